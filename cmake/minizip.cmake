@@ -1,0 +1,10 @@
+# zlib comes from Debian's MinGW package; minizip from Debian's zlib source (scripts/setup.sh).
+set(MINIZIP_DIR "${CMAKE_SOURCE_DIR}/.deps/zlib/contrib/minizip" CACHE PATH "minizip sources")
+if(NOT EXISTS "${MINIZIP_DIR}/unzip.c")
+  message(FATAL_ERROR "minizip sources missing in ${MINIZIP_DIR}: run scripts/setup.sh")
+endif()
+find_library(ZLIB_STATIC NAMES libz.a z REQUIRED)
+add_library(minizip STATIC ${MINIZIP_DIR}/unzip.c ${MINIZIP_DIR}/ioapi.c ${MINIZIP_DIR}/iowin32.c)
+target_include_directories(minizip PUBLIC ${MINIZIP_DIR})
+target_compile_options(minizip PRIVATE -w)
+target_link_libraries(minizip PUBLIC ${ZLIB_STATIC})

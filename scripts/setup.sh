@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need on a Debian 12 machine.
+# Idempotent: returns quickly when everything is already there.
+set -euo pipefail
+
+SUDO=
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+packages=(wine wine32:i386 g++-mingw-w64-i686 libz-mingw-w64-dev mingw-w64-i686-dev
+          xvfb xauth x11-utils imagemagick locales fonts-wqy-microhei cmake make
+          googletest dpkg-dev python3 zip unzip)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# zh_CN.UTF-8 makes Wine use code page 936, as on the users' systems.
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+  $SUDO sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
+fi
+
+# minizip comes from Debian's zlib source package (contrib/minizip).
+src_dir="$here/.deps/zlib"
+if [ ! -f "$src_dir/contrib/minizip/unzip.c" ]; then
+  src_list=/etc/apt/sources.list.d/repliqo-deb-src.sources
+  if ! apt-get source --print-uris -qq zlib >/dev/null 2>&1; then
+    # Derive deb-src entries from the machine's own deb entries.
+    tmp="$(mktemp)"
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] || continue
+      [ "$f" = "$src_list" ] && continue
+      case "$f" in *disabled*) continue;; esac
+      sed -n '/^Types:/{s/^Types:.*/Types: deb-src/};p' "$f" >>"$tmp"
+      echo >>"$tmp"
+    done
+    if [ -f /etc/apt/sources.list ]; then
+      grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"${tmp}.list" || true
+      [ -s "${tmp}.list" ] && $SUDO cp "${tmp}.list" /etc/apt/sources.list.d/repliqo-deb-src.list
+    fi
+    [ -s "$tmp" ] && $SUDO cp "$tmp" "$src_list"
+    rm -f "$tmp" "${tmp}.list"
+    $SUDO apt-get update -qq
+  fi
+  work="$(mktemp -d)"
+  ( cd "$work"
+    if ! apt-get source -qq --download-only zlib >/dev/null 2>&1; then
+      # The newest version (often the security suite's) may not download: try the others.
+      for v in $(apt-cache showsrc zlib | sed -n 's/^Version: //p' | sort -ru); do
+        apt-get source -qq --download-only "zlib=$v" >/dev/null 2>&1 && break
+      done
+    fi
+    dsc=$(ls zlib_*.dsc | head -n1)
+    dpkg-source -x "$dsc" zlib >/dev/null )
+  mkdir -p "$here/.deps"
+  rm -rf "$src_dir"
+  mv "$work/zlib" "$src_dir"
+  rm -rf "$work"
+fi
+echo "setup: ready"

@@ -1,0 +1,49 @@
+# Sourced by the scripts that run our Windows binaries: a private 32-bit Wine prefix and
+# display under one build tree, a Chinese locale (code page 936) and no installer prompts.
+# Usage: source scripts/wine-env.sh BUILD_DIR
+wine_build_dir="$(cd "$1" && pwd)"
+export WINEPREFIX="$wine_build_dir/wineprefix"
+export WINEARCH=win32
+export WINEDEBUG="${WINEDEBUG:--all}"
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+
+# Starts (once per build tree) a private Xvfb and sets DISPLAY to it.
+wine_env_display() {
+  local state="$wine_build_dir/xvfb.display" pidf="$wine_build_dir/xvfb.pid"
+  exec 8>"$wine_build_dir/xvfb.lock"
+  flock 8
+  if [ -f "$pidf" ] && kill -0 "$(cat "$pidf")" 2>/dev/null && [ -s "$state" ]; then
+    :
+  else
+    local fifo; fifo="$(mktemp -u)"; mkfifo "$fifo"
+    Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -ac 9>"$fifo" 8>&- >/dev/null 2>&1 &
+    echo $! >"$pidf"
+    local n; read -r n <"$fifo"; rm -f "$fifo"
+    echo ":$n" >"$state"
+  fi
+  flock -u 8; exec 8>&-
+  export DISPLAY="$(cat "$state")"
+}
+
+# Creates the prefix once and keeps one wineserver for the whole run.
+wine_env_prefix() {
+  exec 7>"$wine_build_dir/wineprefix.lock"
+  flock 7
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i 7>&- >/dev/null 2>&1 || true
+    wineserver -w 7>&- || true
+  fi
+  # Wine's own services must not inherit the caller's output pipes (CTest would wait for
+  # them to close): start the server and the services here, detached from stdout and stderr.
+  wineserver -p </dev/null >/dev/null 2>&1 7>&- || true
+  wine cmd /c exit </dev/null >/dev/null 2>&1 7>&- || true
+  flock -u 7; exec 7>&-
+}
+
+# Stops what wine_env_display and wine_env_prefix started.
+wine_env_stop() {
+  wineserver -k >/dev/null 2>&1 || true
+  local pidf="$wine_build_dir/xvfb.pid"
+  if [ -f "$pidf" ]; then kill "$(cat "$pidf")" 2>/dev/null || true; rm -f "$pidf" "$wine_build_dir/xvfb.display"; fi
+}

@@ -1,0 +1,5 @@
+#include <windows.h>
+
+namespace tk {
+bool TranslateForForms(MSG&) { return false; }
+}  // namespace tk
