@@ -1,3 +1,33 @@
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#include "app/shell/main_window.h"
+#include "app/shell/program.h"
+#include "toolkit/events.h"
+#include "toolkit/form.h"
+
+namespace {
+
+// Releases the program-wide texts and bytes on the way out.
+void ExitRoutine() {
+  for (std::string* value : {&app::thesaurusPath, &app::settingsPath, &app::windowCursor, &app::controlCursor,
+                             &app::hotkeyText, &app::editorWorkPath}) {
+    value->clear();
+    value->shrink_to_fit();
+  }
+}
+
+int StartupRoutine() { return 0; }
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  try {
+    tk::Initialize();
+    tk::SetExitRoutine(ExitRoutine);
+    StartupRoutine();
+    app::LoadMainWindow();
+    tk::RunEventLoop();
+  } catch (...) {
+  }
+  return 0;
+}

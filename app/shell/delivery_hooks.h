@@ -1,0 +1,9 @@
+#pragma once
+#include "toolkit/form.h"
+
+namespace app {
+
+void OnReplyDoubleClicked(tk::Form& main);  // reply list: send the selected reply
+void OnProbeTick(tk::Form& main);           // probe timer
+
+}  // namespace app

@@ -1,0 +1,141 @@
+#include "app/shell/main_window.h"
+
+#include <string>
+
+#include "app/maintenance/maintenance.h"
+#include "app/shell/about.h"
+#include "app/shell/delivery_hooks.h"
+#include "app/shell/program.h"
+#include "app/shell/resource_ids.h"
+#include "app/thesaurus/entry_editing.h"
+#include "app/thesaurus/raw_editor.h"
+#include "build_settings.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/events.h"
+#include "toolkit/files.h"
+
+namespace app {
+
+namespace {
+
+using tk::Event;
+using tk::Kind;
+
+// The update server's folder for this product.
+std::string UpdateBaseUrl() {
+  std::string server = REPLIQO_UPDATE_SERVER;
+  if (!server.empty() && server.back() != '/') server += '/';
+  return server + "Software/Repliqo/sd/";
+}
+
+void OnExitMenu(tk::Form&) {
+  if (ConfirmExit()) tk::EndProgram(0);
+}
+
+bool OnMayClose(tk::Form&) {
+  if (ConfirmExit()) tk::EndProgram(0);
+  return false;
+}
+
+void OnCreated(tk::Form& form) {
+  // 1. Hand the process id to the updater.
+  processId = GetCurrentProcessId();
+  tk::IniWrite(kProcessIdFile, kConfigSection, "Process ID", std::to_string(processId));
+  // 2., 3. The thesaurus and its keyword list.
+  thesaurusPath = tk::IniRead(kConfigFile, kConfigSection, "Thesaurus");
+  LoadKeywordList();
+  // 4. Auto show/hide.
+  std::string showHide = tk::IniRead(kConfigFile, kConfigSection, "Form");
+  if (showHide == "0") {
+    autoShowHide = 0;
+    form.SetTimerPeriod(kProbeTimer, 0);
+  } else if (showHide == "1") {
+    autoShowHide = 1;
+    form.SetTimerPeriod(kProbeTimer, 100);
+  }
+  // 5., 6. Cursors: the window's own, and the controls'.
+  std::string runDirectory = tk::RunDirectory();
+  windowCursor = tk::ReadWholeFile(runDirectory + "\\res\\cursor.cur");
+  controlCursor = tk::ReadWholeFile(runDirectory + "\\res\\cursor_down.cur");
+  form.SetCursor(0, windowCursor);
+  for (int id : {kKeywordList, kReplyList, kKeywordBox, kKeywordLabel, kReplyLabel, kMakerLabel, kAddReplyButton,
+                 kDeleteReplyButton, kEditReplyButton, kClearRepliesButton, kSaveEntryButton, kDeleteEntryButton})
+    form.SetCursor(id, controlCursor);
+  // 7. Memory optimisation.
+  ApplyOptimizationSetting(tk::IniRead(kConfigFile, kConfigSection, "Optimization"));
+  // 8. The update check.
+  if (CheckForUpdate(UpdateBaseUrl()) == 1) StartUpdater();
+}
+
+tk::FormSpec MainWindowSpec() {
+  tk::FormSpec spec;
+  spec.caption = std::string("Repliqo(网络营销、聊天达人必备) - ") + REPLIQO_MAKER_DOMAIN;
+  spec.width = 516;
+  spec.height = 314;
+  spec.iconId = IDI_REPLIQO;
+  spec.minimizeBox = true;
+  spec.controls = {
+      {kEntryGroup, Kind::GroupBox, "词条管理", 13, 9, 484, 199},
+      {kKeywordList, Kind::ListBox, "", 16, 18, 219, 133, kEntryGroup},
+      {kKeywordLabel, Kind::VerticalLabel, "关键词", 241, 18, 16, 42, kEntryGroup},
+      {kKeywordBox, Kind::Edit, "", 259, 17, 208, 46, kEntryGroup, tk::kMultiLine | tk::kVScroll},
+      {kReplyLabel, Kind::VerticalLabel, "回复语", 241, 74, 16, 45, kEntryGroup},
+      {kReplyList, Kind::ListBox, "", 259, 72, 208, 82, kEntryGroup},
+      {kAddReplyButton, Kind::FlatButton, "添加", 257, 167, 48, 20, kEntryGroup},
+      {kDeleteReplyButton, Kind::FlatButton, "删除", 314, 167, 48, 20, kEntryGroup},
+      {kEditReplyButton, Kind::FlatButton, "编辑", 371, 167, 48, 20, kEntryGroup},
+      {kClearRepliesButton, Kind::FlatButton, "清空", 428, 167, 48, 20, kEntryGroup},
+      {kSaveEntryButton, Kind::PushButton, "添加", 302, 219, 80, 24},
+      {kDeleteEntryButton, Kind::PushButton, "删除", 398, 219, 80, 24},
+      {kMakerLabel, Kind::Label, "Vantrel软件有限公司", 13, 232, 131, 24},
+  };
+  spec.events = {
+      {kKeywordList, Event::Selected, ShowEntry},
+      {kReplyList, Event::DoubleClicked, OnReplyDoubleClicked},
+      {kAddReplyButton, Event::Clicked, AddReply},
+      {kDeleteReplyButton, Event::Clicked, DeleteReply},
+      {kEditReplyButton, Event::Clicked, EditReply},
+      {kClearRepliesButton, Event::Clicked, ClearReplies},
+      {kSaveEntryButton, Event::Clicked, SaveEntryClicked},
+      {kDeleteEntryButton, Event::Clicked, DeleteEntryClicked},
+      {kMakerLabel, Event::MouseDown, OpenHomePage},
+      {kProbeTimer, Event::Tick, OnProbeTick},
+      {kOptimisationTimer, Event::Tick, OptimisationTick},
+      {kMenuExit, Event::Clicked, OnExitMenu},
+      {kMenuRawEditor, Event::Clicked, OpenRawEditor},
+      {kMenuSettings, Event::Clicked, OpenSettings},
+      {kMenuOptimisation, Event::Clicked, ToggleOptimisation},
+      {kMenuAbout, Event::Clicked, OpenAbout},
+  };
+  spec.menu = {
+      {0, 0, "&F.程序"},
+      {1, kMenuExit, "退出"},
+      {0, 0, "&C.查看"},
+      {1, kMenuRawEditor, "数据库编辑器"},
+      {0, 0, "&T.工具"},
+      {1, kMenuSettings, "系统设置"},
+      {1, 0, nullptr},
+      {1, kMenuOptimisation, "内存优化", true},
+      {0, 0, "&H.帮助"},
+      {1, kMenuAbout, "关于"},
+  };
+  spec.created = OnCreated;
+  spec.mayClose = OnMayClose;
+  return spec;
+}
+
+}  // namespace
+
+tk::Form& MainWindow() {
+  static tk::Form form(MainWindowSpec());
+  return form;
+}
+
+bool LoadMainWindow() { return MainWindow().Load(nullptr, false); }
+
+bool ConfirmExit() {
+  return tk::MessageBox("退出后本系统将无法继续为您服务，请问是否确定要退出？", 33, "询问", MainWindow().Handle()) ==
+         tk::kOk;
+}
+
+}  // namespace app

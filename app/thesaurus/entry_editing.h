@@ -1,0 +1,18 @@
+#pragma once
+// Editing one thesaurus entry on the main window, and the keyword list.
+#include "toolkit/form.h"
+
+namespace app {
+
+// Rebuilds the main window's keyword list from the thesaurus file.
+void LoadKeywordList();
+
+void ShowEntry(tk::Form& main);           // keyword list: item selected
+void AddReply(tk::Form& main);            // "添加" (reply)
+void DeleteReply(tk::Form& main);         // "删除" (reply)
+void EditReply(tk::Form& main);           // "编辑"
+void ClearReplies(tk::Form& main);        // "清空"
+void SaveEntryClicked(tk::Form& main);    // "添加" (entry)
+void DeleteEntryClicked(tk::Form& main);  // "删除" (entry)
+
+}  // namespace app

@@ -1,0 +1,150 @@
+#pragma once
+// Windows built from tables of controls. Texts are code page 936 byte strings; geometry is
+// in pixels: the form's outer size, controls in client coordinates (inside a group box:
+// measured from the group box).
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tk {
+
+enum class Kind {
+  GroupBox, ListBox, Label, VerticalLabel, Edit, PushButton, FlatButton, CheckBox, RadioBox,
+  LinkLabel, PictureBox, HorizontalLine, ProgressBar
+};
+
+// Control flags.
+enum : unsigned {
+  kMultiLine = 1u << 0,   // edit: several lines, Enter starts a new line
+  kVScroll = 1u << 1,     // edit: vertical scroll bar
+  kReadOnly = 1u << 2,    // edit: not editable
+  kNumbers = 1u << 3,     // edit: digits only
+  kNoAddress = 1u << 4,   // link label that opens nothing by itself
+  kFirstInGroup = 1u << 5 // radio box: starts a new group of radio boxes
+};
+
+struct ControlSpec {
+  int id;               // unique in the form, >= 100 (1 and 2 are the dialog keys' ids)
+  Kind kind;
+  const char* caption;  // picture box: "#<bitmap resource id>"; link label: also its address
+  int x, y, width, height;
+  int group = 0;        // id of the group box the geometry is measured from, or 0
+  unsigned flags = 0;
+};
+
+class Form;
+using Handler = void (*)(Form&);
+
+enum class Event {
+  Clicked,        // buttons, check and radio boxes, link labels, menu items
+  DoubleClicked,  // list box row
+  Selected,       // list box selection changed by the user
+  MouseDown,      // left mouse button pressed on the control
+  Tick,           // timer with this id
+};
+
+struct EventSpec {
+  int id;
+  Event event;
+  Handler handler;
+};
+
+// One menu bar entry: level 0 opens a top-level menu, level 1 is an item of the last one.
+struct MenuSpec {
+  int level;
+  int id;            // 0 for a top-level menu or a separator
+  const char* text;  // nullptr: separator
+  bool checkable = false;
+};
+
+struct FormSpec {
+  std::string caption;
+  int width = 0, height = 0;  // outer size
+  std::vector<ControlSpec> controls;
+  std::vector<EventSpec> events;
+  std::vector<MenuSpec> menu;
+  Handler created = nullptr;              // after the controls exist and the form is shown
+  bool (*mayClose)(Form&) = nullptr;      // close box: false refuses the close
+  Handler closing = nullptr;              // the form is about to be destroyed (any way)
+  int iconId = 0;                         // icon resource of the module, or 0
+  bool minimizeBox = false;
+};
+
+class Form {
+public:
+  explicit Form(FormSpec spec);
+  ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  // Creates and shows the window; its created handler has run when this returns. Modal:
+  // the owner is disabled and the call returns after the window has closed.
+  bool Load(HWND owner, bool modal);
+  // Closes the window (no may-close query).
+  void Close();
+  bool IsLoaded() const { return hwnd_ != nullptr; }
+  HWND Handle() const { return hwnd_; }
+  HWND Item(int id) const;
+
+  // id 0 is the form itself. Setters may be called from any thread: from a thread other
+  // than the window's they are carried to the window's thread.
+  std::string Text(int id) const;
+  void SetText(int id, const std::string& text);
+  bool Visible(int id) const;
+  void SetVisible(int id, bool visible);
+  void SetCursor(int id, const std::string& cursorFileBytes);  // empty bytes: standard arrow
+  int Check(int id) const;
+  void SetCheck(int id, int checked);
+  void SetTimerPeriod(int timerId, UINT milliseconds);  // 0 stops the timer
+  UINT TimerPeriod(int timerId) const;
+  int MenuChecked(int id) const;
+  void SetMenuChecked(int id, int checked);
+  int Progress(int id) const;
+  void SetProgress(int id, int position);
+
+  // List boxes.
+  int Selection(int id) const;  // -1 for none
+  void SetSelection(int id, int index);
+  int Count(int id) const;
+  std::string ItemText(int id, int index) const;
+  void AddItem(int id, const std::string& text);
+  void AddItems(int id, const std::vector<std::string>& texts);  // one redraw for all
+  void SetItemText(int id, int index, const std::string& text);  // keeps selection and scroll
+  void DeleteItem(int id, int index);
+  void ClearList(int id);
+
+  const FormSpec& Spec() const { return spec_; }
+  static WNDPROC WindowProcedure() { return WindowProc; }
+
+private:
+  static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+  static LRESULT CALLBACK ControlProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  LRESULT HandleMessage(UINT, WPARAM, LPARAM);
+  void CreateControls();
+  void CreateMenuBar();
+  void Fire(int id, Event event);
+  bool HasHandler(int id, Event event) const;
+  bool OnOwnThread() const;
+  const ControlSpec* SpecOf(int id) const;
+  void Destroy();
+
+  FormSpec spec_;
+  HWND hwnd_ = nullptr;
+  HWND owner_ = nullptr;
+  HMENU menu_ = nullptr;
+  bool modal_ = false;
+  std::map<int, HWND> items_;
+  std::map<HWND, HCURSOR> cursors_;  // the form's own cursor under hwnd_
+  std::map<int, UINT> timers_;
+  HFONT linkFont_ = nullptr;
+};
+
+// Prepares the toolkit (window class, common controls); Load does it too.
+void Initialize();
+
+// Keeps the module's forms apart from other windows of the process.
+bool IsForm(HWND hwnd);
+
+}  // namespace tk
