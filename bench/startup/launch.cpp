@@ -1,0 +1,71 @@
+// Starts a program, times it until a visible top-level window of its process appears, and
+// optionally reports its private memory after it has idled. Prints one line:
+//   <milliseconds to visible window> <private bytes after idling or 0>
+// usage: bench_launch PROGRAM WORKDIR IDLE_MS
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct Search {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindVisible(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<Search*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == s->pid && IsWindowVisible(hwnd) && GetWindow(hwnd, GW_OWNER) == nullptr) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: bench_launch PROGRAM WORKDIR IDLE_MS\n");
+    return 2;
+  }
+  LARGE_INTEGER frequency, start, now;
+  QueryPerformanceFrequency(&frequency);
+  STARTUPINFOA si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  QueryPerformanceCounter(&start);
+  if (!CreateProcessA(argv[1], nullptr, nullptr, nullptr, FALSE, 0, nullptr, argv[2], &si, &pi)) {
+    std::fprintf(stderr, "cannot start %s\n", argv[1]);
+    return 1;
+  }
+  Search s{pi.dwProcessId, nullptr};
+  double ms = -1;
+  for (;;) {
+    EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&s));
+    QueryPerformanceCounter(&now);
+    double elapsed = 1000.0 * (now.QuadPart - start.QuadPart) / frequency.QuadPart;
+    if (s.found) {
+      ms = elapsed;
+      break;
+    }
+    if (elapsed > 30000) break;
+    Sleep(1);
+  }
+  SIZE_T privateBytes = 0;
+  int idle = std::atoi(argv[3]);
+  if (idle > 0 && s.found) {
+    Sleep(static_cast<DWORD>(idle));
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (GetProcessMemoryInfo(pi.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
+      privateBytes = counters.PrivateUsage;
+  }
+  TerminateProcess(pi.hProcess, 0);
+  WaitForSingleObject(pi.hProcess, 5000);
+  std::printf("%.1f %lu\n", ms, static_cast<unsigned long>(privateBytes));
+  return ms < 0 ? 1 : 0;
+}
