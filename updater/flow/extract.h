@@ -1,0 +1,32 @@
+#pragma once
+// Installing the update package: a ZIP archive unpacked over the program folder.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace updater {
+
+struct ExtractResult {
+  bool ok = false;
+  std::string error;                 // why nothing was installed, for the window caption
+  int entries = 0;                   // entries in the archive
+  int installed = 0;                 // files and folders put in place
+  std::vector<std::string> skipped;  // entry names refused as unsafe (code page 936)
+};
+
+// Entry names that could reach outside the target folder or a device: absolute, drive,
+// UNC or "\\?\" names, "..", colons, device names (NUL, CON, PRN, AUX, COM1-9, LPT1-9, with
+// or without extension), components ending in a dot or a blank. Both "/" and "\" separate.
+bool IsSafeEntryName(const std::wstring& name);
+
+// Unpacks every entry of `archivePath` into `targetDir` (with or without a trailing
+// backslash): folders are created, existing and read-only files replaced, unsafe names
+// skipped. All entries are first read into a staging folder inside the target, each checked
+// against its CRC; only when every entry was read whole are they moved into place, and a
+// failure while moving puts the previous files back. `progress` gets the percentage of
+// entries done after each entry (at most 99) and then 100 once everything is in place; a
+// failed extraction never reports 100.
+ExtractResult ExtractPackage(const std::string& archivePath, const std::string& targetDir,
+                             const std::function<void(int)>& progress = {});
+
+}  // namespace updater

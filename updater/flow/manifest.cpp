@@ -1,0 +1,44 @@
+#include "updater/flow/manifest.h"
+
+namespace updater {
+
+size_t FindCharacterwise(const std::string& text, const std::string& pattern, size_t from) {
+  if (pattern.empty()) return from <= text.size() ? from : std::string::npos;
+  size_t i = from;
+  while (i < text.size()) {
+    if (text.compare(i, pattern.size(), pattern) == 0) return i;
+    i += static_cast<unsigned char>(text[i]) >= 128 ? 2 : 1;
+  }
+  return std::string::npos;
+}
+
+std::string ManifestValue(const std::string& text, const std::string& marker, const std::string& terminator) {
+  size_t p = FindCharacterwise(text, marker);
+  if (p == std::string::npos) return {};
+  size_t start = p + marker.size();
+  // The rest is searched on its own, from its first character.
+  std::string rest = text.substr(start);
+  size_t q = FindCharacterwise(rest, terminator);
+  if (q == std::string::npos) return {};
+  return rest.substr(0, q);
+}
+
+Manifest ReadManifest(const std::string& fetchedBytes) {
+  std::string text = fetchedBytes.substr(0, fetchedBytes.find('\0'));
+  Manifest m;
+  m.oldVersion = ManifestValue(text, "/oldversion=", "/");
+  m.newVersion = ManifestValue(text, "/newversion=", "/");
+  m.popup = ManifestValue(text, "/Popup=", "/");
+  m.url = ManifestValue(text, "/Url=", "/");
+  m.notice = ManifestValue(text, "/Notice=", "/");
+  m.packageUrl = ManifestValue(text, "/Upurl=", "///");
+  m.sha256 = ManifestValue(text, "/Sha256=", "/");
+  return m;
+}
+
+std::string PackageNameOf(const std::string& packageUrl) {
+  size_t slash = packageUrl.rfind('/');
+  return slash == std::string::npos ? packageUrl : packageUrl.substr(slash + 1);
+}
+
+}  // namespace updater

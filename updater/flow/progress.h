@@ -1,0 +1,45 @@
+#pragma once
+// What one progress tick shows, computed from the task information record's figures.
+#include <cstdint>
+#include <string>
+
+namespace updater {
+
+// The value rounded half away from zero to two decimals (1e-12 added to the value times 100
+// before the fraction is tested), at most 13 significant digits, no digit grouping, exactly
+// two digits after the point: 0 -> "0.00", 1.5 -> "1.50".
+std::string TwoDecimalForm(double value);
+
+// The updater window's base caption: product title and the maker's web domain.
+std::string UpdaterBaseTitle();
+
+// The task information fields a tick reads.
+struct TaskFigures {
+  int32_t stat = 0;
+  int32_t nSpeed = 0;          // bytes per second
+  float fPercent = 0;          // 0..1
+  int64_t nTotalSize = 0;      // bytes
+  int64_t nTotalDownload = 0;  // bytes
+  int64_t nDonationOrgin = 0;  // bytes from the origin source
+  int32_t nSrcTotal = 0;
+  int32_t nSrcUsing = 0;
+};
+
+struct TickView {
+  bool changeCaption = false;  // false: the caption stays as it is
+  std::string captionSuffix;   // appended to UpdaterBaseTitle() when changeCaption
+  bool stopTimer = false;      // cancelled or complete
+  bool install = false;        // complete: run the installation after caption and timer
+  std::string speedLabel;      // "即时速度：…KB/S"
+  std::string percentLabel;    // "下载进度：…%"
+  std::string sizeLabel;       // "文件大小：…MB"
+  std::string downloadedLabel; // "已下载：…MB"
+  std::string sourcesLabel;    // "资源数：using/total"
+  std::string p2pLabel;        // "P2P加速：…MB"
+  int barPosition = 0;         // whole part of fPercent * 100, within 0..100
+};
+
+// States are tested in the order 4, 3, 2, 5, 6, 1; any other state leaves the caption alone.
+TickView ViewOfTick(const TaskFigures& figures);
+
+}  // namespace updater

@@ -1,0 +1,137 @@
+#include "updater/flow/safe_forms.h"
+
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <cstring>
+#include <vector>
+
+#include "toolkit/files.h"
+#include "toolkit/handle.h"
+
+namespace updater {
+namespace {
+
+bool IsAsciiAlnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsHostChar(unsigned char c) { return IsAsciiAlnum(c) || std::strchr("-._~", c) != nullptr; }
+
+bool IsQueryChar(unsigned char c) { return IsAsciiAlnum(c) || std::strchr("-._~:?=&%#", c) != nullptr; }
+
+// Doubles every quote so that the text stays inside a script string literal.
+std::string QuotedForScript(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out;
+}
+
+struct AlgorithmTraits {
+  using Value = BCRYPT_ALG_HANDLE;
+  static Value Invalid() { return nullptr; }
+  static bool Valid(Value h) { return h != nullptr; }
+  static void Close(Value h) { BCryptCloseAlgorithmProvider(h, 0); }
+};
+struct HashTraits {
+  using Value = BCRYPT_HASH_HANDLE;
+  static Value Invalid() { return nullptr; }
+  static bool Valid(Value h) { return h != nullptr; }
+  static void Close(Value h) { BCryptDestroyHash(h); }
+};
+
+}  // namespace
+
+bool IsPlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c < 32 || c == 127 || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
+  return true;
+}
+
+std::string WebAddressToOpen(const std::string& value) {
+  size_t i = 0;
+  while (i < value.size() && IsHostChar(static_cast<unsigned char>(value[i]))) ++i;
+  if (i == 0) return {};
+  if (i < value.size() && value[i] == ':') {
+    size_t digits = ++i;
+    while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i;
+    if (i == digits || i - digits > 5) return {};
+  }
+  if (i < value.size()) {
+    if (value[i] != '?' && value[i] != '#') return {};
+    for (; i < value.size(); ++i)
+      if (!IsQueryChar(static_cast<unsigned char>(value[i]))) return {};
+  }
+  return "http://" + value;
+}
+
+std::string CleanupScriptText(const std::string& directory, const std::string& packageName) {
+  return "  Dim fso\r\n"
+         "  Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+         "  Wscript.Sleep(1000)\r\n"
+         "  fso.DeleteFile(\"" + QuotedForScript(directory + packageName) + "\")\r\n"
+         "  fso.DeleteFile(\"" + QuotedForScript(directory + "tem.vbs") + "\")";
+}
+
+std::string WriteCleanupScript(const std::string& directory, const std::string& packageName) {
+  std::string path = directory + "tem.vbs";
+  // A hidden file cannot be replaced by a plain create: clear what an earlier run left.
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (!tk::WriteWholeFile(path, CleanupScriptText(directory, packageName))) return {};
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  return path;
+}
+
+bool IsSha256Text(const std::string& text) {
+  if (text.size() != 64) return false;
+  for (unsigned char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+
+std::string FileSha256(const std::string& path) {
+  tk::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) return {};
+  tk::UniqueHandle<AlgorithmTraits> algorithm;
+  {
+    BCRYPT_ALG_HANDLE h = nullptr;
+    if (BCryptOpenAlgorithmProvider(&h, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return {};
+    algorithm.reset(h);
+  }
+  tk::UniqueHandle<HashTraits> hash;
+  {
+    BCRYPT_HASH_HANDLE h = nullptr;
+    if (BCryptCreateHash(algorithm.get(), &h, nullptr, 0, nullptr, 0, 0) != 0) return {};
+    hash.reset(h);
+  }
+  std::vector<unsigned char> buffer(1 << 16);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return {};
+    if (got == 0) break;
+    if (BCryptHashData(hash.get(), buffer.data(), got, 0) != 0) return {};
+  }
+  unsigned char digest[32];
+  if (BCryptFinishHash(hash.get(), digest, sizeof digest, 0) != 0) return {};
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char b : digest) {
+    hex += kHex[b >> 4];
+    hex += kHex[b & 15];
+  }
+  return hex;
+}
+
+bool FileMatchesSha256(const std::string& path, const std::string& expectedHex) {
+  if (!IsSha256Text(expectedHex)) return false;
+  std::string actual = FileSha256(path);
+  if (actual.empty()) return false;
+  for (size_t i = 0; i < 64; ++i)
+    if (actual[i] != (expectedHex[i] | 0x20)) return false;
+  return true;
+}
+
+}  // namespace updater
