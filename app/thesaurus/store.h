@@ -1,0 +1,54 @@
+#pragma once
+// The thesaurus file: an INI text in code page 936, one section per entry, the section name
+// being the stored keyword (CR LF written as backslash n) and the key "回答" holding the
+// replies joined by "|:|". Entries are read and written through the profile functions; only
+// the keyword list reads the whole file as text.
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Pieces of the text between line ends (CR LF, or LF alone as a thesaurus saved by another
+// editor has). An empty piece between two line ends stays, a trailing empty piece after a
+// final line end is dropped, an empty text gives no pieces.
+std::vector<std::string> SplitLines(const std::string& text);
+// Pieces of the text between separators, with the same rules as SplitLines. Double-byte
+// characters are stepped over as units, so a trail byte never starts a separator.
+std::vector<std::string> SplitText(const std::string& text, const std::string& separator);
+// The stored keywords of the header lines, in order: a line whose first byte is "[" and whose
+// last byte is "]" gives the bytes between them (possibly empty); other lines are skipped.
+std::vector<std::string> KeywordsOfLines(const std::vector<std::string>& lines);
+
+// The replies of a "回答" value: split at "|:|", or the whole value (even empty) as the one reply.
+std::vector<std::string> SplitReplies(const std::string& value);
+// The "回答" value of the replies: joined by "|:|".
+std::string JoinReplies(const std::vector<std::string>& replies);
+// Typed keyword -> stored keyword: every CR LF becomes backslash n.
+std::string EscapeKeyword(const std::string& typed);
+// Stored keyword -> keyword as shown for editing: every backslash n becomes CR LF.
+std::string UnescapeKeyword(const std::string& stored);
+
+// The stored keywords of the thesaurus in file order (the rows of the keyword list); nothing
+// for an empty path or a missing file. Reads the file once.
+std::vector<std::string> ReadKeywordList(const std::string& thesaurusPath);
+// The whole "回答" value of the entry, however long; empty when the path or the keyword is
+// blank, or the entry or key is missing.
+std::string ReadReplyValue(const std::string& thesaurusPath, const std::string& storedKeyword);
+// The replies of the entry (at least one, possibly empty).
+std::vector<std::string> ReadReplies(const std::string& thesaurusPath, const std::string& storedKeyword);
+// Writes the key "回答" of the entry named by the typed keyword; the entry's other keys stay.
+// False when the file could not be written (blank path, read-only file, missing folder, ...).
+bool SaveEntry(const std::string& thesaurusPath, const std::string& typedKeyword,
+               const std::vector<std::string>& replies);
+// Removes the entry with all its keys; false when the file could not be written.
+bool DeleteEntry(const std::string& thesaurusPath, const std::string& storedKeyword);
+
+// Creates or replaces the file with the bytes and flushes it to disk; true only when the
+// file then holds exactly those bytes.
+bool WriteWorkingCopy(const std::string& workingCopy, const std::string& bytes);
+// Puts the working copy in the thesaurus's place in one step (the thesaurus is either the
+// old or the new file at every moment) and makes the profile functions forget what they
+// cached of the old one. False when the move failed; both files are then as they were.
+bool ReplaceThesaurusFile(const std::string& workingCopy, const std::string& thesaurus);
+
+}  // namespace app

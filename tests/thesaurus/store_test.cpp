@@ -1,0 +1,273 @@
+#include <windows.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/thesaurus/store.h"
+#include "toolkit/files.h"
+
+using ::testing::ElementsAre;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+// A fresh folder of the working directory for one test, named after it (Chinese on purpose).
+class StoreFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder_ = std::string(".\\词库_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    CreateDirectoryA(folder_.c_str(), nullptr);
+  }
+  void TearDown() override {
+    for (const std::string& f : made_) SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  // Path of a file in the folder, written with the bytes unless `bytes` is null.
+  std::string File(const std::string& name, const char* bytes = nullptr, size_t size = std::string::npos) {
+    std::string path = folder_ + "\\" + name;
+    made_.push_back(path);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (bytes) {
+      EXPECT_TRUE(tk::WriteWholeFile(path, size == std::string::npos ? std::string(bytes) : std::string(bytes, size)));
+    }
+    return path;
+  }
+  std::string folder_;
+  Texts made_;
+};
+
+// Replies as a short text for failure messages: each one's size and first bytes.
+std::string Shown(const Texts& replies) {
+  std::string out;
+  for (const std::string& r : replies) out += "[" + std::to_string(r.size()) + ":" + r.substr(0, 24) + "]";
+  return out;
+}
+
+}  // namespace
+
+TEST(Splitting, PiecesBetweenSeparators) {
+  struct Case {
+    std::string text, separator;
+    Texts pieces;
+  } cases[] = {
+      {"", "\r\n", {}},
+      {"\r\n", "\r\n", {""}},
+      {"a", "\r\n", {"a"}},
+      {"a\r\n", "\r\n", {"a"}},
+      {"a\r\n\r\nb", "\r\n", {"a", "", "b"}},
+      {"a\r\n\r\n", "\r\n", {"a", ""}},
+      {"a|:||:|b", "|:|", {"a", "", "b"}},
+      {"a|:|", "|:|", {"a"}},
+      {"|:|a", "|:|", {"", "a"}},
+      {"|:||:|", "|:|", {"", ""}},
+      {"你|:|好", "|:|", {"你", "好"}},
+      // 0xB1 0x7C is one character: its trail byte does not start a separator.
+      {"\xB1|:|a", "|:|", {"\xB1|:|a"}},
+      {"\xB1\xB1|:|a", "|:|", {"\xB1\xB1", "a"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(app::SplitText(c.text, c.separator), c.pieces) << c.text;
+}
+
+TEST(Splitting, LinesEndAtCrLfOrLfAlone) {
+  struct Case {
+    std::string text;
+    Texts lines;
+  } cases[] = {
+      {"", {}},
+      {"a\r\n\r\nb\r\n", {"a", "", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb\n\nc", {"a", "b", "", "c"}},
+      {"a\rb\r\n", {"a\rb"}},
+      {"\xC4\r\n\xE3", {"\xC4", "\xE3"}},  // a lead byte never swallows a line end
+  };
+  for (const Case& c : cases) EXPECT_EQ(app::SplitLines(c.text), c.lines) << c.text;
+}
+
+TEST(Splitting, RepliesOfAValue) {
+  struct Case {
+    std::string value;
+    Texts replies;
+  } cases[] = {
+      {"", {""}},
+      {"您好", {"您好"}},
+      {"a|:||:|b", {"a", "", "b"}},
+      {"a|:|", {"a"}},
+      {"|:|a", {"", "a"}},
+      {"|:|", {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(app::SplitReplies(c.value), c.replies) << c.value;
+  EXPECT_EQ(app::JoinReplies({"a", "", "b"}), "a|:||:|b");
+  EXPECT_EQ(app::JoinReplies({""}), "");
+  EXPECT_EQ(app::JoinReplies({"a|:|b", "c"}), "a|:|b|:|c");
+}
+
+TEST(Splitting, KeywordEscaping) {
+  struct Case {
+    std::string typed, stored;
+  } cases[] = {
+      {"你好\r\n在吗", "你好\\n在吗"},
+      {"a\r\n\r\nb\r\n", "a\\n\\nb\\n"},
+      {"a\nb\rc", "a\nb\rc"},                  // only the pair is a line break
+      {"\xB1\\n", "\xB1\\n"},                 // 0xB1 0x5C is one character, not a backslash
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(app::EscapeKeyword(c.typed), c.stored) << c.typed;
+    EXPECT_EQ(app::UnescapeKeyword(c.stored), c.typed) << c.stored;
+  }
+  EXPECT_EQ(app::UnescapeKeyword("a\\N\\nb"), "a\\N\r\nb") << "case-sensitive";
+}
+
+TEST_F(StoreFiles, KeywordListOfFiles) {
+  struct Case {
+    std::string bytes;
+    Texts keywords;
+  } cases[] = {
+      {"", {}},
+      {"[a]\r\n回答=x\r\n[]\r\n;[c]\r\n [b]\r\n[c] \r\n\r\n[你好\\n在吗]\r\n回答=1\r\n[d]",
+       {"a", "", "你好\\n在吗", "d"}},
+      {"[a]\n回答=1\n[b]\n回答=2\n", {"a", "b"}},
+      {"[a]\r\n[b]\n[c]\r\n", {"a", "b", "c"}},
+      {std::string("[a]\r\n\0[b]\r\n", 11), {"a"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string path = File("list" + std::to_string(n++) + ".db", c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(app::ReadKeywordList(path), c.keywords) << c.bytes;
+    EXPECT_EQ(app::KeywordsOfLines(app::SplitLines(tk::BytesToText(c.bytes))), c.keywords) << c.bytes;
+  }
+  EXPECT_THAT(app::ReadKeywordList(File("missing.db")), ElementsAre());
+  EXPECT_THAT(app::ReadKeywordList(""), ElementsAre());
+}
+
+TEST_F(StoreFiles, RepliesReadThroughTheProfileFunctions) {
+  std::string longValue;
+  for (int i = 0; i < 4000; ++i) longValue += "长";  // 8,000 bytes
+  longValue += "|:|" + std::string(5000, 'z') + "末";
+  const std::string crlf =
+      "[三个]\r\n回答=a|:||:|b\r\n[尾随]\r\n回答=a|:|\r\n[开头]\r\n回答=|:|a\r\n[无回答]\r\n方式=设置匹配问\r\n"
+      "[空]\r\n回答=\r\n[Hello]\r\n回答=hi\r\n[你好\\n在吗]\r\n回答=您好|:|稍等\r\n[长]\r\n回答=" + longValue + "\r\n";
+  const std::string thesaurus = File("Thesaurus.db", crlf.data(), crlf.size());
+  const std::string lfOnly = File("lf.db", "[一]\n回答=x|:|y\n[二]\n回答=z\n");
+  struct Case {
+    std::string path, keyword;
+    Texts replies;
+  } cases[] = {
+      {thesaurus, "三个", {"a", "", "b"}},
+      {thesaurus, "尾随", {"a"}},
+      {thesaurus, "开头", {"", "a"}},
+      {thesaurus, "无回答", {""}},
+      {thesaurus, "空", {""}},
+      {thesaurus, "没有", {""}},
+      {thesaurus, "hello", {"hi"}},
+      {thesaurus, "你好\\n在吗", {"您好", "稍等"}},
+      {thesaurus, "长", {longValue.substr(0, 8000), std::string(5000, 'z') + "末"}},
+      {thesaurus, " ", {""}},
+      {lfOnly, "一", {"x", "y"}},
+      {lfOnly, "二", {"z"}},
+      {"", "三个", {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Shown(app::ReadReplies(c.path, c.keyword)), Shown(c.replies)) << c.keyword;
+  EXPECT_EQ(app::ReadReplyValue(thesaurus, "长").size(), longValue.size()) << "read whole beyond 10,239 bytes";
+}
+
+TEST_F(StoreFiles, SaveAndDeleteKeepTheFormat) {
+  const std::string thesaurus =
+      File("Thesaurus.db", "[Hello]\r\n方式=设置匹配问\r\n回答=old\r\n优先级=1\r\n[其他]\r\n回答=o\r\n");
+  // A save replaces the replies of the entry matched without regard to case; other keys stay.
+  ASSERT_TRUE(app::SaveEntry(thesaurus, "HELLO", {"新", "", "x|:|y"}));
+  EXPECT_THAT(app::ReadKeywordList(thesaurus), ElementsAre("Hello", "其他"));
+  EXPECT_EQ(app::ReadReplies(thesaurus, "Hello"), (Texts{"新", "", "x", "y"}));
+  EXPECT_EQ(tk::IniRead(thesaurus, "Hello", "方式"), "设置匹配问");
+  EXPECT_EQ(tk::IniRead(thesaurus, "Hello", "优先级"), "1");
+
+  // A multi-line keyword: stored, listed (at the end) and found again in its escaped form.
+  const std::string typed = "你好\r\n在吗";
+  ASSERT_TRUE(app::SaveEntry(thesaurus, typed, {"您好", "稍等"}));
+  Texts list = app::ReadKeywordList(thesaurus);
+  ASSERT_THAT(list, ElementsAre("Hello", "其他", "你好\\n在吗"));
+  EXPECT_EQ(app::UnescapeKeyword(list.back()), typed);
+  EXPECT_EQ(app::ReadReplies(thesaurus, list.back()), (Texts{"您好", "稍等"}));
+  EXPECT_NE(tk::ReadWholeFile(thesaurus).find("[你好\\n在吗]\r\n回答=您好|:|稍等\r\n"), std::string::npos);
+
+  // One empty reply writes an empty value; a long value is written and read whole.
+  ASSERT_TRUE(app::SaveEntry(thesaurus, "其他", {""}));
+  EXPECT_EQ(tk::IniRead(thesaurus, "其他", "回答"), "");
+  std::string longReply;
+  for (int i = 0; i < 9000; ++i) longReply += "字";
+  ASSERT_TRUE(app::SaveEntry(thesaurus, "其他", {longReply, "b"}));
+  EXPECT_EQ(Shown(app::ReadReplies(thesaurus, "其他")), Shown({longReply, "b"}));
+
+  // A delete removes the entry with all its keys; saving it again adds it at the end.
+  ASSERT_TRUE(app::DeleteEntry(thesaurus, "hello"));
+  EXPECT_THAT(app::ReadKeywordList(thesaurus), ElementsAre("其他", "你好\\n在吗"));
+  EXPECT_EQ(tk::IniRead(thesaurus, "Hello", "方式"), "");
+  ASSERT_TRUE(app::SaveEntry(thesaurus, "Hello", {"again"}));
+  EXPECT_THAT(app::ReadKeywordList(thesaurus), ElementsAre("其他", "你好\\n在吗", "Hello"));
+
+  // A save into a missing file of an existing folder creates it.
+  const std::string fresh = File("new.db");
+  ASSERT_TRUE(app::SaveEntry(fresh, "k", {"v"}));
+  EXPECT_THAT(app::ReadKeywordList(fresh), ElementsAre("k"));
+}
+
+TEST_F(StoreFiles, WriteFailuresAreReported) {
+  const char kContent[] = "[k]\r\n回答=old\r\n";
+  const std::string readOnly = File("readonly.db", kContent);
+  ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::string locked = File("locked.db", kContent);
+  HANDLE lock = CreateFileA(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  struct Case {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"read-only file", readOnly},
+      {"file opened without write sharing", locked},
+      {"missing folder", folder_ + "\\没有\\Thesaurus.db"},
+      {"empty path", ""},
+      {"blank path", "  "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(app::SaveEntry(c.path, "k", {"new"})) << c.what;
+    EXPECT_FALSE(app::SaveEntry(c.path, "另一个", {"new"})) << c.what;
+    EXPECT_FALSE(app::DeleteEntry(c.path, "k")) << c.what;
+  }
+  CloseHandle(lock);
+  for (const std::string& path : {readOnly, locked}) {
+    EXPECT_EQ(tk::ReadWholeFile(path), kContent) << path;
+    EXPECT_EQ(app::ReadReplies(path, "k"), Texts{"old"}) << path;
+  }
+  EXPECT_EQ(GetFileAttributesA((folder_ + "\\没有").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(StoreFiles, ReplacingTheThesaurus) {
+  const std::string thesaurus = File("Thesaurus.db", "[k]\r\n回答=old\r\n");
+  const std::string working = File("Thesaurus.ini");
+  ASSERT_EQ(app::ReadReplies(thesaurus, "k"), Texts{"old"});  // now parsed and cached
+
+  const std::string text = "[k]\r\n回答=new\r\n";
+  ASSERT_TRUE(app::WriteWorkingCopy(working, text));
+  EXPECT_EQ(tk::ReadWholeFile(working), text);
+
+  ASSERT_TRUE(app::ReplaceThesaurusFile(working, thesaurus));
+  EXPECT_EQ(app::ReadReplies(thesaurus, "k"), Texts{"new"});
+  EXPECT_EQ(tk::ReadWholeFile(thesaurus), text);
+  EXPECT_EQ(GetFileAttributesA(working.c_str()), INVALID_FILE_ATTRIBUTES) << "the working copy became the thesaurus";
+
+  // Failures leave both files as they were.
+  EXPECT_FALSE(app::ReplaceThesaurusFile(working, thesaurus)) << "no working copy";
+  EXPECT_EQ(tk::ReadWholeFile(thesaurus), text);
+  ASSERT_TRUE(app::WriteWorkingCopy(working, "[x]\r\n"));
+  EXPECT_FALSE(app::ReplaceThesaurusFile(working, folder_ + "\\没有\\Thesaurus.db"));
+  EXPECT_EQ(tk::ReadWholeFile(working), "[x]\r\n");
+  EXPECT_EQ(tk::ReadWholeFile(thesaurus), text);
+
+  // An empty text gives an empty file; a working copy that cannot be made reports it.
+  ASSERT_TRUE(app::WriteWorkingCopy(working, ""));
+  EXPECT_EQ(tk::ReadWholeFile(working), "");
+  EXPECT_FALSE(app::WriteWorkingCopy(folder_ + "\\没有\\Thesaurus.ini", text));
+  HANDLE lock = CreateFileA(working.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_FALSE(app::WriteWorkingCopy(working, text)) << "working copy held open by another program";
+  CloseHandle(lock);
+}
