@@ -7,6 +7,7 @@
 #include "app/shell/delivery_hooks.h"
 #include "app/shell/program.h"
 #include "app/shell/resource_ids.h"
+#include "app/shell/update_address.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/raw_editor.h"
 #include "build_settings.h"
@@ -23,7 +24,7 @@ using tk::Kind;
 
 // The update server's folder for this product.
 std::string UpdateBaseUrl() {
-  std::string server = REPLIQO_UPDATE_SERVER;
+  std::string server = UpdateServerAddress();
   if (!server.empty() && server.back() != '/') server += '/';
   return server + "Software/Repliqo/sd/";
 }
@@ -126,9 +127,10 @@ tk::FormSpec MainWindowSpec() {
 
 }  // namespace
 
+// Lives for the whole run; the program ends through EndProgram, never by destroying it.
 tk::Form& MainWindow() {
-  static tk::Form form(MainWindowSpec());
-  return form;
+  static tk::Form* form = new tk::Form(MainWindowSpec());
+  return *form;
 }
 
 bool LoadMainWindow() { return MainWindow().Load(nullptr, false); }

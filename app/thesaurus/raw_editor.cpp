@@ -1,7 +1,79 @@
 #include "app/thesaurus/raw_editor.h"
 
+#include "app/delivery/wait_pumped.h"
+#include "app/shell/about.h"
+#include "app/shell/program.h"
+#include "app/thesaurus/entry_editing.h"
+#include "app/thesaurus/store.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/files.h"
+
 namespace app {
 
-void OpenRawEditor(tk::Form&) {}
+namespace {
+
+using tk::Event;
+using tk::Kind;
+
+constexpr const char* kThesaurusFile = ".\\data\\Thesaurus.db";
+constexpr const char* kWorkingCopy = ".\\data\\Thesaurus.ini";
+
+void EditorCreated(tk::Form& editor) {
+  editor.SetCursor(0, windowCursor);
+  for (int id : {kEditorText, kEditorHelpLink, kEditorSave, kEditorCancel}) editor.SetCursor(id, controlCursor);
+  editorWorkPath = kWorkingCopy;
+  editor.SetText(kEditorText, tk::BytesToText(tk::ReadWholeFile(kWorkingCopy)));
+}
+
+// The working copy takes the thesaurus's place in one step, so that a failure at any moment
+// leaves either the old or the new thesaurus whole; on failure the editor stays open with
+// the user's text.
+void SaveClicked(tk::Form& editor) {
+  tk::DeleteFileAt(editorWorkPath);
+  if (!WriteWorkingCopy(kWorkingCopy, editor.Text(kEditorText))) {
+    tk::MessageBox("无法写入词库的工作副本，词库未作修改。", 16, "Error", editor.Handle());
+    return;
+  }
+  WaitPumped(100, 1, 0);
+  WaitPumped(100, 1, 0);
+  if (!ReplaceThesaurusFile(editorWorkPath, kThesaurusFile)) {
+    tk::MessageBox("无法替换词库文件，词库未作修改。", 16, "Error", editor.Handle());
+    return;
+  }
+  WaitPumped(100, 1, 0);
+  LoadKeywordList();
+  editor.Close();
+}
+
+void CancelClicked(tk::Form& editor) {
+  tk::DeleteFileAt(editorWorkPath);
+  editor.Close();
+}
+
+void HelpPressed(tk::Form&) { OpenHelp(); }
+
+}  // namespace
+
+void OpenRawEditor(tk::Form& main) {
+  CopyFileA(kThesaurusFile, kWorkingCopy, FALSE);
+  tk::FormSpec spec;
+  spec.caption = "数据库编辑器";
+  spec.width = 340;
+  spec.height = 357;
+  spec.controls = {
+      {kEditorText, Kind::Edit, "", -1, 0, 336, 272, 0, tk::kMultiLine | tk::kVScroll},
+      {kEditorSave, Kind::PushButton, "修改", 144, 288, 80, 24},
+      {kEditorCancel, Kind::PushButton, "取消", 240, 288, 80, 24},
+      {kEditorHelpLink, Kind::LinkLabel, "帮助文件", 9, 296, 56, 24, 0, tk::kNoAddress},
+  };
+  spec.events = {
+      {kEditorSave, Event::Clicked, SaveClicked},
+      {kEditorCancel, Event::Clicked, CancelClicked},
+      {kEditorHelpLink, Event::MouseDown, HelpPressed},
+  };
+  spec.created = EditorCreated;
+  tk::Form editor(std::move(spec));
+  editor.Load(main.Handle(), true);
+}
 
 }  // namespace app

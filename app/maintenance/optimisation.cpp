@@ -1,0 +1,35 @@
+#include "app/maintenance/library_binding.h"
+#include "app/maintenance/maintenance.h"
+#include "app/shell/main_window.h"
+#include "app/shell/program.h"
+#include "toolkit/files.h"
+
+namespace app {
+
+namespace {
+
+void SetOptimisation(tk::Form& main, int on) {
+  main.SetMenuChecked(kMenuOptimisation, on);
+  main.SetTimerPeriod(kOptimisationTimer, on ? 1 : 0);
+}
+
+}  // namespace
+
+void ToggleOptimisation(tk::Form& main) {
+  int checked = main.MenuChecked(kMenuOptimisation);
+  SetOptimisation(main, checked != 1 ? 1 : 0);
+  tk::IniWrite(kConfigFile, kConfigSection, "Optimization", checked == 1 ? "0" : "1");
+}
+
+void ApplyOptimizationSetting(const std::string& value) {
+  if (value == "1") SetOptimisation(MainWindow(), 1);
+  else if (value == "0") SetOptimisation(MainWindow(), 0);
+}
+
+void OptimisationTick(tk::Form&) {
+  using Cleanup = void (*)();
+  static Cleanup cleanup = reinterpret_cast<Cleanup>(BindLibraryExport("\\plugin\\Kestrum.dll", "cleanup"));
+  cleanup();
+}
+
+}  // namespace app

@@ -1,0 +1,101 @@
+#include "app/maintenance/maintenance.h"
+#include "app/maintenance/settings_window.h"
+#include "app/shell/main_window.h"
+#include "app/shell/program.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/files.h"
+
+namespace app {
+
+namespace {
+
+using tk::Event;
+using tk::Kind;
+
+const char* HotkeyLabel(const std::string& hotkey) {
+  if (hotkey == "1") return "发送热键：回车键";
+  if (hotkey == "2") return "发送热键：Ctrl+回车键";
+  return nullptr;
+}
+
+void SettingsCreated(tk::Form& form) {
+  settingsPath = kConfigFile;
+  form.SetCursor(0, windowCursor);
+  for (int id : {kSettingsModeLabel, kSettingsManual, kSettingsAutomatic, kSettingsRule, kSettingsWindowLabel,
+                 kSettingsShowHide})
+    form.SetCursor(id, controlCursor);
+  std::string mode = tk::IniRead(settingsPath, kConfigSection, "Set");
+  std::string showHide = tk::IniRead(settingsPath, kConfigSection, "Form");
+  if (mode == "1") {
+    form.SetCheck(kSettingsManual, 1);
+  } else if (mode == "2") {
+    form.SetCheck(kSettingsAutomatic, 1);
+    hotkeyText = tk::IniRead(settingsPath, kConfigSection, "Hotkey");
+    if (const char* label = HotkeyLabel(hotkeyText)) form.SetText(kSettingsHotkeyLabel, label);
+  }
+  if (showHide == "0") form.SetCheck(kSettingsShowHide, 0);
+  else if (showHide == "1") form.SetCheck(kSettingsShowHide, 1);
+}
+
+void ManualClicked(tk::Form& form) {
+  tk::IniWrite(settingsPath, kConfigSection, "Set", "1");
+  tk::IniWrite(settingsPath, kConfigSection, "Hotkey", "0");
+  form.SetVisible(kSettingsHotkeyLabel, false);
+}
+
+// Asks for the send key until the answer is 1 or 2.
+void AutomaticClicked(tk::Form& form) {
+  for (;;) {
+    tk::InputBox("自动推送方式需要您确认发送快捷键，1为:Enter键发送，2为:Ctrl+Enter键，默认为:Enter键发送，您只需要输入1或2即可！",
+                 "请设置发送方式", "", hotkeyText, 2);
+    if (hotkeyText == "1" || hotkeyText == "2") break;
+    tk::MessageBox("您输入有误，请输入1或2", 16, "Error", form.Handle());
+    form.SetCheck(kSettingsAutomatic, 0);
+    form.SetCheck(kSettingsManual, 1);
+  }
+  tk::IniWrite(settingsPath, kConfigSection, "Set", "2");
+  tk::IniWrite(settingsPath, kConfigSection, "Hotkey", hotkeyText);
+  form.SetCheck(kSettingsManual, 0);
+  form.SetCheck(kSettingsAutomatic, 1);
+  form.SetText(kSettingsHotkeyLabel, HotkeyLabel(hotkeyText));
+  form.SetVisible(kSettingsHotkeyLabel, true);
+}
+
+void SettingsClosing(tk::Form& form) {
+  if (form.Check(kSettingsShowHide)) {
+    tk::IniWrite(settingsPath, kConfigSection, "Form", "1");
+    autoShowHide = 1;
+  } else {
+    tk::IniWrite(settingsPath, kConfigSection, "Form", "0");
+    autoShowHide = 0;
+  }
+  MainWindow().SetTimerPeriod(kProbeTimer, 100);
+}
+
+}  // namespace
+
+void OpenSettings(tk::Form& main) {
+  tk::FormSpec spec;
+  spec.caption = "系统设置";
+  spec.width = 300;
+  spec.height = 150;
+  spec.controls = {
+      {kSettingsModeLabel, Kind::Label, "发送方式：", 16, 18, 56, 24},
+      {kSettingsManual, Kind::RadioBox, "手动", 80, 19, 64, 24, 0, tk::kFirstInGroup},
+      {kSettingsAutomatic, Kind::RadioBox, "自动", 80, 40, 64, 24},
+      {kSettingsHotkeyLabel, Kind::Label, "", 144, 40, 128, 24},
+      {kSettingsRule, Kind::HorizontalLine, "", 32, 70, 240, 1},
+      {kSettingsWindowLabel, Kind::Label, "窗口方式：", 16, 80, 64, 24},
+      {kSettingsShowHide, Kind::CheckBox, "自动显隐", 80, 81, 184, 24, 0, tk::kFirstInGroup},
+  };
+  spec.events = {
+      {kSettingsManual, Event::Clicked, ManualClicked},
+      {kSettingsAutomatic, Event::Clicked, AutomaticClicked},
+  };
+  spec.created = SettingsCreated;
+  spec.closing = SettingsClosing;
+  tk::Form settings(std::move(spec));
+  settings.Load(main.Handle(), true);
+}
+
+}  // namespace app

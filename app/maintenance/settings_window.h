@@ -1,0 +1,11 @@
+#pragma once
+
+namespace app {
+
+// Ids of the settings window's controls.
+enum SettingsWindowId : int {
+  kSettingsModeLabel = 500, kSettingsManual, kSettingsAutomatic, kSettingsHotkeyLabel, kSettingsRule,
+  kSettingsWindowLabel, kSettingsShowHide,
+};
+
+}  // namespace app

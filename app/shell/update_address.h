@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+
+namespace app {
+
+// The update server's address (scheme, host, optional port, trailing slash). Kept in a file of
+// its own so that a test build can put its local server in its place.
+std::string UpdateServerAddress();
+
+}  // namespace app
