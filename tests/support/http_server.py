@@ -27,7 +27,7 @@ Behaviours chosen by the first path segments (<file> is a path under the documen
   /headers                 answers 200 with the request line and headers as the text body.
 
 Every request appends one line to the request log (default: requests.log in the document
-root), fields separated by tabs:  METHOD <tab> raw path <tab> Range header or "-" <tab> status
+root, emptied by "start"), fields separated by tabs:  METHOD <tab> raw path <tab> Range header or "-" <tab> status
 The server ends by itself after --idle-exit seconds without a request (default 1800).
 """
 import argparse
@@ -291,7 +291,8 @@ def main():
     if not args.pid_file:
         parser.error("start needs --pid-file")
     stop_from_pid_file(args.pid_file)
-    server = make_server(args)  # listening before the caller is told to go on
+    server = make_server(args)
+    open(server.log_path, "w").close()  # a fresh log for each run of the tests  # listening before the caller is told to go on
     pid = os.fork()
     if pid:
         with open(args.pid_file, "w") as f:

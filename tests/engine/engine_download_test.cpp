@@ -1,0 +1,328 @@
+// The download engine against the local HTTP server, through its exports.
+#include <winsock2.h>
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/task_records.h"
+#include "engine/xldl.h"
+#include "tests/support/http_fixture.h"
+#include "toolkit/files.h"
+
+namespace {
+
+std::wstring Wide(const std::string& ansi) {
+  int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+  std::wstring w(n, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &w[0], n);
+  w.resize(n - 1);
+  return w;
+}
+
+std::string Ansi(const wchar_t* wide, size_t units) {
+  std::wstring w(wide, std::find(wide, wide + units, L'\0'));
+  int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string a(n, '\0');
+  WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, &a[0], n, nullptr, nullptr);
+  a.resize(n - 1);
+  return a;
+}
+
+template <size_t N>
+void Put(wchar_t (&field)[N], const std::string& ansi) {
+  std::wstring w = Wide(ansi);
+  std::memcpy(field, w.c_str(), std::min(w.size() + 1, N) * sizeof(wchar_t));
+}
+
+struct TaskOptions {
+  bool resume = true;
+  bool disableAutoRename = true;
+};
+
+// A parameter record in a block of the caller's size, as the updater lays it out.
+std::unique_ptr<xl::TaskParam> MakeParam(const std::string& url, const std::string& fileName,
+                                         const std::string& saveDir, TaskOptions options = {}) {
+  std::unique_ptr<xl::TaskParam> p(new xl::TaskParam());
+  std::memset(p.get(), 0, sizeof *p);
+  Put(p->szTaskUrl, url);
+  Put(p->szFilename, fileName);
+  Put(p->szSavePath, saveDir);
+  p->nReserved1 = 5;
+  p->DisableAutoRename = options.disableAutoRename;
+  p->IsResume = options.resume;
+  return p;
+}
+
+// An empty folder of the test's working folder.
+std::string SaveDir(const std::string& name) {
+  std::string dir = testhttp::Env("REPLIQO_WORK") + "\\" + name;
+  CreateDirectoryA(dir.c_str(), nullptr);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((dir + "\\" + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  return dir;
+}
+
+struct Outcome {
+  std::vector<int> states;  // distinct states in the order seen
+  xl::TaskInfo last;
+};
+
+// Polls the task until it completes or fails (generous bound against a hang).
+Outcome RunToEnd(HANDLE task) {
+  Outcome out;
+  std::memset(&out.last, 0, sizeof out.last);
+  EXPECT_TRUE(XL_StartTask(task));
+  for (int i = 0; i < 6000; ++i) {
+    if (!XL_QueryTaskInfoEx(task, &out.last)) {
+      ADD_FAILURE() << "query refused";
+      break;
+    }
+    if (out.states.empty() || out.states.back() != out.last.stat) out.states.push_back(out.last.stat);
+    if (out.last.stat == xl::kStateComplete || out.last.stat == xl::kStateFailed) return out;
+    Sleep(10);
+  }
+  ADD_FAILURE() << "task did not end";
+  return out;
+}
+
+Outcome Download(const std::string& url, const std::string& name, const std::string& dir, TaskOptions options = {}) {
+  auto param = MakeParam(url, name, dir, options);
+  HANDLE task = XL_CreateTask(param.get());
+  EXPECT_NE(task, nullptr);
+  if (!task) return Outcome{};
+  return RunToEnd(task);
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+class Engine : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(XL_Init()); }
+};
+
+TEST_F(Engine, CompleteDownloadThroughPlainRedirectAndRangelessServers) {
+  struct Case {
+    const char* prefix;
+    const char* name;
+  } cases[] = {{"", "plain.bin"}, {"/redirect/302", "moved.bin"}, {"/redirect/301", "moved2.bin"},
+               {"/norange", "whole.bin"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = testhttp::Pattern(3 * 1024 * 1024 + 17, 1);
+    ASSERT_TRUE(testhttp::PutFile(std::string("engine/") + c.name, bytes));
+    std::string dir = SaveDir("complete");
+    Outcome out = Download(testhttp::Url(std::string(c.prefix) + "/engine/" + c.name), c.name, dir);
+    EXPECT_EQ(out.last.stat, xl::kStateComplete);
+    EXPECT_EQ(out.last.fail_code, 0);
+    // States run forward through requesting and downloading to complete.
+    std::vector<int> order = {xl::kStateRequesting, xl::kStateDownloading, xl::kStateComplete};
+    size_t at = 0;
+    for (int s : out.states) {
+      while (at < order.size() && order[at] != s) ++at;
+      EXPECT_LT(at, order.size()) << "state " << s << " out of order";
+    }
+    EXPECT_EQ(tk::ReadWholeFile(dir + "\\" + c.name), bytes);
+    EXPECT_FALSE(Exists(dir + "\\" + c.name + ".part"));
+    EXPECT_EQ(out.last.nTotalSize, static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(out.last.nTotalDownload, static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(out.last.nDonationOrgin, static_cast<int64_t>(bytes.size()));
+    EXPECT_FLOAT_EQ(out.last.fPercent, 1.0f);
+    EXPECT_EQ(out.last.nSrcTotal, 1);
+    EXPECT_EQ(out.last.nSrcUsing, 0);
+    EXPECT_EQ(Ansi(out.last.szFilename, 260), c.name);
+  }
+}
+
+TEST_F(Engine, ResumeAfterDropContinuesOrRestarts) {
+  const int cut = 1000000;
+  struct Case {
+    const char* name;
+    const char* retryPrefix;  // where the second run fetches from
+    bool resume;
+    const char* rangeAsked;   // Range of the second request, "-" for none
+    const char* status;
+  } cases[] = {
+      {"resume.bin", "", true, "bytes=1000000-", "206"},
+      {"norange.bin", "/norange", true, "bytes=1000000-", "200"},
+      {"fresh.bin", "", false, "-", "200"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = testhttp::Pattern(2 * cut + 12345, 2);
+    ASSERT_TRUE(testhttp::PutFile(std::string("engine/") + c.name, bytes));
+    std::string dir = SaveDir("resume");
+    TaskOptions options;
+    options.resume = c.resume;
+
+    Outcome first = Download(testhttp::Url("/drop/1000000/engine/" + std::string(c.name)), c.name, dir, options);
+    EXPECT_EQ(first.last.stat, xl::kStateFailed);
+    EXPECT_EQ(first.last.fail_code, xl::kFailShortBody);
+    EXPECT_EQ(first.last.nTotalDownload, cut);
+    EXPECT_FALSE(Exists(dir + "\\" + c.name)) << "an incomplete file must not take the final name";
+
+    std::string retryPath = testhttp::Unique(std::string(c.retryPrefix) + "/engine/" + c.name);
+    Outcome second = Download(testhttp::Url(retryPath), c.name, dir, options);
+    EXPECT_EQ(second.last.stat, xl::kStateComplete);
+    EXPECT_EQ(tk::ReadWholeFile(dir + "\\" + c.name), bytes);
+    auto log = testhttp::RequestsFor(retryPath);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].range, c.rangeAsked);
+    EXPECT_EQ(log[0].status, c.status);
+  }
+}
+
+// A loopback port that nothing listens on.
+int ClosedPort() {
+  WSADATA wsa;
+  WSAStartup(MAKEWORD(2, 2), &wsa);
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  int size = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
+  closesocket(s);
+  return ntohs(a.sin_port);
+}
+
+TEST_F(Engine, FailuresEndInStateOneWithAFailCode) {
+  struct Case {
+    std::string url;
+    int failCode;  // 0: any non-zero code
+  } cases[] = {
+      {testhttp::Url("/status/404"), 404},
+      {testhttp::Url("/engine/never-there.bin"), 404},
+      {testhttp::Url("/status/503"), 503},
+      {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x.bin", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    std::string dir = SaveDir("failures");
+    Outcome out = Download(c.url, "failed.bin", dir);
+    EXPECT_EQ(out.last.stat, xl::kStateFailed);
+    if (c.failCode) {
+      EXPECT_EQ(out.last.fail_code, c.failCode);
+    } else {
+      EXPECT_NE(out.last.fail_code, 0);
+    }
+    EXPECT_EQ(out.last.nSrcUsing, 0);
+    EXPECT_FALSE(Exists(dir + "\\failed.bin"));
+  }
+}
+
+TEST_F(Engine, UnusableRecordsAndUnknownHandlesAreRefused) {
+  std::string dir = SaveDir("refused");
+  std::string good = testhttp::Url("/engine/plain.bin");
+  struct Case {
+    std::string url, name;
+  } cases[] = {
+      {"", "a.bin"},           {"ftp://127.0.0.1/a.bin", "a.bin"}, {"http://", "a.bin"}, {"a.bin", "a.bin"},
+      {good, ""},              {good, "."},                        {good, ".."},         {good, "..\\a.bin"},
+      {good, "sub\\a.bin"},    {good, "sub/a.bin"},                {good, "C:a.bin"},    {good, "CON"},
+      {good, "nul.txt"},       {good, "com1.zip"},                 {good, "LPT9"},       {good, "a|b.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url + " " + c.name);
+    auto param = MakeParam(c.url, c.name, dir);
+    EXPECT_EQ(XL_CreateTask(param.get()), nullptr);
+  }
+  EXPECT_EQ(XL_CreateTask(nullptr), nullptr);
+  xl::TaskInfo info;
+  std::memset(&info, 0x5A, sizeof info);
+  HANDLE unknown = reinterpret_cast<HANDLE>(0x7FFF0000);
+  EXPECT_FALSE(XL_QueryTaskInfoEx(unknown, &info));
+  EXPECT_EQ(info.stat, 0x5A5A5A5A) << "a refused query leaves the record alone";
+  EXPECT_FALSE(XL_StartTask(unknown));
+  // Harmless names that only look odd are taken.
+  for (const char* name : {"a..b.zip", "console.zip", "com10.bin", "更新包.zip"}) {
+    auto param = MakeParam(good, name, dir);
+    EXPECT_NE(XL_CreateTask(param.get()), nullptr) << name;
+  }
+}
+
+TEST_F(Engine, ChineseFileNamesInTheSaveNameAndTheAddress) {
+  std::string bytes = testhttp::Pattern(200000, 3);
+  ASSERT_TRUE(testhttp::PutFile("engine/中文路径.bin", bytes));
+  std::string dir = SaveDir("中文目录");
+  std::string query = testhttp::Unique("");
+  Outcome out = Download(testhttp::Url("/engine/中文路径.bin" + query), "更新包.zip", dir);
+  EXPECT_EQ(out.last.stat, xl::kStateComplete);
+  EXPECT_EQ(tk::ReadWholeFile(dir + "\\更新包.zip"), bytes);
+  EXPECT_EQ(Ansi(out.last.szFilename, 260), "更新包.zip");
+  // The address went out as UTF-8 percent escapes.
+  EXPECT_EQ(testhttp::RequestsFor("/engine/%E4%B8%AD%E6%96%87%E8%B7%AF%E5%BE%84.bin" + query).size(), 1u);
+}
+
+TEST_F(Engine, ExistingFileIsReplacedOrKeptBesideANewName) {
+  struct Case {
+    bool disableAutoRename;
+    const char* savedAs;
+  } cases[] = {{true, "same.bin"}, {false, "same(1).bin"}};
+  std::string bytes = testhttp::Pattern(50000, 4);
+  ASSERT_TRUE(testhttp::PutFile("engine/same.bin", bytes));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.savedAs);
+    std::string dir = SaveDir(c.disableAutoRename ? "replace" : "rename");
+    DeleteFileA((dir + "\\same(1).bin").c_str());
+    ASSERT_TRUE(tk::WriteWholeFile(dir + "\\same.bin", "old"));
+    TaskOptions options;
+    options.disableAutoRename = c.disableAutoRename;
+    Outcome out = Download(testhttp::Url("/engine/same.bin"), "same.bin", dir, options);
+    EXPECT_EQ(out.last.stat, xl::kStateComplete);
+    EXPECT_EQ(tk::ReadWholeFile(dir + "\\" + c.savedAs), bytes);
+    EXPECT_EQ(Ansi(out.last.szFilename, 260), c.savedAs);
+    if (!c.disableAutoRename) {
+      EXPECT_EQ(tk::ReadWholeFile(dir + "\\same.bin"), "old");
+    }
+  }
+}
+
+TEST_F(Engine, SlowServerShowsPlausibleSpeedWhileConnected) {
+  const int rate = 300000;
+  std::string bytes = testhttp::Pattern(rate * 4, 5);
+  ASSERT_TRUE(testhttp::PutFile("engine/slow.bin", bytes));
+  std::string dir = SaveDir("slow");
+  auto param = MakeParam(testhttp::Url("/slow/300000/engine/slow.bin"), "slow.bin", dir);
+  HANDLE task = XL_CreateTask(param.get());
+  ASSERT_NE(task, nullptr);
+  ASSERT_TRUE(XL_StartTask(task));
+  xl::TaskInfo info;
+  std::vector<int> speeds;
+  bool sawConnected = false;
+  for (int i = 0; i < 6000; ++i) {
+    ASSERT_TRUE(XL_QueryTaskInfoEx(task, &info));
+    if (info.stat == xl::kStateComplete || info.stat == xl::kStateFailed) break;
+    if (info.stat == xl::kStateDownloading) {
+      sawConnected = sawConnected || info.nSrcUsing == 1;
+      // Past the first second and a half the window holds a full second of the steady rate.
+      if (info.nTotalDownload > rate * 3 / 2 && info.nTotalDownload < rate * 7 / 2) speeds.push_back(info.nSpeed);
+      EXPECT_GE(info.fPercent, 0.0f);
+      EXPECT_LE(info.fPercent, 1.0f);
+      EXPECT_EQ(info.nTotalSize, static_cast<int64_t>(bytes.size()));
+    }
+    Sleep(50);
+  }
+  EXPECT_EQ(info.stat, xl::kStateComplete);
+  EXPECT_EQ(tk::ReadWholeFile(dir + "\\slow.bin"), bytes);
+  EXPECT_TRUE(sawConnected);
+  ASSERT_FALSE(speeds.empty());
+  std::sort(speeds.begin(), speeds.end());
+  int median = speeds[speeds.size() / 2];
+  EXPECT_GT(median, rate / 2);
+  EXPECT_LT(median, rate * 2);
+  EXPECT_EQ(info.nSpeed, 0) << "no speed once complete";
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "updater/download/engine_binding.h"
+
+#include <mutex>
+
+namespace upd {
+
+TaskParamRecord taskParam;
+TaskInfoRecord taskInfo;
+DWORD taskHandle = 0;
+
+}  // namespace upd
+
+// Calls fn with count 32-bit arguments pushed right to left and leaves the removal to the
+// caller, as the C convention wants. *stackDelta receives how far the callee moved the stack
+// pointer on its own: 0 for a C-convention function.
+extern "C" DWORD upd_CallCdecl(FARPROC fn, const DWORD* args, DWORD count, LONG* stackDelta);
+asm(".text\n"
+    ".p2align 4\n"
+    ".globl _upd_CallCdecl\n"
+    "_upd_CallCdecl:\n"
+    "  pushl %ebp\n"
+    "  movl %esp, %ebp\n"
+    "  pushl %esi\n"
+    "  pushl %edi\n"
+    "  pushl %ebx\n"
+    "  movl 16(%ebp), %ecx\n"        // count
+    "  movl 12(%ebp), %edx\n"        // args
+    "1:\n"
+    "  testl %ecx, %ecx\n"
+    "  jz 2f\n"
+    "  pushl -4(%edx,%ecx,4)\n"
+    "  decl %ecx\n"
+    "  jmp 1b\n"
+    "2:\n"
+    "  movl %esp, %esi\n"            // stack pointer with the arguments in place
+    "  call *8(%ebp)\n"
+    "  movl %esp, %ecx\n"
+    "  subl %esi, %ecx\n"
+    "  movl 20(%ebp), %edx\n"
+    "  movl %ecx, (%edx)\n"
+    "  leal -12(%ebp), %esp\n"       // the caller removes the arguments, whatever the callee did
+    "  popl %ebx\n"
+    "  popl %edi\n"
+    "  popl %esi\n"
+    "  popl %ebp\n"
+    "  ret\n");
+
+namespace upd {
+namespace {
+
+constexpr const char* kEngineFile = "xldl.dll";
+
+[[noreturn]] void FatalEngineError(const std::string& message) {
+  MessageBoxA(nullptr, message.c_str(), "Error", MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+  ExitProcess(kEngineFatalExitCode);
+}
+
+std::string ProgramFolder() {
+  char path[MAX_PATH * 4];
+  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string dir(path, n < sizeof path ? n : 0);
+  size_t slash = dir.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : dir.substr(0, slash);
+}
+
+std::mutex bindingLock;
+HMODULE engine = nullptr;
+
+// The engine's export, loading the library first; never returns without it.
+FARPROC EngineExport(const char* name, FARPROC& cached) {
+  std::lock_guard<std::mutex> hold(bindingLock);
+  if (cached) return cached;
+  if (!engine) {
+    // Only the program's own folder: never the current directory or the search path.
+    std::string path = ProgramFolder() + "\\" + kEngineFile;
+    engine = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!engine) {
+      FatalEngineError(std::string("运行时错误：无法加载动态链接库 ") + kEngineFile + "（调用命令 " + name + "）。");
+    }
+  }
+  cached = GetProcAddress(engine, name);
+  if (!cached) {
+    FatalEngineError(std::string("运行时错误：动态链接库 ") + kEngineFile + " 中找不到命令 " + name + "。");
+  }
+  return cached;
+}
+
+DWORD CallEngine(const char* name, FARPROC& cached, const DWORD* args, DWORD count) {
+  FARPROC fn = EngineExport(name, cached);
+  LONG stackDelta = 0;
+  DWORD result = upd_CallCdecl(fn, args, count, &stackDelta);
+  if (stackDelta != 0) {
+    FatalEngineError(std::string("运行时错误：调用动态链接库 ") + kEngineFile + " 的命令 " + name +
+                     " 后堆栈不平衡（调用约定不符）。");
+  }
+  return result;
+}
+
+FARPROC initExport, createExport, startExport, queryExport;
+
+}  // namespace
+
+BOOL EngineInit() { return CallEngine("XL_Init", initExport, nullptr, 0); }
+
+DWORD EngineCreateTask(DWORD paramAddress) {
+  DWORD args[] = {paramAddress};
+  return CallEngine("XL_CreateTask", createExport, args, 1);
+}
+
+BOOL EngineStartTask(DWORD task) {
+  DWORD args[] = {task};
+  return CallEngine("XL_StartTask", startExport, args, 1);
+}
+
+BOOL EngineQueryTaskInfo(DWORD task, DWORD infoAddress) {
+  DWORD args[] = {task, infoAddress};
+  return CallEngine("XL_QueryTaskInfoEx", queryExport, args, 2);
+}
+
+std::string PackageFileName(const std::string& url) {
+  size_t slash = url.rfind('/');
+  return slash == std::string::npos ? url : url.substr(slash + 1);
+}
+
+void StartPackageTask(const std::string& url, const std::string& fileName, const std::string& saveDirectory) {
+  taskParam.Define(url, std::string(), std::string(), fileName, saveDirectory, false, true, true);
+  taskHandle = EngineCreateTask(taskParam.Address());
+  EngineStartTask(taskHandle);
+  taskInfo.Define();
+}
+
+void StartDownload(const std::string& url, const std::string& fileName, const std::string& saveDirectory) {
+  EngineInit();
+  StartPackageTask(url, fileName, saveDirectory);
+}
+
+BOOL QueryTaskProgress() { return EngineQueryTaskInfo(taskHandle, taskInfo.Address()); }
+
+}  // namespace upd

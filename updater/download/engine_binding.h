@@ -1,0 +1,37 @@
+#pragma once
+// Calls of the download engine library xldl.dll, loaded from the program's own folder at the
+// first call and kept for the life of the process. A missing library or export, or an export
+// that leaves the stack unbalanced, is a fatal error: a box names both, then the process ends.
+#include <windows.h>
+
+#include <string>
+
+#include "updater/download/task_records.h"
+
+namespace upd {
+
+// The program-wide task records and handle of the update download.
+extern TaskParamRecord taskParam;
+extern TaskInfoRecord taskInfo;
+extern DWORD taskHandle;
+
+BOOL EngineInit();
+DWORD EngineCreateTask(DWORD paramAddress);
+BOOL EngineStartTask(DWORD task);
+// Non-zero when the engine filled the information record.
+BOOL EngineQueryTaskInfo(DWORD task, DWORD infoAddress);
+
+// The part of the address after its last "/" (the whole address without one).
+std::string PackageFileName(const std::string& url);
+// On the download thread, after EngineInit: defines taskParam for the package (resumable,
+// replacing an existing file), creates and starts the task, then defines taskInfo.
+void StartPackageTask(const std::string& url, const std::string& fileName, const std::string& saveDirectory);
+// EngineInit, then StartPackageTask.
+void StartDownload(const std::string& url, const std::string& fileName, const std::string& saveDirectory);
+// One progress query into taskInfo; non-zero when it was filled.
+BOOL QueryTaskProgress();
+
+// Exit code of the process after a fatal engine error.
+constexpr UINT kEngineFatalExitCode = 1;
+
+}  // namespace upd
