@@ -1,0 +1,59 @@
+#include "app/delivery/delivery.h"
+#include "app/delivery/wait_pumped.h"
+#include "app/shell/program.h"
+#include "toolkit/events.h"
+#include "toolkit/files.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kReturnKey = 13;
+constexpr int kControlKey = 17;
+
+void Pause() { WaitPumped(100, 1, 0); }
+
+}  // namespace
+
+// Every step names chatWindow afresh: the waits dispatch events, and a nested send or the
+// probe timer may probe again in between.
+void SendSelectedReply(HWND mainWindow, SelectedReplyReader selectedReply) {
+  ProbechatWindow();
+  if (chatWindow == nullptr) {
+    MessageBoxA(mainWindow, "目前没有可聊天的窗口哦~", "Error", MB_ICONHAND);
+    return;
+  }
+  tk::ProcessPendingEvents();
+  const std::string text = selectedReply ? selectedReply() : std::string();
+
+  const std::string mode = tk::IniRead(kConfigFile, kConfigSection, "Set");
+  const std::string hotkey = tk::IniRead(kConfigFile, kConfigSection, "Hotkey");
+  if (mode == "1") {
+    tk::ProcessPendingEvents();
+    ActivateWindow(chatWindow);
+    Pause();
+    TypeText(chatWindow, text);
+    Pause();
+    tk::ProcessPendingEvents();
+    ActivateWindow(mainWindow);
+  } else if (mode == "2") {
+    tk::ProcessPendingEvents();
+    TypeText(chatWindow, text);
+    tk::ProcessPendingEvents();
+    Pause();
+    if (hotkey == "1") {
+      Pause();
+      PostKey(chatWindow, kReturnKey, 3, 1, 0);
+      tk::ProcessPendingEvents();
+    } else if (hotkey == "2") {
+      Pause();
+      ActivateWindow(chatWindow);
+      Pause();
+      PressKeys(kReturnKey, kControlKey, 0, 0);
+      tk::ProcessPendingEvents();
+      ActivateWindow(mainWindow);
+    }
+  }
+}
+
+}  // namespace app
