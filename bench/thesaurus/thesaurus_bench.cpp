@@ -1,6 +1,6 @@
 // Thesaurus store figures on generated thesauri, each beside a baseline from the same run:
 // the keyword list beside reading and splitting the file, selecting and saving an entry
-// beside their goal, and the spread of the 100 ms pumped wait.
+// beside the bare profile calls they rest on, and the spread of the 100 ms pumped wait.
 #include <windows.h>
 
 #include <algorithm>

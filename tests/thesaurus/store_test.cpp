@@ -13,7 +13,7 @@ using Texts = std::vector<std::string>;
 
 namespace {
 
-// A fresh folder of the working directory for one test, named after it (Chinese on purpose).
+// A folder of the working directory for each test, named after it (Chinese on purpose).
 class StoreFiles : public ::testing::Test {
 protected:
   void SetUp() override {
