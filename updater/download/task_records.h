@@ -20,6 +20,7 @@ public:
   DWORD Define();
   void Release() { buffer_.Release(); }
   DWORD Address() const { return buffer_.Address(); }
+  DWORD Size() const { return buffer_.Size(); }  // bytes laid out
 
   int stat() const;
   int stat(int value);
@@ -66,6 +67,7 @@ public:
                bool disableAutoRename = false, bool isResume = true);
   void Release() { buffer_.Release(); }
   DWORD Address() const { return buffer_.Address(); }
+  DWORD Size() const { return buffer_.Size(); }  // bytes laid out
 
   std::string szTaskUrl() const;
   std::string szTaskUrl(const std::string& value);
