@@ -7,8 +7,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$root/build/trimmer}"
 idle="${2:-50}"
 calls="${3:-300}"
-if ! cmake --build "$build" -j6 --target kestrum_bench >/dev/null; then
-  echo "could not build kestrum_bench in $build (is bench/ part of the build?)" >&2
+if ! log="$(cmake --build "$build" -j6 --target kestrum_bench 2>&1)"; then
+  echo "$log" >&2
+  echo "could not build kestrum_bench in $build" >&2
   exit 1
 fi
 bench="$(find "$build" -name kestrum_bench.exe -path '*bench*' | head -n1)"
