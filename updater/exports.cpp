@@ -1,4 +1,12 @@
 #include <windows.h>
 
-// Opens the updater window and returns at once.
-extern "C" BOOL Testing() { return FALSE; }
+#include "updater/flow/updater_window.h"
+
+// Opens the updater window and returns at once; the download runs on a thread of its own.
+extern "C" BOOL Testing() {
+  try {
+    return updater::OpenUpdaterWindow();
+  } catch (...) {
+    return FALSE;
+  }
+}

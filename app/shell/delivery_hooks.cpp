@@ -1,8 +1,20 @@
 #include "app/shell/delivery_hooks.h"
 
+#include "app/delivery/delivery.h"
+#include "app/shell/main_window.h"
+
 namespace app {
 
-void OnReplyDoubleClicked(tk::Form&) {}
-void OnProbeTick(tk::Form&) {}
+namespace {
+
+std::string SelectedReply() {
+  tk::Form& main = MainWindow();
+  return main.ItemText(kReplyList, main.Selection(kReplyList));
+}
+
+}  // namespace
+
+void OnReplyDoubleClicked(tk::Form& main) { SendSelectedReply(main.Handle(), SelectedReply); }
+void OnProbeTick(tk::Form& main) { ProbeTimerTick(main.Handle()); }
 
 }  // namespace app
