@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -137,6 +138,87 @@ std::wstring FreeName(const std::wstring& dir, const std::wstring& name) {
   }
   return name;
 }
+
+// Writes filled buffers to the file on a thread of its own, two buffers taking turns.
+class ChunkWriter {
+public:
+  ChunkWriter(HANDLE file, std::function<void(DWORD)> onWritten)
+      : file_(file), onWritten_(std::move(onWritten)), buffers_{std::vector<char>(kReadBufferBytes),
+                                                                  std::vector<char>(kReadBufferBytes)} {
+    filled_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    free_ = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+    thread_ = filled_ && free_ ? CreateThread(nullptr, 0, Main, this, 0, nullptr) : nullptr;
+    if (!thread_) error_ = GetLastError() ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY;
+  }
+  ~ChunkWriter() {
+    Finish();
+    if (filled_) CloseHandle(filled_);
+    if (free_) CloseHandle(free_);
+  }
+  ChunkWriter(const ChunkWriter&) = delete;
+  ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+  // The buffer to fill next: the writer works on the other one at most.
+  char* FreeBuffer() { return thread_ && !error_ ? buffers_[next_].data() : nullptr; }
+  // Hands the filled buffer over once the previous write is done; false after a write error.
+  bool Write(DWORD size) {
+    WaitForSingleObject(free_, INFINITE);
+    if (error_) {
+      SetEvent(free_);  // the writer stays idle for Finish
+      return false;
+    }
+    pending_ = next_;
+    pendingSize_ = size;
+    next_ ^= 1;
+    SetEvent(filled_);
+    return true;
+  }
+  // Waits for the last write and ends the thread; the first write error, or 0.
+  DWORD Finish() {
+    if (thread_) {
+      WaitForSingleObject(free_, INFINITE);
+      stop_ = true;
+      SetEvent(filled_);
+      WaitForSingleObject(thread_, INFINITE);
+      CloseHandle(thread_);
+      thread_ = nullptr;
+    }
+    return error_;
+  }
+  DWORD Error() const { return error_; }
+
+private:
+  static DWORD WINAPI Main(void* self) {
+    ChunkWriter& w = *static_cast<ChunkWriter*>(self);
+    for (;;) {
+      WaitForSingleObject(w.filled_, INFINITE);
+      if (w.stop_) return 0;
+      if (!w.error_) {
+        DWORD written = 0;
+        if (!WriteFile(w.file_, w.buffers_[w.pending_].data(), w.pendingSize_, &written, nullptr) ||
+            written != w.pendingSize_) {
+          DWORD error = GetLastError();
+          w.error_ = error ? error : ERROR_DISK_FULL;
+        } else {
+          try {
+            w.onWritten_(written);
+          } catch (...) {
+          }
+        }
+      }
+      SetEvent(w.free_);
+    }
+  }
+
+  HANDLE file_;
+  std::function<void(DWORD)> onWritten_;
+  std::vector<char> buffers_[2];
+  HANDLE filled_ = nullptr, free_ = nullptr, thread_ = nullptr;
+  int next_ = 0, pending_ = 0;
+  DWORD pendingSize_ = 0;
+  volatile bool stop_ = false;
+  volatile DWORD error_ = 0;
+};
 
 }  // namespace
 
@@ -415,19 +497,20 @@ void DownloadTask::Transfer() {
   if (!SetFilePointerEx(part.h, position, nullptr, FILE_BEGIN) || !SetEndOfFile(part.h)) fail(GetLastError());
 
   BeginBody(offset, total, true);
-  std::vector<char> buffer(kReadBufferBytes);
   int64_t received = 0;
-  for (;;) {
-    DWORD read = 0;
-    if (!InternetReadFile(request->h, buffer.data(), kReadBufferBytes, &read)) fail(GetLastError());
-    if (read == 0) break;
-    DWORD written = 0;
-    if (!WriteFile(part.h, buffer.data(), read, &written, nullptr) || written != read) {
-      DWORD error = GetLastError();
-      fail(error ? error : ERROR_DISK_FULL);
+  {
+    // Receiving and writing overlap: the writer saves one buffer while the next one fills.
+    ChunkWriter writer(part.h, [this](DWORD n) { AddBytes(n); });
+    for (;;) {
+      char* buffer = writer.FreeBuffer();
+      if (!buffer) fail(writer.Error());
+      DWORD read = 0;
+      if (!InternetReadFile(request->h, buffer, kReadBufferBytes, &read)) fail(GetLastError());
+      if (read == 0) break;
+      received += read;
+      if (!writer.Write(read)) fail(writer.Error());
     }
-    received += read;
-    AddBytes(read);
+    if (DWORD error = writer.Finish()) fail(error);
   }
   // A connection that closes early can look like a normal end of data.
   if (expected >= 0 && received < expected) fail(kFailShortBody);
