@@ -1,5 +1,6 @@
 #include "engine/download_task.h"
 
+#include <winsock2.h>
 #include <wininet.h>
 
 #include <algorithm>
@@ -95,6 +96,17 @@ bool ParseContentRange(const std::wstring& text, int64_t* first, int64_t* total)
   std::wstring totalText = rest.substr(slash + 1);
   *total = totalText == L"*" ? -1 : ParseLength(totalText);
   return *first >= 0;
+}
+
+// Network failures as WinINet codes, also where a WinINet passes socket codes on.
+DWORD NetworkError(DWORD error) {
+  switch (error) {
+    case WSAETIMEDOUT: return ERROR_INTERNET_TIMEOUT;
+    case WSAECONNRESET: return ERROR_INTERNET_CONNECTION_RESET;
+    case WSAECONNABORTED: return ERROR_INTERNET_CONNECTION_ABORTED;
+    case WSAECONNREFUSED: return ERROR_INTERNET_CANNOT_CONNECT;
+    default: return error;
+  }
 }
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -463,7 +475,7 @@ void DownloadTask::Transfer() {
                              HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
     }
     SetState(kStateRequesting);
-    if (!HttpSendRequestW(request->h, nullptr, 0, nullptr, 0)) fail(GetLastError());
+    if (!HttpSendRequestW(request->h, nullptr, 0, nullptr, 0)) fail(NetworkError(GetLastError()));
     SetConnected(true);
 
     DWORD status = QueryStatus(request->h);
@@ -505,7 +517,7 @@ void DownloadTask::Transfer() {
       char* buffer = writer.FreeBuffer();
       if (!buffer) fail(writer.Error());
       DWORD read = 0;
-      if (!InternetReadFile(request->h, buffer, kReadBufferBytes, &read)) fail(GetLastError());
+      if (!InternetReadFile(request->h, buffer, kReadBufferBytes, &read)) fail(NetworkError(GetLastError()));
       if (read == 0) break;
       received += read;
       if (!writer.Write(read)) fail(writer.Error());

@@ -1,6 +1,7 @@
 // The download engine against the local HTTP server, through its exports.
 #include <winsock2.h>
 #include <windows.h>
+#include <wininet.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,7 +84,7 @@ Outcome RunToEnd(HANDLE task) {
   Outcome out;
   std::memset(&out.last, 0, sizeof out.last);
   EXPECT_TRUE(XL_StartTask(task));
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 12000; ++i) {
     if (!XL_QueryTaskInfoEx(task, &out.last)) {
       ADD_FAILURE() << "query refused";
       break;
@@ -182,6 +183,21 @@ TEST_F(Engine, ResumeAfterDropContinuesOrRestarts) {
   }
 }
 
+TEST_F(Engine, PartialFileLongerThanTheServersIsFetchedAgain) {
+  std::string bytes = testhttp::Pattern(100000, 7);
+  ASSERT_TRUE(testhttp::PutFile("engine/shrunk.bin", bytes));
+  std::string dir = SaveDir("shrunk");
+  ASSERT_TRUE(tk::WriteWholeFile(dir + "\\shrunk.bin.part", std::string(150000, 'x')));
+  std::string path = testhttp::Unique("/engine/shrunk.bin");
+  Outcome out = Download(testhttp::Url(path), "shrunk.bin", dir);
+  EXPECT_EQ(out.last.stat, xl::kStateComplete);
+  EXPECT_EQ(tk::ReadWholeFile(dir + "\\shrunk.bin"), bytes);
+  auto log = testhttp::RequestsFor(path);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].range + " " + log[0].status, "bytes=150000- 416");
+  EXPECT_EQ(log[1].range + " " + log[1].status, "- 200");
+}
+
 // A loopback port that nothing listens on.
 int ClosedPort() {
   WSADATA wsa;
@@ -205,7 +221,7 @@ TEST_F(Engine, FailuresEndInStateOneWithAFailCode) {
       {testhttp::Url("/status/404"), 404},
       {testhttp::Url("/engine/never-there.bin"), 404},
       {testhttp::Url("/status/503"), 503},
-      {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x.bin", 0},
+      {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x.bin", ERROR_INTERNET_CANNOT_CONNECT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -220,6 +236,15 @@ TEST_F(Engine, FailuresEndInStateOneWithAFailCode) {
     EXPECT_EQ(out.last.nSrcUsing, 0);
     EXPECT_FALSE(Exists(dir + "\\failed.bin"));
   }
+}
+
+TEST_F(Engine, ServerThatStopsSendingEndsTheTaskByTimeOut) {
+  ASSERT_TRUE(testhttp::PutFile("engine/stalled.bin", testhttp::Pattern(100000, 6)));
+  std::string dir = SaveDir("stalled");
+  Outcome out = Download(testhttp::Url("/stall/300/engine/stalled.bin"), "stalled.bin", dir);
+  EXPECT_EQ(out.last.stat, xl::kStateFailed);
+  EXPECT_EQ(out.last.fail_code, ERROR_INTERNET_TIMEOUT);
+  EXPECT_FALSE(Exists(dir + "\\stalled.bin"));
 }
 
 TEST_F(Engine, UnusableRecordsAndUnknownHandlesAreRefused) {
