@@ -240,21 +240,42 @@ def make_server(args):
     return Server(("127.0.0.1", args.port), args.root, log_path, args.idle_exit)
 
 
+def running(pid):
+    """False once the process is gone or has ended and only waits to be reaped."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        try:
+            os.kill(pid, 0)
+            return True
+        except OSError:
+            return False
+
+
+def is_this_server(pid):
+    """Guards against a stale pid file naming a process that is not one of these servers."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return os.path.basename(__file__).encode() in f.read()
+    except OSError:
+        return True  # no /proc to ask
+
+
 def stop_from_pid_file(pid_file):
     try:
         with open(pid_file) as f:
             pid = int(f.read().strip() or "0")
     except (OSError, ValueError):
         return
-    if pid > 0:
+    if pid > 0 and is_this_server(pid):
         try:
             os.kill(pid, signal.SIGTERM)
             for _ in range(100):
                 time.sleep(0.05)
-                os.kill(pid, 0)
-        except ProcessLookupError:
-            pass
-        except PermissionError:
+                if not running(pid):
+                    break
+        except (ProcessLookupError, PermissionError):
             pass
     try:
         os.remove(pid_file)
