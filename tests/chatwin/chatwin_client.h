@@ -1,0 +1,126 @@
+#pragma once
+// Runs the test chat window (chatwin.exe, see chatwin.cpp for its interface) from a test and
+// reads what it received. Header only: include it and link nothing more.
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace chatwin {
+
+constexpr UINT kRequest = WM_APP + 1;
+enum Request : WPARAM { kOverCentre = 0, kAway = 1, kChildUnderCentre = 2, kQuit = 3 };
+
+struct Received {
+  UINT message;
+  WPARAM wParam;
+  double ms;  // QueryPerformanceCounter in milliseconds
+};
+
+inline std::string TestBinDir() {
+  char buffer[MAX_PATH] = "";
+  DWORD n = GetEnvironmentVariableA("REPLIQO_TEST_BIN", buffer, sizeof buffer);
+  return n && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+inline std::string ReadShared(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char chunk[4096];
+  DWORD read = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read) bytes.append(chunk, read);
+  CloseHandle(file);
+  return bytes;
+}
+
+class Process {
+public:
+  Process() = default;
+  ~Process() { Stop(); }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // Starts chatwin.exe with the log at logPath and options such as "away" or "reclaim";
+  // returns once its window exists (false when it did not start within the time-out).
+  bool Start(const std::string& logPath, const std::string& options = "", DWORD timeoutMs = 10000) {
+    logPath_ = logPath;
+    DeleteFileA(logPath.c_str());
+    std::string command = "\"" + TestBinDir() + "\\chatwin.exe\" \"" + logPath + "\" " + options;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+      return false;
+    process_ = info.hProcess;
+    CloseHandle(info.hThread);
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!window_ && GetTickCount64() < deadline) {
+      std::string log = ReadShared(logPath_);
+      size_t end = log.find("\r\n");
+      if (log.compare(0, 6, "ready ") == 0 && end != std::string::npos)
+        window_ = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoul(log.c_str() + 6, nullptr, 10)));
+      else
+        Sleep(20);
+    }
+    return window_ != nullptr;
+  }
+
+  // Asks the window to quit and waits for the process; kills it when it does not end.
+  void Stop() {
+    if (!process_) return;
+    if (window_) PostMessageA(window_, kRequest, kQuit, 0);
+    if (WaitForSingleObject(process_, 10000) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
+    CloseHandle(process_);
+    process_ = nullptr;
+    window_ = nullptr;
+  }
+
+  HWND Window() const { return window_; }
+
+  // Carries out a request and returns once the window has done it.
+  bool Ask(Request request) const {
+    DWORD_PTR result = 0;
+    return window_ && SendMessageTimeoutA(window_, kRequest, request, 0, SMTO_ABORTIFHUNG, 10000, &result) != 0;
+  }
+
+  // Everything received so far, in order.
+  std::vector<Received> Messages() const {
+    std::vector<Received> out;
+    std::string log = ReadShared(logPath_);
+    size_t at = log.find("\r\n");  // after the ready line
+    while (at != std::string::npos) {
+      at += 2;
+      size_t end = log.find("\r\n", at);
+      if (end == std::string::npos) break;  // a line still being written
+      const char* line = log.c_str() + at;
+      char* next = nullptr;
+      Received r;
+      r.message = static_cast<UINT>(std::strtoul(line, &next, 10));
+      r.wParam = static_cast<WPARAM>(std::strtoul(next, &next, 10));
+      r.ms = std::strtod(next, nullptr);
+      out.push_back(r);
+      at = end;
+    }
+    return out;
+  }
+
+  // Waits until at least count messages have arrived; false on time-out.
+  bool WaitMessages(size_t count, DWORD timeoutMs = 10000) const {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (Messages().size() < count) {
+      if (GetTickCount64() > deadline) return false;
+      Sleep(10);
+    }
+    return true;
+  }
+
+private:
+  std::string logPath_;
+  HANDLE process_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+}  // namespace chatwin
