@@ -34,6 +34,12 @@ wine_env_prefix() {
     wineboot -i 7>&- >/dev/null 2>&1 || true
     wineserver -w 7>&- || true
   fi
+  # Without a window manager, Wine waits about 2 s on every window it hands to one: let it
+  # manage its windows itself.
+  if [ ! -f "$WINEPREFIX/.repliqo-unmanaged" ]; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 7>&- &&
+      touch "$WINEPREFIX/.repliqo-unmanaged" || true
+  fi
   # Wine's own services must not inherit the caller's output pipes (CTest would wait for
   # them to close): start the server and the services here, detached from stdout and stderr.
   wineserver -p </dev/null >/dev/null 2>&1 7>&- || true
