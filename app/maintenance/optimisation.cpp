@@ -28,7 +28,15 @@ void ApplyOptimizationSetting(const std::string& value) {
 
 void OptimisationTick(tk::Form&) {
   using Cleanup = void (*)();
-  static Cleanup cleanup = reinterpret_cast<Cleanup>(BindLibraryExport("\\plugin\\Kestrum.dll", "cleanup"));
+  static Cleanup cleanup = nullptr;
+  static bool binding = false;
+  if (!cleanup) {
+    // The timer keeps ticking under the error box of a failed binding: those ticks wait.
+    if (binding) return;
+    binding = true;
+    cleanup = reinterpret_cast<Cleanup>(BindLibraryExport("\\plugin\\Kestrum.dll", "cleanup"));
+    binding = false;
+  }
   cleanup();
 }
 
