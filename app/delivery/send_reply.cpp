@@ -1,6 +1,7 @@
 #include "app/delivery/delivery.h"
 #include "app/delivery/wait_pumped.h"
 #include "app/shell/program.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"
 
@@ -20,7 +21,7 @@ void Pause() { WaitPumped(100, 1, 0); }
 void SendSelectedReply(HWND mainWindow, SelectedReplyReader selectedReply) {
   ProbechatWindow();
   if (chatWindow == nullptr) {
-    MessageBoxA(mainWindow, "目前没有可聊天的窗口哦~", "Error", MB_ICONHAND);
+    tk::MessageBox("目前没有可聊天的窗口哦~", MB_ICONHAND, "Error", mainWindow);
     return;
   }
   tk::ProcessPendingEvents();
