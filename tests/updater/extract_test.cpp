@@ -147,6 +147,23 @@ TEST(ExtractPackage, SingleEntryIntoFolderWithTrailingBackslash) {
   EXPECT_EQ(Listing(root), (std::vector<std::string>{"only.txt", "pkg.zip"}));
 }
 
+TEST(ExtractPackage, LaterEntryOfTheSameNameWins) {
+  std::string root = FreshFolder("duplicates");
+  CreateDirectoryA((root + "\\old").c_str(), nullptr);
+  ASSERT_TRUE(WriteZip(root + "\\pkg.zip", {{"old/dup.txt", "first"},
+                                             {"new/dup.txt", "first"},
+                                             {"old/DUP.TXT", "second"},
+                                             {"new\\Dup.txt", "second"},
+                                             {"new/", ""}}));
+  ExtractResult r = ExtractPackage(root + "\\pkg.zip", root);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.installed, 3);
+  EXPECT_EQ(tk::ReadWholeFile(root + "\\old\\dup.txt"), "second");
+  EXPECT_EQ(tk::ReadWholeFile(root + "\\new\\dup.txt"), "second");
+  EXPECT_EQ(Listing(root + "\\old").size(), 1u);
+  EXPECT_EQ(Listing(root + "\\new").size(), 1u);
+}
+
 TEST(ExtractPackage, UnsafeNamesAreRefused) {
   const std::pair<std::wstring, bool> names[] = {
       {L"a.txt", true},           {L"dir/a.txt", true},        {L"dir\\sub\\", true},

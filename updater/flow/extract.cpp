@@ -5,17 +5,22 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "toolkit/handle.h"
 #include "unzip.h"
-// After unzip.h, which brings the I/O definitions it needs.
-#include "iowin32.h"
+#include "updater/flow/buffered_zip_io.h"
 
 namespace updater {
 namespace {
 
 const wchar_t kStagingPrefix[] = L".update-staging-";
 const DWORD kChunk = 1 << 18;
+const size_t kFilesPerFolder = 64;
+// Staged files kept open for a rename through their handle, which costs less than by name.
+const size_t kMaxOpenStaged = 4096;
+const DWORD kNoFile = INVALID_FILE_ATTRIBUTES;
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
@@ -81,18 +86,42 @@ std::wstring FullPath(const std::wstring& path) {
   return full;
 }
 
-std::wstring ParentOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
+std::wstring ParentOf(const std::wstring& path) {
+  size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
 
-// Removes the files of a flat folder and the folder itself, as far as they can go.
-void RemoveFlatFolder(const std::wstring& folder) {
+// Case-folded form of a path, as the file system compares names.
+std::wstring FoldedKey(const std::wstring& path) {
+  std::wstring key = path;
+  if (!key.empty())
+    LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, path.data(), static_cast<int>(path.size()), &key[0],
+                 static_cast<int>(key.size()));
+  return key;
+}
+
+// Staging paths are longer than the installed ones: the "\\?\" form lifts the length limit.
+std::wstring Extended(const std::wstring& full) {
+  if (full.compare(0, 4, L"\\\\?\\") == 0) return full;
+  if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+// Removes a folder with its files and subfolders, as far as they can go.
+void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
   if (find != INVALID_HANDLE_VALUE) {
     do {
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-      std::wstring file = folder + L"\\" + found.cFileName;
-      SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(file.c_str());
+      std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring child = folder + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(child.c_str());
+      }
     } while (FindNextFileW(find, &found));
     FindClose(find);
   }
@@ -105,35 +134,63 @@ void RemoveStaleStaging(const std::wstring& prefix) {
   HANDLE find = FindFirstFileW((prefix + kStagingPrefix + L"*").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFlatFolder(prefix + found.cFileName);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(Extended(prefix + found.cFileName));
   } while (FindNextFileW(find, &found));
   FindClose(find);
 }
 
+// A hidden folder in the target: "t" holds the entries in the package's own layout, "o*" the
+// files they replace.
 class StagingFolder {
 public:
   explicit StagingFolder(const std::wstring& prefix) {
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
       std::wstring candidate = prefix + kStagingPrefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
                                std::to_wstring(GetTickCount() + attempt);
-      if (CreateDirectoryW(candidate.c_str(), nullptr)) path_ = candidate;
+      if (CreateDirectoryW(Extended(candidate).c_str(), nullptr)) path_ = candidate;
     }
-    if (!path_.empty()) SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    if (path_.empty()) return;
+    SetFileAttributesW(Extended(path_).c_str(), FILE_ATTRIBUTE_HIDDEN);
+    tree_ = path_ + L"\\t";
+    if (!CreateDirectoryW(Extended(tree_).c_str(), nullptr)) Remove();
   }
   ~StagingFolder() { Remove(); }
-  void Remove() {
-    if (!path_.empty()) RemoveFlatFolder(path_);
-    path_.clear();
-  }
   StagingFolder(const StagingFolder&) = delete;
   StagingFolder& operator=(const StagingFolder&) = delete;
-  const std::wstring& path() const { return path_; }
-  std::wstring File(size_t index, const wchar_t* kind) const {
-    return path_ + L"\\" + std::to_wstring(index) + kind;
+
+  bool ok() const { return !path_.empty(); }
+  void Remove() {
+    if (!path_.empty()) RemoveTree(Extended(path_));
+    path_.clear();
+  }
+  // Where the entry at `relative` inside the target is staged.
+  std::wstring Staged(const std::wstring& relative) const { return Extended(tree_ + L"\\" + relative); }
+  // Creates the staged folder `relative` (empty: the tree itself) with its parents.
+  bool EnsureFolder(const std::wstring& relative) {
+    if (relative.empty()) return true;
+    std::wstring key = FoldedKey(relative);
+    if (folders_.count(key)) return true;
+    if (!EnsureFolder(ParentOf(relative))) return false;
+    std::wstring path = Staged(relative);
+    if (!CreateDirectoryW(path.c_str(), nullptr)) {
+      DWORD attributes = GetFileAttributesW(path.c_str());
+      if (attributes == kNoFile || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    }
+    folders_.insert(key);
+    return true;
+  }
+  // A free place for a file that is replaced.
+  std::wstring Aside() {
+    size_t number = asideCount_ / kFilesPerFolder;
+    std::wstring folder = Extended(path_ + L"\\o" + std::to_wstring(number));
+    if (asideCount_ % kFilesPerFolder == 0) CreateDirectoryW(folder.c_str(), nullptr);
+    return folder + L"\\" + std::to_wstring(asideCount_++ % kFilesPerFolder);
   }
 
 private:
-  std::wstring path_;
+  std::wstring path_, tree_;
+  std::unordered_set<std::wstring> folders_;
+  size_t asideCount_ = 0;
 };
 
 struct ZipCloser {
@@ -141,18 +198,18 @@ struct ZipCloser {
 };
 
 struct PlannedEntry {
-  std::wstring destination;  // full path inside the target folder
-  std::string shownName;     // the entry's name for messages
+  std::wstring relative;  // path inside the target, "\" separated
   bool folder = false;
-  std::wstring staged;       // the staged file's path
+  tk::FileHandle open;    // the staged file, kept open so that it can be renamed through it
 };
 
 std::string Damaged(const std::string& name) { return "安装失败：更新包已损坏（" + name + "）"; }
+std::string StagingFailed(const std::string& name) { return "安装失败：无法写入临时文件（" + name + "）"; }
 
 // Reads the current entry whole into `path`; false with the reason when it is damaged or
-// cannot be written.
+// cannot be written. With `kept` the file stays open there.
 bool StageEntry(unzFile zip, const unz_file_info64& info, const std::wstring& path, const std::string& name,
-                std::vector<char>& buffer, std::string* why) {
+                std::vector<char>& buffer, tk::FileHandle* kept, std::string* why) {
   if (info.flag & 1) {
     *why = "安装失败：更新包中的“" + name + "”已加密";
     return false;
@@ -161,11 +218,11 @@ bool StageEntry(unzFile zip, const unz_file_info64& info, const std::wstring& pa
     *why = Damaged(name);
     return false;
   }
-  tk::FileHandle out(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  tk::FileHandle out(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!out) {
     unzCloseCurrentFile(zip);
-    *why = "安装失败：无法写入临时文件（" + name + "）";
+    *why = StagingFailed(name);
     return false;
   }
   uint64_t total = 0;
@@ -181,7 +238,7 @@ bool StageEntry(unzFile zip, const unz_file_info64& info, const std::wstring& pa
     if (!WriteFile(out.get(), buffer.data(), static_cast<DWORD>(got), &written, nullptr) ||
         written != static_cast<DWORD>(got)) {
       unzCloseCurrentFile(zip);
-      *why = "安装失败：无法写入临时文件（" + name + "）";
+      *why = StagingFailed(name);
       return false;
     }
     total += static_cast<uint64_t>(got);
@@ -195,19 +252,43 @@ bool StageEntry(unzFile zip, const unz_file_info64& info, const std::wstring& pa
   if (DosDateTimeToFileTime(HIWORD(info.dosDate), LOWORD(info.dosDate), &local) &&
       LocalFileTimeToFileTime(&local, &utc))
     SetFileTime(out.get(), nullptr, nullptr, &utc);
+  if (kept) *kept = std::move(out);
   return true;
+}
+
+// Moves an open file to `to` (a full path) unless a file of that name exists.
+bool RenameOpenFile(HANDLE file, const std::wstring& to) {
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + (to.size() + 1) * sizeof(wchar_t), 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+  std::copy(to.begin(), to.end(), info->FileName);
+  return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+}
+
+// Puts a staged file at `destination`, where nothing of that name is: through its open handle
+// when there is one, else by name.
+bool Place(PlannedEntry& e, const std::wstring& staged, const std::wstring& destination) {
+  if (e.open) {
+    bool renamed = RenameOpenFile(e.open.get(), destination);
+    e.open.reset();
+    if (renamed) return true;
+  }
+  return MoveFileW(staged.c_str(), destination.c_str()) != 0;
 }
 
 // Every change made in the target folder, so that a failure can take it back.
 class InstallLog {
 public:
-  enum Kind { CreatedFolder, MovedAside, Placed };
+  enum Kind { CreatedFolder, MovedAside, MovedAsideReadOnly, Placed };
   void Add(Kind kind, const std::wstring& path, const std::wstring& other) { steps_.push_back({kind, path, other}); }
   void Undo() {
     for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
       switch (it->kind) {
         case CreatedFolder: RemoveDirectoryW(it->path.c_str()); break;
-        case MovedAside: MoveFileW(it->other.c_str(), it->path.c_str()); break;
+        case MovedAside:
+        case MovedAsideReadOnly: MoveFileW(it->other.c_str(), it->path.c_str()); break;
         case Placed: MoveFileW(it->path.c_str(), it->other.c_str()); break;
       }
     }
@@ -216,9 +297,8 @@ public:
   // The replaced files are no longer needed; those still in use stay in the staging folder.
   void DropReplaced() {
     for (const Step& s : steps_) {
-      if (s.kind != MovedAside) continue;
-      SetFileAttributesW(s.other.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileW(s.other.c_str());
+      if (s.kind == MovedAsideReadOnly) SetFileAttributesW(s.other.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (s.kind == MovedAside || s.kind == MovedAsideReadOnly) DeleteFileW(s.other.c_str());
     }
   }
 
@@ -230,53 +310,96 @@ private:
   std::vector<Step> steps_;
 };
 
-// Creates `folder` and its missing parents below `prefix`.
-bool EnsureFolder(const std::wstring& folder, const std::wstring& prefix, InstallLog& log) {
-  size_t pos = prefix.size();
-  for (;;) {
-    size_t next = folder.find(L'\\', pos);
-    std::wstring level = folder.substr(0, next);
-    DWORD attributes = GetFileAttributesW(level.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      if (!CreateDirectoryW(level.c_str(), nullptr)) return false;
-      log.Add(InstallLog::CreatedFolder, level, {});
-    } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return false;
-    }
-    if (next == std::wstring::npos) return true;
-    pos = next + 1;
+// Creates the target's folder `relative` and its missing parents; `known` holds the folders
+// seen to exist.
+bool EnsureTargetFolder(const std::wstring& prefix, const std::wstring& relative,
+                        std::unordered_set<std::wstring>& known, InstallLog& log) {
+  if (relative.empty() || known.count(FoldedKey(relative))) return true;
+  if (!EnsureTargetFolder(prefix, ParentOf(relative), known, log)) return false;
+  std::wstring path = prefix + relative;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == kNoFile) {
+    if (!CreateDirectoryW(path.c_str(), nullptr)) return false;
+    log.Add(InstallLog::CreatedFolder, path, {});
+  } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return false;
   }
+  known.insert(FoldedKey(relative));
+  return true;
 }
 
-bool MoveIntoPlace(const std::vector<PlannedEntry>& plan, const std::wstring& prefix, const StagingFolder& staging,
+// A folder the target lacks is moved there whole with everything staged in it; files in
+// folders the target has are moved one by one, and the files they replace put aside.
+bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, StagingFolder& staging,
                    std::string* why) {
+  std::unordered_map<std::wstring, DWORD> seen;  // target attributes by folded relative path
+  auto attributesOf = [&](const std::wstring& relative) {
+    auto it = seen.find(FoldedKey(relative));
+    if (it != seen.end()) return it->second;
+    DWORD attributes = GetFileAttributesW((prefix + relative).c_str());
+    seen.emplace(FoldedKey(relative), attributes);
+    return attributes;
+  };
+  // The outermost missing folder of each entry, if any.
+  std::vector<std::wstring> roots(plan.size());
+  for (size_t i = 0; i < plan.size(); ++i) {
+    const std::wstring& r = plan[i].relative;
+    for (size_t pos = 0;;) {
+      size_t next = r.find(L'\\', pos);
+      if (next == std::wstring::npos && !plan[i].folder) break;  // the file itself goes alone
+      std::wstring level = r.substr(0, next);
+      if (attributesOf(level) == kNoFile) {
+        roots[i] = level;
+        plan[i].open.reset();  // a folder holding open files cannot be moved
+        break;
+      }
+      if (next == std::wstring::npos) break;
+      pos = next + 1;
+    }
+  }
+
   InstallLog log;
-  size_t asideCount = 0;
-  for (const PlannedEntry& e : plan) {
-    std::wstring folder = e.folder ? e.destination : ParentOf(e.destination);
-    if (folder.size() >= prefix.size() && !EnsureFolder(folder, prefix, log)) {
+  std::unordered_set<std::wstring> known;
+  std::unordered_map<std::wstring, bool> movedWhole;
+  for (size_t i = 0; i < plan.size(); ++i) {
+    PlannedEntry& e = plan[i];
+    auto shown = [&] { return ToAnsi(e.relative); };
+    if (!roots[i].empty()) {
+      std::wstring key = FoldedKey(roots[i]);
+      auto it = movedWhole.find(key);
+      if (it == movedWhole.end()) {
+        std::wstring from = staging.Staged(roots[i]), to = prefix + roots[i];
+        bool moved = MoveFileW(from.c_str(), to.c_str()) != 0;
+        if (moved) log.Add(InstallLog::Placed, to, from);
+        it = movedWhole.emplace(key, moved).first;
+      }
+      if (it->second) continue;
+    }
+    if (!EnsureTargetFolder(prefix, e.folder ? e.relative : ParentOf(e.relative), known, log)) {
       log.Undo();
-      *why = "安装失败：无法创建文件夹（" + e.shownName + "）";
+      *why = "安装失败：无法创建文件夹（" + shown() + "）";
       return false;
     }
     if (e.folder) continue;
-    DWORD attributes = GetFileAttributesW(e.destination.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
+    std::wstring staged = staging.Staged(e.relative), destination = prefix + e.relative;
+    DWORD attributes = GetFileAttributesW(destination.c_str());
+    if (attributes != kNoFile) {
       // Renaming works for read-only files and for programs that are running.
-      std::wstring aside = staging.File(asideCount++, L".old");
-      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !MoveFileW(e.destination.c_str(), aside.c_str())) {
+      std::wstring aside = staging.Aside();
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !MoveFileW(destination.c_str(), aside.c_str())) {
         log.Undo();
-        *why = "安装失败：无法替换“" + e.shownName + "”";
+        *why = "安装失败：无法替换“" + shown() + "”";
         return false;
       }
-      log.Add(InstallLog::MovedAside, e.destination, aside);
+      log.Add((attributes & FILE_ATTRIBUTE_READONLY) ? InstallLog::MovedAsideReadOnly : InstallLog::MovedAside,
+              destination, aside);
     }
-    if (!MoveFileW(e.staged.c_str(), e.destination.c_str())) {
+    if (!Place(e, staged, destination)) {
       log.Undo();
-      *why = "安装失败：无法写入“" + e.shownName + "”";
+      *why = "安装失败：无法写入“" + shown() + "”";
       return false;
     }
-    log.Add(InstallLog::Placed, e.destination, e.staged);
+    log.Add(InstallLog::Placed, destination, staged);
   }
   log.DropReplaced();
   return true;
@@ -309,15 +432,15 @@ ExtractResult ExtractPackage(const std::string& archivePath, const std::string& 
     return result;
   }
   std::wstring prefix = FullPath(targetWide);
-  DWORD targetAttributes = prefix.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(prefix.c_str());
-  if (targetAttributes == INVALID_FILE_ATTRIBUTES || !(targetAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  DWORD targetAttributes = prefix.empty() ? kNoFile : GetFileAttributesW(prefix.c_str());
+  if (targetAttributes == kNoFile || !(targetAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     result.error = "安装失败：目标文件夹不存在";
     return result;
   }
   if (prefix.back() != L'\\') prefix += L'\\';
 
   zlib_filefunc64_def io;
-  fill_win32_filefunc64W(&io);
+  FillBufferedReadIo(&io);
   std::unique_ptr<void, ZipCloser> zip(unzOpen2_64(archiveWide.c_str(), &io));
   unz_global_info64 global;
   if (!zip || unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK) {
@@ -327,21 +450,20 @@ ExtractResult ExtractPackage(const std::string& archivePath, const std::string& 
 
   RemoveStaleStaging(prefix);
   StagingFolder staging(prefix);
-  if (staging.path().empty()) {
+  if (!staging.ok()) {
     result.error = "安装失败：无法创建临时文件夹";
     return result;
   }
 
   const uint64_t total = global.number_entry;
   std::vector<PlannedEntry> plan;
+  std::unordered_map<std::wstring, size_t> planned;  // plan index by folded relative path
   std::vector<char> buffer(kChunk);
-  std::vector<char> rawName;
+  std::vector<char> rawName(0x10000);  // names are at most 65535 bytes
   uint64_t done = 0;
   int step = unzGoToFirstFile(zip.get());
   while (step == UNZ_OK) {
     unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
-    rawName.assign(info.size_filename + 1, '\0');
     if (unzGetCurrentFileInfo64(zip.get(), &info, rawName.data(), static_cast<uLong>(rawName.size()), nullptr, 0,
                                 nullptr, 0) != UNZ_OK)
       break;
@@ -351,25 +473,43 @@ ExtractResult ExtractPackage(const std::string& archivePath, const std::string& 
                            MB_ERR_INVALID_CHARS, &name);
     std::string shown = utf8 ? ToAnsi(name) : std::string(rawName.data(), info.size_filename);
 
-    PlannedEntry entry;
-    entry.shownName = shown;
+    std::wstring relative;
     bool safe = readable && IsSafeEntryName(name);
     if (safe) {
-      std::wstring relative;
-      for (const std::wstring& part : Components(name)) relative += (relative.empty() ? L"" : L"\\") + part;
-      entry.destination = FullPath(prefix + relative);
-      entry.folder = IsSeparator(name.back());
-      safe = entry.destination.size() > prefix.size() && StartsWithNoCase(entry.destination, prefix) &&
-             !StartsWithNoCase(entry.destination.substr(prefix.size()), kStagingPrefix);
+      std::wstring joined;
+      for (const std::wstring& part : Components(name)) joined += (joined.empty() ? L"" : L"\\") + part;
+      std::wstring destination = FullPath(prefix + joined);
+      safe = destination.size() > prefix.size() && StartsWithNoCase(destination, prefix) &&
+             !StartsWithNoCase(destination.substr(prefix.size()), kStagingPrefix);
+      if (safe) relative = destination.substr(prefix.size());
     }
     if (!safe) {
       result.skipped.push_back(shown);
     } else {
-      if (!entry.folder) {
-        entry.staged = staging.File(plan.size(), L".new");
-        if (!StageEntry(zip.get(), info, entry.staged, shown, buffer, &result.error)) return result;
+      const bool folder = IsSeparator(name.back());
+      std::wstring key = FoldedKey(relative);
+      auto known = planned.find(key);
+      if (!staging.EnsureFolder(folder ? relative : ParentOf(relative))) {
+        result.error = StagingFailed(shown);
+        return result;
       }
-      plan.push_back(std::move(entry));
+      if (known == planned.end()) {
+        known = planned.emplace(key, plan.size()).first;
+        plan.emplace_back();
+        plan.back().relative = relative;
+        plan.back().folder = folder;
+      }
+      PlannedEntry& entry = plan[known->second];
+      if (!folder) {
+        // A later entry of the same name replaces the earlier one.
+        entry.open.reset();
+        tk::FileHandle* keep = known->second < kMaxOpenStaged ? &entry.open : nullptr;
+        if (entry.folder ||
+            !StageEntry(zip.get(), info, staging.Staged(relative), shown, buffer, keep, &result.error)) {
+          if (result.error.empty()) result.error = StagingFailed(shown);
+          return result;
+        }
+      }
     }
     ++done;
     report(static_cast<int>(std::min<uint64_t>(99, total ? done * 100 / total : 99)));
