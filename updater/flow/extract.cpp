@@ -203,15 +203,15 @@ struct PlannedEntry {
   tk::FileHandle open;    // the staged file, kept open so that it can be renamed through it
 };
 
-std::string Damaged(const std::string& name) { return "安装失败：更新包已损坏（" + name + "）"; }
-std::string StagingFailed(const std::string& name) { return "安装失败：无法写入临时文件（" + name + "）"; }
+std::string Damaged(const std::string& name) { return "更新包已损坏（" + name + "）"; }
+std::string StagingFailed(const std::string& name) { return "无法写入临时文件（" + name + "）"; }
 
 // Reads the current entry whole into `path`; false with the reason when it is damaged or
 // cannot be written. With `kept` the file stays open there.
 bool StageEntry(unzFile zip, const unz_file_info64& info, const std::wstring& path, const std::string& name,
                 std::vector<char>& buffer, tk::FileHandle* kept, std::string* why) {
   if (info.flag & 1) {
-    *why = "安装失败：更新包中的“" + name + "”已加密";
+    *why = "更新包中的“" + name + "”已加密";
     return false;
   }
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
@@ -377,7 +377,7 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
     }
     if (!EnsureTargetFolder(prefix, e.folder ? e.relative : ParentOf(e.relative), known, log)) {
       log.Undo();
-      *why = "安装失败：无法创建文件夹（" + shown() + "）";
+      *why = "无法创建文件夹（" + shown() + "）";
       return false;
     }
     if (e.folder) continue;
@@ -388,7 +388,7 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
       std::wstring aside = staging.Aside();
       if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !MoveFileW(destination.c_str(), aside.c_str())) {
         log.Undo();
-        *why = "安装失败：无法替换“" + shown() + "”";
+        *why = "无法替换“" + shown() + "”";
         return false;
       }
       log.Add((attributes & FILE_ATTRIBUTE_READONLY) ? InstallLog::MovedAsideReadOnly : InstallLog::MovedAside,
@@ -396,7 +396,7 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
     }
     if (!Place(e, staged, destination)) {
       log.Undo();
-      *why = "安装失败：无法写入“" + shown() + "”";
+      *why = "无法写入“" + shown() + "”";
       return false;
     }
     log.Add(InstallLog::Placed, destination, staged);
@@ -428,13 +428,13 @@ ExtractResult ExtractPackage(const std::string& archivePath, const std::string& 
   if (!ToWide(targetDir.data(), static_cast<int>(targetDir.size()), CP_ACP, 0, &targetWide) ||
       !ToWide(archivePath.data(), static_cast<int>(archivePath.size()), CP_ACP, 0, &archiveWide) ||
       targetWide.empty()) {
-    result.error = "安装失败：目标文件夹不存在";
+    result.error = "目标文件夹不存在";
     return result;
   }
   std::wstring prefix = FullPath(targetWide);
   DWORD targetAttributes = prefix.empty() ? kNoFile : GetFileAttributesW(prefix.c_str());
   if (targetAttributes == kNoFile || !(targetAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    result.error = "安装失败：目标文件夹不存在";
+    result.error = "目标文件夹不存在";
     return result;
   }
   if (prefix.back() != L'\\') prefix += L'\\';
@@ -444,14 +444,14 @@ ExtractResult ExtractPackage(const std::string& archivePath, const std::string& 
   std::unique_ptr<void, ZipCloser> zip(unzOpen2_64(archiveWide.c_str(), &io));
   unz_global_info64 global;
   if (!zip || unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK) {
-    result.error = "安装失败：更新包无法打开或不是有效的ZIP文件";
+    result.error = "更新包无法打开或不是有效的ZIP文件";
     return result;
   }
 
   RemoveStaleStaging(prefix);
   StagingFolder staging(prefix);
   if (!staging.ok()) {
-    result.error = "安装失败：无法创建临时文件夹";
+    result.error = "无法创建临时文件夹";
     return result;
   }
 
@@ -517,7 +517,7 @@ ExtractResult ExtractPackage(const std::string& archivePath, const std::string& 
   }
   result.entries = static_cast<int>(done);
   if (step != UNZ_END_OF_LIST_OF_FILE || done != total) {
-    result.error = "安装失败：更新包已损坏（文件目录不完整）";
+    result.error = "更新包已损坏（文件目录不完整）";
     return result;
   }
   zip.reset();

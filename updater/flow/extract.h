@@ -8,7 +8,7 @@ namespace updater {
 
 struct ExtractResult {
   bool ok = false;
-  std::string error;                 // why nothing was installed, for the window caption
+  std::string error;                 // why nothing was installed (e.g. "更新包已损坏（a.txt）"), for the caption
   int entries = 0;                   // entries in the archive
   int installed = 0;                 // files and folders put in place
   std::vector<std::string> skipped;  // entry names refused as unsafe (code page 936)
