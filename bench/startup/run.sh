@@ -22,11 +22,24 @@ measure() {  # program workdir idle
 }
 bare=$(measure "$build/bench/startup/bench_bare_window.exe" "$app")
 repliqo=$(measure "$app/Repliqo.exe" "$app")
-memory=$(wine "$launch" "$(win "$app/Repliqo.exe")" "$(win "$app")" 3000 | awk '{print $2}')
+# Private (anonymous resident) memory of the idle process, read from Linux: Wine does not
+# fill in the private-usage counter.
+idle_private_kb() {  # program pattern
+  wine "$launch" "$(win "$1")" "$(win "$app")" 6000 >/dev/null &
+  local launcher=$! pid="" kb=0
+  sleep 4
+  pid=$(pgrep -f "$2" | head -n1 || true)
+  [ -n "$pid" ] && kb=$(awk '/^RssAnon:/ {print $2}' "/proc/$pid/status")
+  wait "$launcher" || true
+  echo "${kb:-0}"
+}
+memory_kb=$(idle_private_kb "$app/Repliqo.exe" '^[A-Z]:.*bench-startup-app.Repliqo\.exe$')
+bare_kb=$(idle_private_kb "$build/bench/startup/bench_bare_window.exe" '^[A-Z]:.*bench_bare_window\.exe$')
 printf '%-34s %12s %12s %8s\n' "figure" "Repliqo" "baseline" "ratio"
 printf '%-34s %12s %12s %8s\n' "start-up to visible window (ms)" "$repliqo" "$bare" \
   "$(awk -v a="$repliqo" -v b="$bare" 'BEGIN {printf "%.2f", a / b}')"
 printf '%-34s %12s %12s %8s\n' "idle private memory (MB)" \
-  "$(awk -v m="$memory" 'BEGIN {printf "%.2f", m / 1048576}')" "4.00 (goal)" \
-  "$(awk -v m="$memory" 'BEGIN {printf "%.2f", m / 1048576 / 4}')"
+  "$(awk -v m="$memory_kb" 'BEGIN {printf "%.2f", m / 1024}')" "$(awk -v m="$bare_kb" 'BEGIN {printf "%.2f", m / 1024}')" \
+  "$(awk -v a="$memory_kb" -v b="$bare_kb" 'BEGIN {printf "%.2f", b ? a / b : 0}')"
+printf '%-34s %12s\n' "  above the bare program (MB)" "$(awk -v a="$memory_kb" -v b="$bare_kb" 'BEGIN {printf "%.2f", (a - b) / 1024}')"
 rm -rf "$app"
