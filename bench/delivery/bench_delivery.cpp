@@ -1,0 +1,212 @@
+// Reply delivery timings of the installed program against the test chat window.
+//   bench_delivery PROGRAM_DIR WORK_DIR RUNS
+// Prints, for each send mode, the median time from the double-click to the last message that
+// the chat window receives, beside the sum of the waits that the mode goes through and
+// beside the same number of bare waits timed here; then the median and worst time from the
+// chat window leaving the screen centre to the main window hidden.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/delivery/wait_pumped.h"
+#include "tests/chatwin/chatwin_client.h"
+
+namespace {
+
+constexpr int kKeywordList = 101, kReplyList = 105;
+constexpr char kCaptionPrefix[] = "Repliqo(";
+constexpr char kReply[] = "您好 hello，欢迎！";
+
+double NowMs() {
+  LARGE_INTEGER frequency, now;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&now);
+  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <typename Condition>
+bool WaitFor(Condition done, DWORD timeoutMs = 10000) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  while (!done()) {
+    if (GetTickCount64() > deadline) return false;
+    Sleep(1);
+  }
+  return true;
+}
+
+struct Search {
+  DWORD pid;
+  HWND found;
+};
+BOOL CALLBACK FindMain(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<Search*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  char caption[64] = "";
+  GetWindowTextA(hwnd, caption, sizeof caption);
+  if (pid == s->pid && std::string(caption).rfind(kCaptionPrefix, 0) == 0) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The installed program with the given settings and the sample reply, its window beside the
+// chat window; ended on destruction.
+class Program {
+public:
+  Program(const std::string& dir, const char* set, const char* hotkey, const char* form) {
+    const std::string config = dir + "\\config.ini", section = "系统配置";
+    DeleteFileA(config.c_str());
+    WritePrivateProfileStringA(section.c_str(), "Thesaurus", ".\\data\\Thesaurus.db", config.c_str());
+    WritePrivateProfileStringA(section.c_str(), "Set", set, config.c_str());
+    WritePrivateProfileStringA(section.c_str(), "Hotkey", hotkey, config.c_str());
+    WritePrivateProfileStringA(section.c_str(), "Form", form, config.c_str());
+    std::string thesaurus = std::string("[问候]\r\n回答=") + kReply + "\r\n";
+    HANDLE file = CreateFileA((dir + "\\data\\Thesaurus.db").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, thesaurus.data(), static_cast<DWORD>(thesaurus.size()), &written, nullptr);
+    CloseHandle(file);
+
+    std::string exe = dir + "\\Repliqo.exe";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &startup, &info))
+      return;
+    process_ = info.hProcess;
+    CloseHandle(info.hThread);
+    Search s{info.dwProcessId, nullptr};
+    WaitFor([&] { EnumWindows(FindMain, reinterpret_cast<LPARAM>(&s)); return s.found != nullptr; }, 30000);
+    main_ = s.found;
+    if (!main_) return;
+    RECT r;
+    GetWindowRect(main_, &r);
+    SetWindowPos(main_, nullptr, 0, GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    HWND keywords = GetDlgItem(main_, kKeywordList);
+    replies_ = GetDlgItem(main_, kReplyList);
+    SendMessageA(keywords, LB_SETCURSEL, 0, 0);
+    PostMessageA(main_, WM_COMMAND, MAKEWPARAM(kKeywordList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(keywords));
+    WaitFor([&] { return SendMessageA(replies_, LB_GETCOUNT, 0, 0) > 0; });
+    SendMessageA(replies_, LB_SETCURSEL, 0, 0);
+  }
+  ~Program() {
+    if (!process_) return;
+    TerminateProcess(process_, 0);
+    WaitForSingleObject(process_, 10000);
+    CloseHandle(process_);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool Ok() const { return replies_ && SendMessageA(replies_, LB_GETCOUNT, 0, 0) > 0; }
+  HWND Main() const { return main_; }
+  void DoubleClickReply() const {
+    PostMessageA(main_, WM_COMMAND, MAKEWPARAM(kReplyList, LBN_DBLCLK), reinterpret_cast<LPARAM>(replies_));
+  }
+
+private:
+  HANDLE process_ = nullptr;
+  HWND main_ = nullptr;
+  HWND replies_ = nullptr;
+};
+
+struct Mode {
+  const char* name;
+  const char* set;
+  const char* hotkey;
+  size_t keys;  // messages after the text
+  int waits;    // pauses of 100 ms before the last message
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: bench_delivery PROGRAM_DIR WORK_DIR RUNS\n");
+    return 2;
+  }
+  const std::string dir = argv[1], work = argv[2];
+  const int runs = std::max(1, std::atoi(argv[3]));
+  const size_t text = std::string(kReply).size();
+  const Mode modes[] = {
+      {"manual", "1", "0", 0, 1},
+      {"automatic, Enter", "2", "1", 1, 2},
+      {"automatic, Ctrl+Enter", "2", "2", 4, 3},
+  };
+
+  std::printf("%-34s %10s %10s %10s %10s %8s\n", "double-click to last message (ms)", "median", "waits", "diff",
+              "bare", "ratio");
+  for (const Mode& mode : modes) {
+    chatwin::Process chat;
+    if (!chat.Start(work + "\\bench-chat.log", "reclaim")) {
+      std::fprintf(stderr, "the test chat window did not start\n");
+      return 1;
+    }
+    Program program(dir, mode.set, mode.hotkey, "0");
+    if (!program.Ok()) {
+      std::fprintf(stderr, "the program did not start with its reply list filled\n");
+      return 1;
+    }
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+      const size_t before = chat.Messages().size(), expected = before + text + mode.keys;
+      const double start = NowMs();
+      program.DoubleClickReply();
+      if (!chat.WaitMessages(expected)) {
+        std::fprintf(stderr, "%s: only %zu of %zu messages arrived\n", mode.name, chat.Messages().size() - before,
+                     expected - before);
+        return 1;
+      }
+      times.push_back(chat.Messages()[expected - 1].ms - start);
+      Sleep(300);  // the send returns the focus to the main window before the next one
+    }
+    std::vector<double> bare;
+    for (int run = 0; run < runs; ++run) {
+      const double start = NowMs();
+      for (int i = 0; i < mode.waits; ++i) app::WaitPumped(100, 1, 0);
+      bare.push_back(NowMs() - start);
+    }
+    const double median = Median(times), nominal = 100.0 * mode.waits, floor = Median(bare);
+    std::printf("%-34s %10.1f %10.1f %10.1f %10.1f %8.2f\n", mode.name, median, nominal, median - nominal, floor,
+                median / floor);
+  }
+
+  {
+    chatwin::Process chat;
+    if (!chat.Start(work + "\\bench-chat.log")) return 1;
+    Program program(dir, "1", "0", "1");
+    if (!program.Ok()) return 1;
+    HWND main = program.Main();
+    WaitFor([&] { return IsWindowVisible(main) != FALSE; });
+    std::vector<double> hide;
+    for (int run = 0; run < runs; ++run) {
+      chat.Ask(chatwin::kAway);
+      const double left = NowMs();
+      if (!WaitFor([&] { return !IsWindowVisible(main); })) {
+        std::fprintf(stderr, "the main window stayed visible\n");
+        return 1;
+      }
+      hide.push_back(NowMs() - left);
+      chat.Ask(chatwin::kOverCentre);
+      WaitFor([&] { return IsWindowVisible(main) != FALSE; });
+      // Shown again just after a tick: leave at spread phases of the timer's period.
+      Sleep(static_cast<DWORD>(run * 37 % 100));
+    }
+    std::printf("%-34s %10s %10s %10s\n", "chat window gone to main hidden", "median", "worst", "goal");
+    std::printf("%-34s %10.1f %10.1f %10.1f\n", "(ms, probe period 100)", Median(hide),
+                *std::max_element(hide.begin(), hide.end()), 150.0);
+  }
+  return 0;
+}
