@@ -17,6 +17,7 @@ constexpr DWORD kConnectTimeoutMs = 15000;
 constexpr DWORD kTransferTimeoutMs = 30000;
 // Large reads keep the per-call cost of WinINet small; memory stays the same for any file size.
 constexpr DWORD kReadBufferBytes = 1 << 20;
+constexpr DWORD kMinReadBytes = 8 << 10;
 constexpr ULONGLONG kSpeedWindowMs = 1000;
 constexpr const wchar_t* kAgent = L"Repliqo-Download/1.0";
 constexpr const wchar_t* kPartSuffix = L".part";
@@ -513,11 +514,19 @@ void DownloadTask::Transfer() {
   {
     // Receiving and writing overlap: the writer saves one buffer while the next one fills.
     ChunkWriter writer(part.h, [this](DWORD n) { AddBytes(n); });
+    // A synchronous read returns only once all it asked for has come or the body ends: ask
+    // for about a tenth of a second's worth, so that the progress moves with the data on a
+    // slow line while a fast one still reads whole buffers.
+    DWORD wanted = kMinReadBytes;
     for (;;) {
       char* buffer = writer.FreeBuffer();
       if (!buffer) fail(writer.Error());
       DWORD read = 0;
-      if (!InternetReadFile(request->h, buffer, kReadBufferBytes, &read)) fail(NetworkError(GetLastError()));
+      ULONGLONG started = GetTickCount64();
+      if (!InternetReadFile(request->h, buffer, wanted, &read)) fail(NetworkError(GetLastError()));
+      ULONGLONG took = GetTickCount64() - started;
+      if (took < 50) wanted = std::min(wanted * 2, kReadBufferBytes);
+      else if (took > 200) wanted = std::max(wanted / 2, kMinReadBytes);
       if (read == 0) break;
       received += read;
       if (!writer.Write(read)) fail(writer.Error());
