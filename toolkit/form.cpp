@@ -149,6 +149,12 @@ bool Form::Load(HWND owner, bool modal) {
   DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (spec_.minimizeBox ? WS_MINIMIZEBOX : 0);
   DWORD exStyle = WS_EX_CONTROLPARENT | (modal ? WS_EX_DLGMODALFRAME : 0);
   int x = (ScreenWidth() - spec_.width) / 2, y = (ScreenHeight() - spec_.height) / 2;
+  RECT work{};
+  if (spec_.bottomRight && SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+    const int margin = 8;
+    x = work.right - spec_.width - margin;
+    y = work.bottom - spec_.height - margin;
+  }
   if (spec_.menu.size()) CreateMenuBar();
   HWND created = CreateWindowExA(exStyle, kFormClass, spec_.caption.c_str(), style, x, y, spec_.width, spec_.height,
                                  owner, menu_, ModuleInstance(), this);

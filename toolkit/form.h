@@ -70,6 +70,9 @@ struct FormSpec {
   Handler closing = nullptr;              // the form is about to be destroyed (any way)
   int iconId = 0;                         // icon resource of the module, or 0
   bool minimizeBox = false;
+  // Where the window first appears: centred on the screen, or in the bottom right corner of
+  // the work area (keeping the screen centre free).
+  bool bottomRight = false;
 };
 
 class Form {

@@ -75,6 +75,8 @@ tk::FormSpec MainWindowSpec() {
   spec.height = 314;
   spec.iconId = IDI_REPLIQO;
   spec.minimizeBox = true;
+  // The chat window to type into is the one under the screen centre: stay clear of it.
+  spec.bottomRight = true;
   spec.controls = {
       {kEntryGroup, Kind::GroupBox, "词条管理", 13, 9, 484, 199},
       {kKeywordList, Kind::ListBox, "", 16, 18, 219, 133, kEntryGroup},
