@@ -56,7 +56,7 @@ struct ControlClass {
   DWORD exStyle;
 };
 
-ControlClass ClassOf(const ControlSpec& c) {
+ControlClass ClassOf(const ControlDef& c) {
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
   switch (c.kind) {
     case Kind::GroupBox: return {"BUTTON", child | BS_GROUPBOX, WS_EX_TRANSPARENT};
@@ -132,7 +132,7 @@ bool TranslateForForms(MSG& msg) {
   return IsDialogMessageA(root, &msg) != 0;
 }
 
-Form::Form(FormSpec spec) : spec_(std::move(spec)) {}
+Form::Form(FormLayout layout) : layout_(std::move(layout)) {}
 
 Form::~Form() {
   if (hwnd_) Destroy();
@@ -146,22 +146,22 @@ bool Form::Load(HWND owner, bool modal) {
   RegisterFormClass(WindowProc);
   owner_ = owner;
   modal_ = modal;
-  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (spec_.minimizeBox ? WS_MINIMIZEBOX : 0);
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (layout_.minimizeBox ? WS_MINIMIZEBOX : 0);
   DWORD exStyle = WS_EX_CONTROLPARENT | (modal ? WS_EX_DLGMODALFRAME : 0);
-  int x = (ScreenWidth() - spec_.width) / 2, y = (ScreenHeight() - spec_.height) / 2;
+  int x = (ScreenWidth() - layout_.width) / 2, y = (ScreenHeight() - layout_.height) / 2;
   RECT work{};
-  if (spec_.bottomRight && SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+  if (layout_.bottomRight && SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
     const int margin = 8;
-    x = work.right - spec_.width - margin;
-    y = work.bottom - spec_.height - margin;
+    x = work.right - layout_.width - margin;
+    y = work.bottom - layout_.height - margin;
   }
-  if (spec_.menu.size()) CreateMenuBar();
-  HWND created = CreateWindowExA(exStyle, kFormClass, spec_.caption.c_str(), style, x, y, spec_.width, spec_.height,
+  if (layout_.menu.size()) CreateMenuBar();
+  HWND created = CreateWindowExA(exStyle, kFormClass, layout_.caption.c_str(), style, x, y, layout_.width, layout_.height,
                                  owner, menu_, ModuleInstance(), this);
   if (!created) return false;
-  if (spec_.iconId) {
-    HICON big = static_cast<HICON>(LoadImageA(ModuleInstance(), MAKEINTRESOURCEA(spec_.iconId), IMAGE_ICON, 32, 32, 0));
-    HICON small = static_cast<HICON>(LoadImageA(ModuleInstance(), MAKEINTRESOURCEA(spec_.iconId), IMAGE_ICON, 16, 16, 0));
+  if (layout_.iconId) {
+    HICON big = static_cast<HICON>(LoadImageA(ModuleInstance(), MAKEINTRESOURCEA(layout_.iconId), IMAGE_ICON, 32, 32, 0));
+    HICON small = static_cast<HICON>(LoadImageA(ModuleInstance(), MAKEINTRESOURCEA(layout_.iconId), IMAGE_ICON, 16, 16, 0));
     SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
   }
@@ -169,7 +169,7 @@ bool Form::Load(HWND owner, bool modal) {
   if (modal && owner) EnableWindow(owner, FALSE);
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
-  if (spec_.created) spec_.created(*this);
+  if (layout_.created) layout_.created(*this);
   if (modal) {
     MSG msg;
     while (hwnd_) {
@@ -203,7 +203,7 @@ void Form::Destroy() {
 void Form::CreateMenuBar() {
   menu_ = CreateMenu();
   HMENU current = nullptr;
-  for (const MenuSpec& m : spec_.menu) {
+  for (const MenuDef& m : layout_.menu) {
     if (m.level == 0) {
       current = CreatePopupMenu();
       AppendMenuA(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(current), m.text);
@@ -217,9 +217,9 @@ void Form::CreateMenuBar() {
 void Form::CreateControls() {
   HFONT font = UiFont();
   std::vector<HWND> groups;
-  for (const ControlSpec& c : spec_.controls) {
+  for (const ControlDef& c : layout_.controls) {
     int x = c.x, y = c.y;
-    if (const ControlSpec* g = c.group ? SpecOf(c.group) : nullptr) {
+    if (const ControlDef* g = c.group ? DefOf(c.group) : nullptr) {
       x += g->x;
       y += g->y;
     }
@@ -261,8 +261,8 @@ void Form::CreateControls() {
   for (HWND g : groups) SetWindowPos(g, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-const ControlSpec* Form::SpecOf(int id) const {
-  for (const ControlSpec& c : spec_.controls)
+const ControlDef* Form::DefOf(int id) const {
+  for (const ControlDef& c : layout_.controls)
     if (c.id == id) return &c;
   return nullptr;
 }
@@ -274,13 +274,13 @@ HWND Form::Item(int id) const {
 }
 
 bool Form::HasHandler(int id, Event event) const {
-  for (const EventSpec& e : spec_.events)
+  for (const EventDef& e : layout_.events)
     if (e.id == id && e.event == event) return true;
   return false;
 }
 
 void Form::Fire(int id, Event event) {
-  for (const EventSpec& e : spec_.events)
+  for (const EventDef& e : layout_.events)
     if (e.id == id && e.event == event && e.handler) {
       e.handler(*this);
       return;
@@ -307,7 +307,7 @@ void Form::SetText(int id, const std::string& text) {
   }
   if (HWND h = Item(id)) {
     SetWindowTextA(h, text.c_str());
-    if (id != 0 && SpecOf(id) && SpecOf(id)->kind == Kind::VerticalLabel) InvalidateRect(h, nullptr, TRUE);
+    if (id != 0 && DefOf(id) && DefOf(id)->kind == Kind::VerticalLabel) InvalidateRect(h, nullptr, TRUE);
   }
 }
 
@@ -478,7 +478,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (code == 0) Fire(id, Event::Clicked);  // menu item
         return 0;
       }
-      const ControlSpec* c = SpecOf(id);
+      const ControlDef* c = DefOf(id);
       if (!c) return 0;
       if (c->kind == Kind::ListBox) {
         if (code == LBN_SELCHANGE) Fire(id, Event::Selected);
@@ -500,7 +500,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (own != cursors_.end() && own->second) cursor = own->second;
       else if (auto form = cursors_.find(hwnd); form != cursors_.end() && form->second) cursor = form->second;
       if (!cursor) {
-        if (const ControlSpec* c = SpecOf(GetDlgCtrlID(target)); c && c->kind == Kind::LinkLabel && target != hwnd)
+        if (const ControlDef* c = DefOf(GetDlgCtrlID(target)); c && c->kind == Kind::LinkLabel && target != hwnd)
           cursor = LoadCursor(nullptr, IDC_HAND);
       }
       if (!cursor) break;
@@ -508,7 +508,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_CTLCOLORSTATIC: {
-      const ControlSpec* c = SpecOf(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+      const ControlDef* c = DefOf(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
       if (c && c->kind == Kind::LinkLabel) {
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, RGB(0, 0, 238));
@@ -534,11 +534,11 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kSetProgressMessage: SetProgress(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
     case kSetVisibleMessage: SetVisible(static_cast<int>(wParam), lParam != 0); return 0;
     case WM_CLOSE:
-      if (spec_.mayClose && !spec_.mayClose(*this)) return 0;
+      if (layout_.mayClose && !layout_.mayClose(*this)) return 0;
       Destroy();
       return 0;
     case WM_DESTROY:
-      if (spec_.closing) spec_.closing(*this);
+      if (layout_.closing) layout_.closing(*this);
       for (auto& t : timers_)
         if (t.second) KillTimer(hwnd, static_cast<UINT_PTR>(t.first));
       break;

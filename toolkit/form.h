@@ -25,7 +25,7 @@ enum : unsigned {
   kFirstInGroup = 1u << 5 // radio box: starts a new group of radio boxes
 };
 
-struct ControlSpec {
+struct ControlDef {
   int id;               // unique in the form, >= 100 (1 and 2 are the dialog keys' ids)
   Kind kind;
   const char* caption;  // picture box: "#<bitmap resource id>"; link label: also its address
@@ -45,26 +45,26 @@ enum class Event {
   Tick,           // timer with this id
 };
 
-struct EventSpec {
+struct EventDef {
   int id;
   Event event;
   Handler handler;
 };
 
 // One menu bar entry: level 0 opens a top-level menu, level 1 is an item of the last one.
-struct MenuSpec {
+struct MenuDef {
   int level;
   int id;            // 0 for a top-level menu or a separator
   const char* text;  // nullptr: separator
   bool checkable = false;
 };
 
-struct FormSpec {
+struct FormLayout {
   std::string caption;
   int width = 0, height = 0;  // outer size
-  std::vector<ControlSpec> controls;
-  std::vector<EventSpec> events;
-  std::vector<MenuSpec> menu;
+  std::vector<ControlDef> controls;
+  std::vector<EventDef> events;
+  std::vector<MenuDef> menu;
   Handler created = nullptr;              // after the controls exist and the form is shown
   bool (*mayClose)(Form&) = nullptr;      // close box: false refuses the close
   Handler closing = nullptr;              // the form is about to be destroyed (any way)
@@ -77,7 +77,7 @@ struct FormSpec {
 
 class Form {
 public:
-  explicit Form(FormSpec spec);
+  explicit Form(FormLayout layout);
   ~Form();
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
@@ -118,7 +118,7 @@ public:
   void DeleteItem(int id, int index);
   void ClearList(int id);
 
-  const FormSpec& Spec() const { return spec_; }
+  const FormLayout& Layout() const { return layout_; }
   static WNDPROC WindowProcedure() { return WindowProc; }
 
 private:
@@ -130,10 +130,10 @@ private:
   void Fire(int id, Event event);
   bool HasHandler(int id, Event event) const;
   bool OnOwnThread() const;
-  const ControlSpec* SpecOf(int id) const;
+  const ControlDef* DefOf(int id) const;
   void Destroy();
 
-  FormSpec spec_;
+  FormLayout layout_;
   HWND hwnd_ = nullptr;
   HWND owner_ = nullptr;
   HMENU menu_ = nullptr;

@@ -75,11 +75,11 @@ void SettingsClosing(tk::Form& form) {
 }  // namespace
 
 void OpenSettings(tk::Form& main) {
-  tk::FormSpec spec;
-  spec.caption = "系统设置";
-  spec.width = 300;
-  spec.height = 150;
-  spec.controls = {
+  tk::FormLayout layout;
+  layout.caption = "系统设置";
+  layout.width = 300;
+  layout.height = 150;
+  layout.controls = {
       {kSettingsModeLabel, Kind::Label, "发送方式：", 16, 18, 56, 24},
       {kSettingsManual, Kind::RadioBox, "手动", 80, 19, 64, 24, 0, tk::kFirstInGroup},
       {kSettingsAutomatic, Kind::RadioBox, "自动", 80, 40, 64, 24},
@@ -88,13 +88,13 @@ void OpenSettings(tk::Form& main) {
       {kSettingsWindowLabel, Kind::Label, "窗口方式：", 16, 80, 64, 24},
       {kSettingsShowHide, Kind::CheckBox, "自动显隐", 80, 81, 184, 24, 0, tk::kFirstInGroup},
   };
-  spec.events = {
+  layout.events = {
       {kSettingsManual, Event::Clicked, ManualClicked},
       {kSettingsAutomatic, Event::Clicked, AutomaticClicked},
   };
-  spec.created = SettingsCreated;
-  spec.closing = SettingsClosing;
-  tk::Form settings(std::move(spec));
+  layout.created = SettingsCreated;
+  layout.closing = SettingsClosing;
+  tk::Form settings(std::move(layout));
   settings.Load(main.Handle(), true);
 }
 

@@ -39,11 +39,11 @@ void HelpCreated(tk::Form& form) {
 }  // namespace
 
 void OpenAbout(tk::Form& main) {
-  tk::FormSpec spec;
-  spec.caption = "关于 Repliqo";
-  spec.width = 283;
-  spec.height = 409;
-  spec.controls = {
+  tk::FormLayout layout;
+  layout.caption = "关于 Repliqo";
+  layout.width = 283;
+  layout.height = 409;
+  layout.controls = {
       {kAboutLogo, Kind::PictureBox, REPLIQO_LOGO_RESOURCE, 87, 19, 110, 110},
       {kAboutProduct, Kind::Label, "RepliqoV1.1", 49, 144, 177, 24},
       {kAboutContact, Kind::Label, "主页 ：\r\n\r\n邮箱 ：", 55, 182, 48, 40},
@@ -55,21 +55,21 @@ void OpenAbout(tk::Form& main) {
        13, 232, 248, 104, 0, tk::kMultiLine | tk::kReadOnly | tk::kVScroll},
       {kAboutClose, Kind::PushButton, "确 认", 207, 349, 56, 20},
   };
-  spec.events = {
+  layout.events = {
       {kAboutLogo, Event::MouseDown, DragByLogo},
       {kAboutClose, Event::Clicked, CloseForm},
   };
-  spec.created = AboutCreated;
-  tk::Form about(std::move(spec));
+  layout.created = AboutCreated;
+  tk::Form about(std::move(layout));
   about.Load(main.Handle(), true);
 }
 
 void OpenHelp() {
-  tk::FormSpec spec;
-  spec.caption = "数据库编辑器帮助文件";
-  spec.width = 288;
-  spec.height = 437;
-  spec.controls = {
+  tk::FormLayout layout;
+  layout.caption = "数据库编辑器帮助文件";
+  layout.width = 288;
+  layout.height = 437;
+  layout.controls = {
       {kHelpLogo, Kind::PictureBox, REPLIQO_LOGO_RESOURCE, 86, 15, 110, 110},
       {kHelpUpperRule, Kind::HorizontalLine, "", 32, 140, 240, 1},
       {kHelpTitle, Kind::Label, "数据库帮助文件", 79, 151, 124, 24},
@@ -84,12 +84,12 @@ void OpenHelp() {
        17, 287, 248, 72, 0, tk::kMultiLine},
       {kHelpClose, Kind::PushButton, "知道了", 208, 371, 56, 22},
   };
-  spec.events = {
+  layout.events = {
       {kHelpLogo, Event::MouseDown, DragByLogo},
       {kHelpClose, Event::Clicked, CloseForm},
   };
-  spec.created = HelpCreated;
-  tk::Form help(std::move(spec));
+  layout.created = HelpCreated;
+  tk::Form help(std::move(layout));
   help.Load(GetActiveWindow(), true);
 }
 

@@ -68,16 +68,16 @@ void OnCreated(tk::Form& form) {
   if (CheckForUpdate(UpdateBaseUrl()) == 1) StartUpdater();
 }
 
-tk::FormSpec MainWindowSpec() {
-  tk::FormSpec spec;
-  spec.caption = std::string("Repliqo(网络营销、聊天达人必备) - ") + REPLIQO_MAKER_DOMAIN;
-  spec.width = 516;
-  spec.height = 314;
-  spec.iconId = IDI_REPLIQO;
-  spec.minimizeBox = true;
+tk::FormLayout MainWindowLayout() {
+  tk::FormLayout layout;
+  layout.caption = std::string("Repliqo(网络营销、聊天达人必备) - ") + REPLIQO_MAKER_DOMAIN;
+  layout.width = 516;
+  layout.height = 314;
+  layout.iconId = IDI_REPLIQO;
+  layout.minimizeBox = true;
   // The chat window to type into is the one under the screen centre: stay clear of it.
-  spec.bottomRight = true;
-  spec.controls = {
+  layout.bottomRight = true;
+  layout.controls = {
       {kEntryGroup, Kind::GroupBox, "词条管理", 13, 9, 484, 199},
       {kKeywordList, Kind::ListBox, "", 16, 18, 219, 133, kEntryGroup},
       {kKeywordLabel, Kind::VerticalLabel, "关键词", 241, 18, 16, 42, kEntryGroup},
@@ -92,7 +92,7 @@ tk::FormSpec MainWindowSpec() {
       {kDeleteEntryButton, Kind::PushButton, "删除", 398, 219, 80, 24},
       {kMakerLabel, Kind::Label, "Vantrel软件有限公司", 13, 232, 131, 24},
   };
-  spec.events = {
+  layout.events = {
       {kKeywordList, Event::Selected, ShowEntry},
       {kReplyList, Event::DoubleClicked, OnReplyDoubleClicked},
       {kAddReplyButton, Event::Clicked, AddReply},
@@ -110,7 +110,7 @@ tk::FormSpec MainWindowSpec() {
       {kMenuOptimisation, Event::Clicked, ToggleOptimisation},
       {kMenuAbout, Event::Clicked, OpenAbout},
   };
-  spec.menu = {
+  layout.menu = {
       {0, 0, "&F.程序"},
       {1, kMenuExit, "退出"},
       {0, 0, "&C.查看"},
@@ -122,16 +122,16 @@ tk::FormSpec MainWindowSpec() {
       {0, 0, "&H.帮助"},
       {1, kMenuAbout, "关于"},
   };
-  spec.created = OnCreated;
-  spec.mayClose = OnMayClose;
-  return spec;
+  layout.created = OnCreated;
+  layout.mayClose = OnMayClose;
+  return layout;
 }
 
 }  // namespace
 
 // Lives for the whole run; the program ends through EndProgram, never by destroying it.
 tk::Form& MainWindow() {
-  static tk::Form* form = new tk::Form(MainWindowSpec());
+  static tk::Form* form = new tk::Form(MainWindowLayout());
   return *form;
 }
 

@@ -56,23 +56,23 @@ void HelpPressed(tk::Form&) { OpenHelp(); }
 
 void OpenRawEditor(tk::Form& main) {
   CopyFileA(kThesaurusFile, kWorkingCopy, FALSE);
-  tk::FormSpec spec;
-  spec.caption = "数据库编辑器";
-  spec.width = 340;
-  spec.height = 357;
-  spec.controls = {
+  tk::FormLayout layout;
+  layout.caption = "数据库编辑器";
+  layout.width = 340;
+  layout.height = 357;
+  layout.controls = {
       {kEditorText, Kind::Edit, "", -1, 0, 336, 272, 0, tk::kMultiLine | tk::kVScroll},
       {kEditorSave, Kind::PushButton, "修改", 144, 288, 80, 24},
       {kEditorCancel, Kind::PushButton, "取消", 240, 288, 80, 24},
       {kEditorHelpLink, Kind::LinkLabel, "帮助文件", 9, 296, 56, 24, 0, tk::kNoAddress},
   };
-  spec.events = {
+  layout.events = {
       {kEditorSave, Event::Clicked, SaveClicked},
       {kEditorCancel, Event::Clicked, CancelClicked},
       {kEditorHelpLink, Event::MouseDown, HelpPressed},
   };
-  spec.created = EditorCreated;
-  tk::Form editor(std::move(spec));
+  layout.created = EditorCreated;
+  tk::Form editor(std::move(layout));
   editor.Load(main.Handle(), true);
 }
 

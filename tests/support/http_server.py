@@ -76,8 +76,8 @@ def parse_range(header, size):
     or "unsatisfiable"."""
     if not header or not header.startswith("bytes=") or "," in header:
         return None
-    spec = header[len("bytes="):].strip()
-    first, sep, last = spec.partition("-")
+    byte_range = header[len("bytes="):].strip()
+    first, sep, last = byte_range.partition("-")
     if not sep:
         return None
     try:

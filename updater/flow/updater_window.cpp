@@ -123,12 +123,12 @@ void OnCreated(tk::Form&) {
   tk::Handle thread(CreateThread(nullptr, 0, RunUpdate, nullptr, 0, &id));
 }
 
-tk::FormSpec WindowSpec() {
-  tk::FormSpec spec;
-  spec.caption = UpdaterBaseTitle();
-  spec.width = 466;
-  spec.height = 242;
-  spec.controls = {
+tk::FormLayout WindowLayout() {
+  tk::FormLayout layout;
+  layout.caption = UpdaterBaseTitle();
+  layout.width = 466;
+  layout.height = 242;
+  layout.controls = {
       {kAddressGroup, Kind::GroupBox, "获取下载地址", 15, 14, 430, 50},
       {kCurrentVersionLabel, Kind::Label, "当前版本：Unknown", 11, 18, 152, 24, kAddressGroup},
       {kLatestVersionLabel, Kind::Label, "最新版本：Unknown", 139, 16, 152, 24, kAddressGroup},
@@ -142,14 +142,14 @@ tk::FormSpec WindowSpec() {
       {kProgressBar, Kind::ProgressBar, "", 24, 72, 382, 16, kFeedbackGroup},
       {kFooterLabel, Kind::Label, "Vantrel软件有限公司自动更新器", 8, 187, 440, 24},
   };
-  spec.events = {{kProgressTimer, Event::Tick, OnProgressTick}};
-  spec.created = OnCreated;
-  return spec;
+  layout.events = {{kProgressTimer, Event::Tick, OnProgressTick}};
+  layout.created = OnCreated;
+  return layout;
 }
 
 // Never destroyed: the process may end inside one of its handlers.
 tk::Form& Window() {
-  static tk::Form* form = new tk::Form(WindowSpec());
+  static tk::Form* form = new tk::Form(WindowLayout());
   return *form;
 }
 
