@@ -32,7 +32,7 @@ wine_env_prefix() {
   flock 7
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i 7>&- >/dev/null 2>&1 || true
-    wineserver -w 7>&- || true
+    timeout 120 wineserver -w 7>&- || true
   fi
   # Without a window manager, Wine waits about 2 s on every window it hands to one: let it
   # manage its windows itself.
