@@ -11,3 +11,10 @@ function(repliqo_folder_library name)
     target_link_libraries(${name} INTERFACE ${L_LIBS})
   endif()
 endfunction()
+
+# repliqo_version_resource(TARGET FILE_NAME DESCRIPTION): our version resource for a DLL.
+function(repliqo_version_resource target version_file version_description)
+  set(rc "${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in "${rc}" @ONLY)
+  target_sources(${target} PRIVATE "${rc}")
+endfunction()
