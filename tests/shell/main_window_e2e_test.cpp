@@ -164,12 +164,20 @@ TEST(MainWindow, ExitMenuItemAsksTheSameQuestion) {
   EXPECT_EQ(s.app.ExitCode(), 0u);
 }
 
-TEST(Configuration, WithoutConfigIniTheWindowOpensEmpty) {
+TEST(Configuration, WithoutConfigIniTheWindowOpensEmptyWithBothTimersStopped) {
   Started s;
-  Start(s, [](drv::Installation& i) { i.Remove("config.ini"); });
+  // Without the plug-in a running optimisation timer would show its error box at once.
+  Start(s, [](drv::Installation& i) {
+    i.Remove("config.ini");
+    i.Remove("plugin\\Kestrum.dll");
+  });
   EXPECT_EQ(drv::ListCount(drv::Control(s.main, 101)), 0);
   EXPECT_EQ(drv::MenuChecked(s.main, {"&T.工具", "内存优化"}), std::optional<bool>(false));
   EXPECT_TRUE(drv::IsVisible(s.main));
+  // A running probe timer would show a hidden main window again within 100 ms.
+  ShowWindow(s.main, SW_HIDE);
+  EXPECT_FALSE(drv::WaitUntil([&] { return drv::IsVisible(s.main) || s.app.FindMessageBox(); }, 1000));
+  EXPECT_TRUE(s.app.Running());
 }
 
 TEST(Configuration, ProcessIdIsWrittenAsPlainDecimalAtEveryStart) {
