@@ -14,6 +14,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"
+#include "toolkit/update_location.h"
 
 namespace app {
 
@@ -21,13 +22,6 @@ namespace {
 
 using tk::Event;
 using tk::Kind;
-
-// The update server's folder for this product.
-std::string UpdateBaseUrl() {
-  std::string server = UpdateServerAddress();
-  if (!server.empty() && server.back() != '/') server += '/';
-  return server + "Software/Repliqo/sd/";
-}
 
 void OnExitMenu(tk::Form&) {
   if (ConfirmExit()) tk::EndProgram(0);
@@ -65,7 +59,7 @@ void OnCreated(tk::Form& form) {
   // 7. Memory optimisation.
   ApplyOptimizationSetting(tk::IniRead(kConfigFile, kConfigSection, "Optimization"));
   // 8. The update check.
-  if (CheckForUpdate(UpdateBaseUrl()) == 1) StartUpdater();
+  if (CheckForUpdate(tk::UpdateFolderUrl(UpdateServerAddress())) == 1) StartUpdater();
 }
 
 tk::FormLayout MainWindowLayout() {

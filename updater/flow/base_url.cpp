@@ -1,11 +1,8 @@
+#include "toolkit/update_location.h"
 #include "updater/flow/server_address.h"
 
 namespace updater {
 
-std::string UpdateBaseUrl() {
-  std::string server = UpdateServerAddress();
-  if (!server.empty() && server.back() != '/') server += '/';
-  return server + "Software/Repliqo/sd/";
-}
+std::string UpdateBaseUrl() { return tk::UpdateFolderUrl(UpdateServerAddress()); }
 
 }  // namespace updater

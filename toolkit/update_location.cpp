@@ -1,0 +1,11 @@
+#include "toolkit/update_location.h"
+
+namespace tk {
+
+std::string UpdateFolderUrl(const std::string& serverAddress) {
+  std::string url = serverAddress;
+  if (!url.empty() && url.back() != '/') url += '/';
+  return url + "Software/Repliqo/sd/";
+}
+
+}  // namespace tk
