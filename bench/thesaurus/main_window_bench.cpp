@@ -16,6 +16,7 @@
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/raw_editor.h"
 #include "app/thesaurus/store.h"
+#include "bench/thesaurus/generated_thesaurus.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"
 
@@ -33,26 +34,6 @@ double NowMs() {
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-std::string Keyword(int i) {
-  std::string k = "关键词" + std::to_string(i);
-  if (i % 50 == 7) k += "\\n第二行";
-  return k;
-}
-
-// The same entries as the store benchmark's.
-std::string Thesaurus(int entries) {
-  std::string text;
-  text.reserve(static_cast<size_t>(entries) * 120);
-  for (int i = 0; i < entries; ++i) {
-    text += "[" + Keyword(i) + "]\r\n";
-    if (i % 3 == 0) text += "方式=设置匹配问\r\n优先级=1\r\n";
-    text += "回答=您好，请问有什么可以帮您？" + std::to_string(i) + "|:|稍等片刻|:|";
-    text.append(static_cast<size_t>(i % 40), 'x');
-    text += "\r\n";
-  }
-  return text;
 }
 
 void Row(const char* size, const char* figure, double value, double baseline, const char* baselineName) {

@@ -13,6 +13,7 @@
 
 #include "app/delivery/wait_pumped.h"
 #include "app/thesaurus/store.h"
+#include "bench/thesaurus/generated_thesaurus.h"
 #include "toolkit/files.h"
 
 namespace {
@@ -28,26 +29,6 @@ double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
   return v[i];
-}
-
-std::string Keyword(int i) {
-  std::string k = "关键词" + std::to_string(i);
-  if (i % 50 == 7) k += "\\n第二行";
-  return k;
-}
-
-// Entries like a user's: some with the documented extra keys, three replies of varied length.
-std::string Thesaurus(int entries) {
-  std::string text;
-  text.reserve(static_cast<size_t>(entries) * 120);
-  for (int i = 0; i < entries; ++i) {
-    text += "[" + Keyword(i) + "]\r\n";
-    if (i % 3 == 0) text += "方式=设置匹配问\r\n优先级=1\r\n";
-    text += "回答=您好，请问有什么可以帮您？" + std::to_string(i) + "|:|稍等片刻|:|";
-    text.append(static_cast<size_t>(i % 40), 'x');
-    text += "\r\n";
-  }
-  return text;
 }
 
 void Row(const char* size, const char* figure, double value, double baseline, const char* baselineName) {
