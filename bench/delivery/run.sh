@@ -30,15 +30,7 @@ wine "$build/bench/delivery/bench_delivery.exe" "$(win "$app")" "$(win "$work")"
 
 hz="$(getconf CLK_TCK)"
 section="$(printf '系统配置' | iconv -f UTF-8 -t GBK)"
-cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
-# The Wine server of this prefix works in a folder named after the prefix's device and inode.
-wineserver_pid() {
-  local name d
-  name="$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")"
-  for d in /proc/[0-9]*; do
-    case "$(readlink "$d/cwd" 2>/dev/null)" in */"$name") echo "${d#/proc/}"; return;; esac
-  done
-}
+source "$root/bench/wine_cpu.sh"
 # Prints "program% server%" for the idle program with the given Form value.
 measure() {
   local form="$1" pid server p0 p1 s0 s1
