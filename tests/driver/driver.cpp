@@ -201,13 +201,10 @@ std::vector<MenuItem> ReadMenuDirect(HMENU menu) {
   std::vector<MenuItem> items;
   int count = GetMenuItemCount(menu);
   for (int i = 0; i < count; ++i) {
-    char text[1024] = "";
-    MENUITEMINFOA info{};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
-    info.dwTypeData = text;
-    info.cch = sizeof text - 1;
-    if (!GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info)) continue;
+    hook::MenuItemRead read;
+    if (!hook::ReadMenuItemAt(menu, i, read)) continue;
+    const MENUITEMINFOA& info = read.info;
+    const char* text = read.text;
     MenuItem item;
     item.separator = (info.fType & MFT_SEPARATOR) != 0;
     if (!item.separator) item.text = text;

@@ -32,13 +32,10 @@ private:
 bool WriteMenu(Writer& out, HMENU menu, DWORD depth) {
   int count = GetMenuItemCount(menu);
   for (int i = 0; i < count; ++i) {
-    char text[1024] = "";
-    MENUITEMINFOA info{};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
-    info.dwTypeData = text;
-    info.cch = sizeof text - 1;
-    if (!GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info)) continue;
+    drv::hook::MenuItemRead read;
+    if (!drv::hook::ReadMenuItemAt(menu, i, read)) continue;
+    const MENUITEMINFOA& info = read.info;
+    char* text = read.text;
     if (info.fType & MFT_SEPARATOR) text[0] = '\0';
     MenuRecord record{depth, info.wID, info.fType, info.fState, static_cast<DWORD>(std::strlen(text))};
     if (!out.Put(&record, sizeof record) || !out.Put(text, record.textLength)) return false;

@@ -35,4 +35,21 @@ struct MenuRecord {
   DWORD textLength;
 };
 
+// Type, state, id, sub-menu and text of the menu's item at a position; false when it cannot
+// be read. Used by the hook inside the program and by the driver where menus are readable.
+struct MenuItemRead {
+  MENUITEMINFOA info{};
+  char text[1024] = "";
+};
+
+inline bool ReadMenuItemAt(HMENU menu, int position, MenuItemRead& out) {
+  out.info = MENUITEMINFOA{};
+  out.info.cbSize = sizeof out.info;
+  out.info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+  out.text[0] = '\0';
+  out.info.dwTypeData = out.text;
+  out.info.cch = sizeof out.text - 1;
+  return GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &out.info) != 0;
+}
+
 }  // namespace drv::hook
