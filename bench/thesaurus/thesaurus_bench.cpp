@@ -13,46 +13,14 @@
 
 #include "app/delivery/wait_pumped.h"
 #include "app/thesaurus/store.h"
+#include "bench/thesaurus/bench_timing.h"
 #include "bench/thesaurus/generated_thesaurus.h"
 #include "toolkit/files.h"
 
 namespace {
 
-double NowMs() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-double Percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-  return v[i];
-}
-
 void Row(const char* size, const char* figure, double value, double baseline, const char* baselineName) {
   std::printf("%-8s %-34s %10.2f %10.2f %-22s %7.2f\n", size, figure, value, baseline, baselineName, value / baseline);
-}
-
-// Medians of the figure and of its baseline, measured alternately so that both see the same
-// state of the machine. `before` runs untimed ahead of each measurement.
-template <typename Before, typename Figure, typename Baseline>
-std::pair<double, double> Paired(int runs, Before before, Figure figure, Baseline baseline) {
-  std::vector<double> a, b;
-  for (int i = 0; i < runs; ++i) {
-    before();
-    double t0 = NowMs();
-    figure();
-    double t1 = NowMs();
-    before();
-    double t2 = NowMs();
-    baseline();
-    double t3 = NowMs();
-    a.push_back(t1 - t0);
-    b.push_back(t3 - t2);
-  }
-  return {Percentile(a, 0.5), Percentile(b, 0.5)};
 }
 
 }  // namespace
