@@ -2,15 +2,14 @@
 
 #include "app/delivery/delivery.h"
 #include "app/shell/main_window.h"
+#include "app/thesaurus/entry_editing.h"
 
 namespace app {
 
 namespace {
 
-std::string SelectedReply() {
-  tk::Form& main = MainWindow();
-  return main.ItemText(kReplyList, main.Selection(kReplyList));
-}
+// The whole reply, however long, from the entry's texts rather than back from the list box.
+std::string SelectedReply() { return ShownReply(MainWindow().Selection(kReplyList)); }
 
 }  // namespace
 

@@ -16,13 +16,10 @@ constexpr UINT kStopIcon = 16;
 
 void ShowError(tk::Form& main, const char* text) { tk::MessageBox(text, kStopIcon, "Error", main.Handle()); }
 
-std::vector<std::string> AllItems(tk::Form& form, int list) {
-  std::vector<std::string> items;
-  int count = form.Count(list);
-  items.reserve(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) items.push_back(form.ItemText(list, i));
-  return items;
-}
+// The reply list's rows as full texts, changed together with the list. Texts are never read
+// back from the list: a long row does not survive the way back (Wine's list box breaks on
+// reading an ANSI text longer than about 512 bytes).
+std::vector<std::string> shownReplies;
 
 }  // namespace
 
@@ -32,19 +29,28 @@ void LoadKeywordList() {
   main.AddItems(kKeywordList, ReadKeywordList(thesaurusPath));
 }
 
+std::string ShownReply(int row) {
+  if (row < 0 || static_cast<size_t>(row) >= shownReplies.size()) return {};
+  return shownReplies[static_cast<size_t>(row)];
+}
+
 void ShowEntry(tk::Form& main) {
   main.ClearList(kReplyList);
+  shownReplies.clear();
   int row = main.Selection(kKeywordList);
   if (row < 0) return;
   std::string stored = main.ItemText(kKeywordList, row);
   main.SetText(kKeywordBox, UnescapeKeyword(stored));
-  main.AddItems(kReplyList, ReadReplies(thesaurusPath, stored));
+  shownReplies = ReadReplies(thesaurusPath, stored);
+  main.AddItems(kReplyList, shownReplies);
 }
 
 void AddReply(tk::Form& main) {
   std::string typed;
   tk::InputBox("请输入您欲加入的内容：", "新建回答", "", typed);
-  if (!typed.empty()) main.AddItem(kReplyList, typed);
+  if (typed.empty()) return;
+  main.AddItem(kReplyList, typed);
+  shownReplies.push_back(typed);
 }
 
 void DeleteReply(tk::Form& main) {
@@ -54,6 +60,7 @@ void DeleteReply(tk::Form& main) {
     return;
   }
   main.DeleteItem(kReplyList, row);
+  if (static_cast<size_t>(row) < shownReplies.size()) shownReplies.erase(shownReplies.begin() + row);
 }
 
 void EditReply(tk::Form& main) {
@@ -63,11 +70,16 @@ void EditReply(tk::Form& main) {
     return;
   }
   std::string typed;
-  tk::InputBox("请编辑您欲修改的内容", "编辑回复内容", main.ItemText(kReplyList, row), typed);
-  if (!typed.empty()) main.SetItemText(kReplyList, row, typed);
+  tk::InputBox("请编辑您欲修改的内容", "编辑回复内容", ShownReply(row), typed);
+  if (typed.empty()) return;
+  main.SetItemText(kReplyList, row, typed);
+  if (static_cast<size_t>(row) < shownReplies.size()) shownReplies[static_cast<size_t>(row)] = typed;
 }
 
-void ClearReplies(tk::Form& main) { main.ClearList(kReplyList); }
+void ClearReplies(tk::Form& main) {
+  main.ClearList(kReplyList);
+  shownReplies.clear();
+}
 
 void SaveEntryClicked(tk::Form& main) {
   std::string keyword = main.Text(kKeywordBox);
@@ -79,14 +91,14 @@ void SaveEntryClicked(tk::Form& main) {
     ShowError(main, "回复语不能为空！");
     return;
   }
-  if (!SaveEntry(thesaurusPath, keyword, AllItems(main, kReplyList))) {
+  if (!SaveEntry(thesaurusPath, keyword, shownReplies)) {
     // Nothing was written: keep what the user typed so that it can be saved again.
     ShowError(main, "无法保存词条，请检查词库文件是否存在且可写。");
     return;
   }
   LoadKeywordList();
   main.SetText(kKeywordBox, "");
-  main.ClearList(kReplyList);
+  ClearReplies(main);
 }
 
 void DeleteEntryClicked(tk::Form& main) {

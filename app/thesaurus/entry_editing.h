@@ -1,11 +1,17 @@
 #pragma once
 // Editing one thesaurus entry on the main window, and the keyword list.
+#include <string>
+
 #include "toolkit/form.h"
 
 namespace app {
 
 // Rebuilds the main window's keyword list from the thesaurus file.
 void LoadKeywordList();
+
+// The full text of a row of the reply list (empty for no row): the entry's stored reply, or
+// what the user added or edited there since.
+std::string ShownReply(int row);
 
 void ShowEntry(tk::Form& main);           // keyword list: item selected
 void AddReply(tk::Form& main);            // "添加" (reply)
