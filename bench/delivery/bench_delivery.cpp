@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
               "bare", "ratio");
   for (const Mode& mode : modes) {
     chatwin::Process chat;
-    if (!chat.Start(work + "\\bench-chat.log", "reclaim")) {
+    if (!chat.Start(work + "\\bench-chat.log")) {
       std::fprintf(stderr, "the test chat window did not start\n");
       return 1;
     }

@@ -1,6 +1,6 @@
 // Test chat window: stands in for the messenger's chat window in the tests.
 //
-//   chatwin.exe <logfile> [away] [reclaim] [unicode] [elevated] [class=<name>]
+//   chatwin.exe <logfile> [away] [unicode] [elevated] [class=<name>]
 //
 // Registers the window class "TXGuiFoundation" (or <name>) and opens a 300 x 200 top-level
 // window of that class covering the screen centre ("away": placed clear of the centre), with
@@ -19,12 +19,6 @@
 // clock for every process of the machine). Each line is written at once (WriteFile, no
 // buffering), so another process may read the file at any time. Key messages are not
 // translated, so every line is a message that really arrived.
-//
-// "reclaim": for 200 ms after each activation the window checks every 10 ms whether it is
-// active in its thread but not the foreground window, and then takes the foreground. Under
-// Wine, activating a window of another process through AttachThreadInput and SetActiveWindow
-// leaves the desktop without a foreground window, and keybd_event input then reaches no
-// window; with "reclaim" it reaches this one.
 //
 // Requests: WM_APP+1 to the top-level window, posted or sent (a sent request is done when the
 // call returns), with wParam
@@ -47,10 +41,7 @@ constexpr int kWidth = 300, kHeight = 200;
 constexpr int kChildX = 8, kChildY = 8, kChildWidth = 120, kChildHeight = 24;
 
 HANDLE logFile = INVALID_HANDLE_VALUE;
-bool reclaim = false;
 bool unicode = false;
-int reclaimTicks = 0;
-constexpr UINT_PTR kReclaimTimer = 1;
 HWND child = nullptr;
 WNDPROC editProc = nullptr;
 double ticksPerMs = 1.0;
@@ -116,27 +107,6 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return 0;
   }
   switch (message) {
-    case WM_ACTIVATE:
-      if (reclaim) {
-        if (LOWORD(wParam) != WA_INACTIVE) {
-          reclaimTicks = 20;
-          SetTimer(hwnd, kReclaimTimer, 10, nullptr);
-        } else {
-          KillTimer(hwnd, kReclaimTimer);
-        }
-      }
-      break;
-    case WM_TIMER:
-      if (wParam == kReclaimTimer) {
-        // The activation is done once the activating thread has detached its input again.
-        if (GetForegroundWindow() != hwnd && GetActiveWindow() == hwnd) {
-          SetForegroundWindow(hwnd);
-          KillTimer(hwnd, kReclaimTimer);
-        } else if (--reclaimTicks <= 0) {
-          KillTimer(hwnd, kReclaimTimer);
-        }
-      }
-      return 0;
     case kRequest:
       switch (wParam) {
         case 0: MoveOverCentre(hwnd); break;
@@ -163,7 +133,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   for (int i = 2; i < __argc; ++i) {
     const std::string option = __argv[i];
     if (option == "away") away = true;
-    if (option == "reclaim") reclaim = true;
     if (option == "unicode") unicode = true;
     if (option == "elevated") elevated = true;
     if (option.compare(0, 6, "class=") == 0) className = option.substr(6);

@@ -50,7 +50,7 @@ public:
   Process& operator=(const Process&) = delete;
 
   // Starts chatwin.exe (or a copy of it at `program`) with the log at logPath and options
-  // such as "away" or "reclaim"; returns once its window exists (false when it did not start
+  // such as "away" or "unicode"; returns once its window exists (false when it did not start
   // within the time-out).
   bool Start(const std::string& logPath, const std::string& options = "", const std::string& program = "",
              DWORD timeoutMs = 10000) {

@@ -11,6 +11,7 @@
 
 #include "app/delivery/delivery.h"
 #include "app/shell/program.h"
+#include "tests/delivery/mixed_text.h"
 #include "toolkit/files.h"
 
 namespace {
@@ -244,17 +245,7 @@ TEST(CharacterUnits, BytesForAnAnsiWindowUtf16UnitsForAUnicodeWindow) {
   }
 }
 
-// A long mixed text: Chinese, ASCII and full-width marks, exactly `bytes` bytes long.
-std::string MixedText(size_t bytes) {
-  const char* pieces[] = {"回", "复", "a", "语", "，", "Z", "好", "9", " "};
-  std::string text;
-  for (size_t i = 0; text.size() < bytes; ++i) {
-    std::string piece = pieces[i % 9];
-    if (text.size() + piece.size() > bytes) piece = "x";
-    text += piece;
-  }
-  return text;
-}
+using delivery_test::MixedText;
 
 TEST(TypeText, EveryUnitOnceInOrderLongTextsIncluded) {
   for (bool unicode : {false, true}) {
