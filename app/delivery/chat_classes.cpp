@@ -60,6 +60,12 @@ bool IsChatClass(const std::vector<ChatClass>& classes, const std::string& class
   return false;
 }
 
+bool NamesChatClass(const std::vector<ChatClass>& classes, const std::string& className) {
+  for (const ChatClass& c : classes)
+    if (c.className == className) return true;
+  return false;
+}
+
 const std::vector<ChatClass>& ConfiguredChatClasses() {
   // The probe asks ten times a second: look at the file's time stamp, not at its contents.
   static std::vector<ChatClass> classes = ParseChatClasses("");

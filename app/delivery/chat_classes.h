@@ -28,6 +28,9 @@ std::vector<ChatClass> ParseChatClasses(const std::string& value);
 // without regard to case; double-byte characters as they are).
 bool IsChatClass(const std::vector<ChatClass>& classes, const std::string& className, const std::string& imageName);
 
+// True when some entry names the class, whatever process it is tied to.
+bool NamesChatClass(const std::vector<ChatClass>& classes, const std::string& className);
+
 // The list configured in .\config.ini, read again only when the file has changed.
 const std::vector<ChatClass>& ConfiguredChatClasses();
 

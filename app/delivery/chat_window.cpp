@@ -1,5 +1,7 @@
 #include "app/delivery/chat_window.h"
 
+#include <dwmapi.h>
+
 #include "toolkit/handle.h"
 
 namespace app {
@@ -12,10 +14,17 @@ DWORD ProcessOf(HWND window) {
   return process;
 }
 
+// Shown by its style yet not on screen: on another virtual desktop, or a suspended app's.
+bool IsCloaked(HWND window) {
+  constexpr DWORD kCloaked = 14;  // DWMWA_CLOAKED, Windows 8 and later; earlier systems fail the call
+  DWORD cloaked = 0;
+  return SUCCEEDED(DwmGetWindowAttribute(window, kCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
+}
+
 // What WindowFromPoint would consider at the top level: shown, not minimised, not a window
 // that lets the mouse through, and (when it has a region) holding the point in it.
 bool HoldsPoint(HWND window, POINT point) {
-  if (!IsWindowVisible(window) || IsIconic(window)) return false;
+  if (!IsWindowVisible(window) || IsIconic(window) || IsCloaked(window)) return false;
   const LONG_PTR exStyle = GetWindowLongPtrA(window, GWL_EXSTYLE);
   if ((exStyle & WS_EX_TRANSPARENT) && (exStyle & WS_EX_LAYERED)) return false;
   RECT outline;
@@ -90,7 +99,8 @@ ChatTarget ChatTargetAt(POINT point, const std::vector<ChatClass>& classes) {
   HWND top = TopWindowUnderPoint(point, GetCurrentThreadId());
   if (!top) return target;
   std::string className = WindowClassName(top);
-  if (!IsChatClass(classes, className, WindowImageName(top))) return target;
+  // The process's image is looked up only for a class that the list names at all.
+  if (!NamesChatClass(classes, className) || !IsChatClass(classes, className, WindowImageName(top))) return target;
   target.window = top;
   target.threadId = GetWindowThreadProcessId(top, &target.processId);
   target.className = className;

@@ -89,24 +89,28 @@ std::vector<WPARAM> CharacterUnits(const std::string& text, bool unicode) {
 SendOutcome TypeText(const ChatTarget& target, const std::string& text) {
   const bool unicode = IsWindowUnicode(target.window) != FALSE;
   const std::vector<WPARAM> units = CharacterUnits(text, unicode);
+  size_t inBurst = 0;
+  bool full = false;
   DWORD fullSince = 0;
   for (size_t i = 0; i < units.size();) {
-    if (i % kUnitsPerBurst == 0 && i > 0) {
+    if (inBurst == kUnitsPerBurst) {
       // Not a pumped wait: a nested send started here would type into the middle of this text.
       Sleep(kBurstPauseMs);
       if (!IsStillChatWindow(target, ConfiguredChatClasses())) return SendOutcome{SendStop::kWindowGone, 0};
+      inBurst = 0;
     }
     if (PostToChatWindow(target.window, unicode, WM_CHAR, units[i], 0)) {
-      fullSince = 0;
+      full = false;
+      ++inBurst;
       ++i;
       continue;
     }
     const DWORD error = GetLastError();
     if (error != ERROR_NOT_ENOUGH_QUOTA) return PostFailure(error);
     // The queue is full: wait for the window to take some, then post the same unit again.
-    const DWORD now = GetTickCount();
-    if (fullSince == 0) fullSince = now;
-    if (now - fullSince > kFullQueuePatienceMs) return PostFailure(error);
+    if (!full) fullSince = GetTickCount();
+    full = true;
+    if (GetTickCount() - fullSince > kFullQueuePatienceMs) return PostFailure(error);
     Sleep(kFullQueueRetryMs);
     if (!IsStillChatWindow(target, ConfiguredChatClasses())) return SendOutcome{SendStop::kWindowGone, 0};
   }
