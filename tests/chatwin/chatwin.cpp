@@ -124,6 +124,28 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
+template <typename WindowClass>
+void FillClass(WindowClass& wc, HINSTANCE instance) {
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+}
+
+bool RegisterChatClass(HINSTANCE instance, const std::string& name) {
+  if (unicode) {
+    const std::wstring wide = Wide(name);
+    WNDCLASSW wc = {};
+    FillClass(wc, instance);
+    wc.lpszClassName = wide.c_str();
+    return RegisterClassW(&wc) != 0;
+  }
+  WNDCLASSA wc = {};
+  FillClass(wc, instance);
+  wc.lpszClassName = name.c_str();
+  return RegisterClassA(&wc) != 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -147,41 +169,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (logFile == INVALID_HANDLE_VALUE) return 3;
 
   const std::string caption = elevated ? chatwin::kElevatedCaption : "chat";
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+  if (!RegisterChatClass(instance, className)) return 4;
+  // The class and the child's subclassing decide whether a window is a Unicode window.
   POINT c = ScreenCentre();
-  HWND window = nullptr;
-  if (unicode) {
-    const std::wstring name = Wide(className);
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = name.c_str();
-    if (!RegisterClassW(&wc)) return 4;
-    window = CreateWindowExW(0, name.c_str(), Wide(caption).c_str(), style, c.x - kWidth / 2, c.y - kHeight / 2,
-                             kWidth, kHeight, nullptr, nullptr, instance, nullptr);
-    if (!window) return 5;
-    child = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, kChildX, kChildY, kChildWidth,
-                            kChildHeight, window, nullptr, instance, nullptr);
-    editProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChildProc)));
-  } else {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = className.c_str();
-    if (!RegisterClassA(&wc)) return 4;
-    window = CreateWindowExA(0, className.c_str(), caption.c_str(), style, c.x - kWidth / 2, c.y - kHeight / 2,
-                             kWidth, kHeight, nullptr, nullptr, instance, nullptr);
-    if (!window) return 5;
-    child = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, kChildX, kChildY, kChildWidth,
-                            kChildHeight, window, nullptr, instance, nullptr);
-    editProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChildProc)));
-  }
+  HWND window = CreateWindowExW(0, Wide(className).c_str(), Wide(caption).c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
+                                c.x - kWidth / 2, c.y - kHeight / 2, kWidth, kHeight, nullptr, nullptr, instance, nullptr);
+  if (!window) return 5;
+  child = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, kChildX, kChildY, kChildWidth,
+                          kChildHeight, window, nullptr, instance, nullptr);
+  const LONG_PTR childProc = reinterpret_cast<LONG_PTR>(ChildProc);
+  editProc = reinterpret_cast<WNDPROC>(unicode ? SetWindowLongPtrW(child, GWLP_WNDPROC, childProc)
+                                               : SetWindowLongPtrA(child, GWLP_WNDPROC, childProc));
   if (away) MoveAway(window);
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);

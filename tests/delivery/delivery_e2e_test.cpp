@@ -137,6 +137,17 @@ struct Session {
     }
   }
 
+  // The user is told that there is no chat window, in the program's own words, and answers.
+  void ExpectToldNoChatWindow() {
+    drv::MessageBoxInfo box = app.WaitMessageBox();
+    ASSERT_TRUE(box) << "the user was not told";
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.text, kNoChatWindow);
+    EXPECT_EQ(box.owner, main);
+    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+    ASSERT_TRUE(drv::Answer(box.box, IDOK));
+  }
+
   // The received messages once `count` have arrived and a quiet spell has followed: the
   // longest pause of a send is 100 ms, so anything still due would show within it.
   std::vector<Key> ReceivedAfterQuiet(size_t count) {
@@ -218,13 +229,7 @@ TEST(Delivery, WithoutAChatWindowUnderTheCentreTheUserIsTold) {
     ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1"}));
     ASSERT_TRUE(s.chat.Ask(chatwin::kAway));
     ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
-    drv::MessageBoxInfo box = s.app.WaitMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box.title, "Error");
-    EXPECT_EQ(box.text, kNoChatWindow);
-    EXPECT_EQ(box.owner, s.main);
-    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
-    ASSERT_TRUE(drv::Answer(box.box, IDOK));
+    ASSERT_NO_FATAL_FAILURE(s.ExpectToldNoChatWindow());
     EXPECT_EQ(s.ReceivedAfterQuiet(0), std::vector<Key>{});
     // Back over the centre, the same double-click goes through.
     ASSERT_TRUE(s.chat.Ask(chatwin::kOverCentre));
@@ -453,7 +458,8 @@ TEST(Delivery, APostTheChatWindowRefusesTellsTheUserWhy) {
 
 // The newer messenger's Chromium window: its class counts only in a process named QQ.exe, and
 // there a child window under the centre stands for its top-level window, which gets the reply
-// as UTF-16 characters. The same window in chrome.exe is no chat window.
+// as UTF-16 characters, and auto show/hide keeps the main window shown. The same window in
+// chrome.exe is no chat window.
 TEST(Delivery, TheChromiumClassCountsOnlyInTheMessengersProcess) {
   const struct Case {
     const char* image;
@@ -464,21 +470,24 @@ TEST(Delivery, TheChromiumClassCountsOnlyInTheMessengersProcess) {
     Installed setup;
     setup.chatProgram = ChatCopy(c.image);
     Session s;
-    ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1"}, "unicode class=Chrome_WidgetWin_1", setup));
+    // Where it counts, auto show/hide is on too: the main window must show.
+    ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1", c.counts ? "1" : "0"}, "unicode class=Chrome_WidgetWin_1", setup));
     ASSERT_TRUE(s.chat.Ask(chatwin::kChildUnderCentre));
     HWND hit = WindowFromPoint(ScreenCentre());
     ASSERT_NE(hit, s.chat.Window()) << "no child under the centre";
     ASSERT_EQ(GetAncestor(hit, GA_ROOT), s.chat.Window());
+    if (c.counts) {
+      ASSERT_TRUE(drv::Settle(s.main));
+      Sleep(300);  // three probe periods
+      ASSERT_TRUE(drv::IsVisible(s.main)) << "auto show/hide hid the main window";
+    }
     ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
     if (c.counts) {
       const std::vector<Key> expected = Units(kReply) + kEnter;
       EXPECT_EQ(s.ReceivedAfterQuiet(expected.size()), expected);
       EXPECT_FALSE(s.app.FindMessageBox());
     } else {
-      drv::MessageBoxInfo box = s.app.WaitMessageBox();
-      ASSERT_TRUE(box);
-      EXPECT_EQ(box.text, kNoChatWindow);
-      ASSERT_TRUE(drv::Answer(box.box, IDOK));
+      ASSERT_NO_FATAL_FAILURE(s.ExpectToldNoChatWindow());
       EXPECT_EQ(s.ReceivedAfterQuiet(0), std::vector<Key>{});
     }
   }
@@ -506,10 +515,7 @@ TEST(Delivery, TheConfiguredClassesDecideWhatCountsAsAChatWindow) {
     if (c.counts) {
       EXPECT_EQ(s.ReceivedAfterQuiet(19), Chars(kReply) + kEnter);
     } else {
-      drv::MessageBoxInfo box = s.app.WaitMessageBox();
-      ASSERT_TRUE(box);
-      EXPECT_EQ(box.text, kNoChatWindow);
-      ASSERT_TRUE(drv::Answer(box.box, IDOK));
+      ASSERT_NO_FATAL_FAILURE(s.ExpectToldNoChatWindow());
       EXPECT_EQ(s.ReceivedAfterQuiet(0), std::vector<Key>{});
     }
   }
