@@ -12,6 +12,7 @@
 #include "app/delivery/delivery.h"
 #include "app/shell/program.h"
 #include "tests/delivery/mixed_text.h"
+#include "tests/delivery/scripted_post_sink.h"
 #include "toolkit/files.h"
 
 namespace {
@@ -274,6 +275,30 @@ TEST(TypeText, StopsWhenTheWindowIsGone) {
     EXPECT_EQ(outcome.stop, app::SendStop::kWindowGone);
     EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
   }
+}
+
+// Windows refuses a post while the window's queue is full; the text goes on with the same
+// unit once there is room, so nothing is dropped or doubled. (Simulated: Wine has no limit.)
+TEST(TypeText, AFullQueueIsWaitedForNothingDroppedNothingDoubled) {
+  ChatWindow chat(kChatClass, ChatWindow::kAway);
+  const std::string text = MixedText(3000);
+  {
+    scripted_sink::Scope full({ERROR_NOT_ENOUGH_QUOTA, 97});
+    EXPECT_TRUE(app::TypeText(chat.Target(), text));
+    EXPECT_GT(scripted_sink::refused, 20);
+  }
+  EXPECT_EQ(chat.Log(), Chars(text));
+}
+
+TEST(TypeText, AQueueThatStaysFullEndsTheSend) {
+  ChatWindow chat(kChatClass, ChatWindow::kAway);
+  scripted_sink::Scope full({ERROR_NOT_ENOUGH_QUOTA, 0});
+  const ULONGLONG start = GetTickCount64();
+  app::SendOutcome outcome = app::TypeText(chat.Target(), "您好");
+  EXPECT_EQ(outcome.stop, app::SendStop::kNotResponding);
+  EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+  EXPECT_GE(GetTickCount64() - start, 4500u) << "gave up before the window had time to take input";
+  EXPECT_EQ(chat.Log(), std::vector<Message>{});
 }
 
 TEST(SendStopText, EveryFailureSaysWhy) {
@@ -589,6 +614,34 @@ TEST(SendSelectedReply, WithoutAChatWindowTellsTheUserAndSendsNothing) {
     EXPECT_EQ(seen.text, "目前没有可聊天的窗口哦~");
     EXPECT_EQ(seen.owner, main.Handle());
     EXPECT_EQ(app::chatWindow, nullptr);
+    EXPECT_EQ(chat.Log(), std::vector<Message>{});
+  }
+  tk::DeleteFileAt(app::kConfigFile);
+}
+
+// A chat window of higher rights refuses every post (simulated: Wine has no integrity levels):
+// the user is told why, and nothing else is tried.
+TEST(SendSelectedReply, ARefusedPostTellsTheUserWhy) {
+  MainWindow main(true);
+  const DWORD self = GetCurrentThreadId();
+  const char* modes[][2] = {{"1", "0"}, {"2", "1"}, {"2", "2"}};
+  for (const auto& mode : modes) {
+    WriteModes(mode[0], mode[1]);
+    ChatWindow chat(kChatClass);
+    keyTarget = chat.Handle();
+    KeySink sink(PostKeyEvent);
+    replyText = "发不出去";
+    scripted_sink::Scope refusing({ERROR_ACCESS_DENIED, 0});
+    std::atomic<bool> stop{false};
+    SeenBox seen;
+    std::thread watcher([&] { seen = AnswerBox(self, stop); });
+    app::SendSelectedReply(main.Handle(), SelectedReply);
+    stop = true;
+    watcher.join();
+    EXPECT_EQ(seen.title, "Error") << "Set " << mode[0] << " Hotkey " << mode[1];
+    EXPECT_EQ(seen.text, app::SendStopText(app::PostFailure(ERROR_ACCESS_DENIED)));
+    EXPECT_EQ(seen.owner, main.Handle());
+    EXPECT_EQ(scripted_sink::refused, 1) << "posting went on after the refusal";
     EXPECT_EQ(chat.Log(), std::vector<Message>{});
   }
   tk::DeleteFileAt(app::kConfigFile);
