@@ -178,7 +178,7 @@ TEST(Delivery, AutomaticModePressesTheChosenSendKeyAfterTheText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Describe(c.modes));
-    // Under Wine the Part's activation alone leaves no foreground window: the program then
+    // Under Wine activating through the chat window's thread leaves no foreground window: the program then
     // brings the chat window to the front itself, so that the Ctrl+Enter arrives.
     Session s;
     ASSERT_NO_FATAL_FAILURE(s.Start(c.modes));
