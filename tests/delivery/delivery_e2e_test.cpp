@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kKeywordList = 101, kReplyList = 105;
+constexpr int kAddReplyButton = 106, kDeleteReplyButton = 107, kEditReplyButton = 108;
 constexpr char kSection[] = "系统配置";
 constexpr char kReply[] = "您好 hello，欢迎！";  // 18 bytes: Chinese, ASCII and full-width marks
 constexpr char kNoChatWindow[] = "目前没有可聊天的窗口哦~";
@@ -519,6 +520,35 @@ TEST(Delivery, TheConfiguredClassesDecideWhatCountsAsAChatWindow) {
       EXPECT_EQ(s.ReceivedAfterQuiet(0), std::vector<Key>{});
     }
   }
+}
+
+// Rows added, edited and deleted on the main window and not saved yet are typed as they are
+// shown, a long edited one whole.
+TEST(Delivery, UnsavedRowsAreTypedAsShown) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.Start({"1", "0"}));
+  auto answerInput = [&](int button, const std::string& text) {
+    ASSERT_TRUE(drv::Click(drv::Control(s.main, button)));
+    drv::InputBoxInfo box = s.app.WaitInputBox();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(drv::TypeInto(box.box, text));
+    ASSERT_TRUE(drv::Answer(box.box, IDOK));
+    ASSERT_TRUE(drv::Settle(s.main));
+  };
+  const std::string added = "新加的回复", edited = delivery_test::MixedText(700);
+  ASSERT_NO_FATAL_FAILURE(answerInput(kAddReplyButton, added));
+  ASSERT_TRUE(drv::SelectRow(s.replies, 0));
+  ASSERT_NO_FATAL_FAILURE(answerInput(kEditReplyButton, edited));
+  ASSERT_TRUE(drv::SelectRow(s.replies, 1));  // "第二条"
+  ASSERT_TRUE(drv::Click(drv::Control(s.main, kDeleteReplyButton)));
+  ASSERT_TRUE(drv::WaitUntil([&] { return drv::ListCount(s.replies) == 2; }));
+
+  ASSERT_TRUE(drv::DoubleClickRow(s.replies, 1));
+  ASSERT_TRUE(s.chat.WaitMessages(added.size()));
+  Sleep(300);
+  ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+  EXPECT_EQ(s.ReceivedAfterQuiet(added.size() + edited.size()), Chars(added) + Chars(edited));
+  EXPECT_TRUE(s.app.Running());
 }
 
 }  // namespace
