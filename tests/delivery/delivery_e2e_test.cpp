@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kKeywordList = 101, kReplyList = 105;
-constexpr int kAddReplyButton = 106, kDeleteReplyButton = 107, kEditReplyButton = 108;
+constexpr int kAddReplyButton = 106, kDeleteReplyButton = 107, kEditReplyButton = 108, kSaveEntryButton = 110;
 constexpr char kSection[] = "系统配置";
 constexpr char kReply[] = "您好 hello，欢迎！";  // 18 bytes: Chinese, ASCII and full-width marks
 constexpr char kNoChatWindow[] = "目前没有可聊天的窗口哦~";
@@ -523,7 +523,7 @@ TEST(Delivery, TheConfiguredClassesDecideWhatCountsAsAChatWindow) {
 }
 
 // Rows added, edited and deleted on the main window and not saved yet are typed as they are
-// shown, a long edited one whole.
+// shown, a long edited one whole; saving then writes them as shown.
 TEST(Delivery, UnsavedRowsAreTypedAsShown) {
   Session s;
   ASSERT_NO_FATAL_FAILURE(s.Start({"1", "0"}));
@@ -548,6 +548,10 @@ TEST(Delivery, UnsavedRowsAreTypedAsShown) {
   Sleep(300);
   ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
   EXPECT_EQ(s.ReceivedAfterQuiet(added.size() + edited.size()), Chars(added) + Chars(edited));
+  // Saved as shown, the long row whole.
+  ASSERT_TRUE(drv::Click(drv::Control(s.main, kSaveEntryButton)));
+  ASSERT_TRUE(drv::WaitUntil([&] { return drv::ListCount(s.replies) == 0; }));
+  EXPECT_EQ(s.install.IniRead("data\\Thesaurus.db", "问候", "回答"), edited + "|:|" + added);
   EXPECT_TRUE(s.app.Running());
 }
 
