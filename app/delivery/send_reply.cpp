@@ -1,5 +1,5 @@
 #include "app/delivery/delivery.h"
-#include "app/delivery/wait_pumped.h"
+#include "toolkit/wait_pumped.h"
 #include "app/shell/program.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/events.h"
@@ -12,7 +12,7 @@ namespace {
 constexpr int kReturnKey = 13;
 constexpr int kControlKey = 17;
 
-void Pause() { WaitPumped(100, 1, 0); }
+void Pause() { tk::WaitPumped(100, 1, 0); }
 
 }  // namespace
 
