@@ -1,6 +1,6 @@
 #include "app/delivery/delivery.h"
 #include "app/delivery/wait_pumped.h"
-#include "app/shell/program.h"
+#include "app/program/program.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"

@@ -1,8 +1,8 @@
 #include "app/thesaurus/raw_editor.h"
 
 #include "app/delivery/wait_pumped.h"
-#include "app/shell/about.h"
-#include "app/shell/program.h"
+#include "app/info/about_help.h"
+#include "app/program/program.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/store.h"
 #include "toolkit/dialogs.h"
