@@ -1,9 +1,9 @@
 #include "app/delivery/delivery.h"
-#include "toolkit/wait_pumped.h"
-#include "app/shell/program.h"
+#include "app/program/program.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"
+#include "toolkit/wait_pumped.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 
+#include "app/program/program.h"
 #include "app/shell/main_window.h"
-#include "app/shell/program.h"
 #include "toolkit/events.h"
 #include "toolkit/form.h"
 

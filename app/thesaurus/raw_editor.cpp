@@ -1,12 +1,12 @@
 #include "app/thesaurus/raw_editor.h"
 
-#include "toolkit/wait_pumped.h"
-#include "app/shell/about.h"
-#include "app/shell/program.h"
+#include "app/info/about_help.h"
+#include "app/program/program.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/store.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/files.h"
+#include "toolkit/wait_pumped.h"
 
 namespace app {
 

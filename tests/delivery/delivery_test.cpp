@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/delivery/delivery.h"
-#include "app/shell/program.h"
+#include "app/program/program.h"
 #include "toolkit/files.h"
 
 namespace {

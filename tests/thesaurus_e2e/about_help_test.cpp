@@ -1,5 +1,5 @@
 // The about window (menu "关于") and the raw editor's help window, end to end.
-#include "app/shell/about.h"
+#include "app/info/about_help.h"
 #include "app/thesaurus/raw_editor.h"
 #include "tests/thesaurus_e2e/main_window_fixture.h"
 

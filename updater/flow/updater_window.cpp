@@ -11,12 +11,12 @@
 #include "toolkit/form.h"
 #include "toolkit/handle.h"
 #include "toolkit/http.h"
+#include "toolkit/update_site.h"
 #include "updater/download/engine_binding.h"
 #include "updater/flow/extract.h"
 #include "updater/flow/manifest.h"
 #include "updater/flow/progress.h"
 #include "updater/flow/safe_forms.h"
-#include "updater/flow/server_address.h"
 
 namespace updater {
 
@@ -39,7 +39,7 @@ tk::Form& Window();
 DWORD WINAPI RunUpdate(void*) {
   try {
     tk::Form& form = Window();
-    Manifest manifest = ReadManifest(tk::HttpGet(UpdateBaseUrl() + "date.txt"));
+    Manifest manifest = ReadManifest(tk::HttpGet(tk::UpdateFolderUrl() + "date.txt"));
     form.SetText(kCurrentVersionLabel, "当前版本：" + manifest.oldVersion);
     form.SetText(kLatestVersionLabel, "最新版本：" + manifest.newVersion);
     if (manifest.popup == "yes") {

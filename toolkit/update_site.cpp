@@ -1,4 +1,4 @@
-#include "toolkit/update_location.h"
+#include "toolkit/update_site.h"
 
 namespace tk {
 
@@ -7,5 +7,7 @@ std::string UpdateFolderUrl(const std::string& serverAddress) {
   if (!url.empty() && url.back() != '/') url += '/';
   return url + "Software/Repliqo/sd/";
 }
+
+std::string UpdateFolderUrl() { return UpdateFolderUrl(UpdateServerAddress()); }
 
 }  // namespace tk

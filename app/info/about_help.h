@@ -1,4 +1,6 @@
 #pragma once
+// The about and help windows: opened by the main window's menu and maker label, and by the raw
+// editor's help link.
 #include "toolkit/form.h"
 
 namespace app {

@@ -1,7 +1,7 @@
-#include "app/shell/about.h"
+#include "app/info/about_help.h"
 
-#include "app/shell/program.h"
-#include "app/shell/resource_ids.h"
+#include "app/program/program.h"
+#include "app/program/resource_ids.h"
 #include "build_settings.h"
 #include "toolkit/files.h"
 

@@ -1,9 +1,8 @@
-#include "updater/flow/server_address.h"
-
 #include "build_settings.h"
+#include "toolkit/update_site.h"
 
-namespace updater {
+namespace tk {
 
 std::string UpdateServerAddress() { return REPLIQO_UPDATE_SERVER; }
 
-}  // namespace updater
+}  // namespace tk

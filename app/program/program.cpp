@@ -1,4 +1,6 @@
-#include "app/shell/program.h"
+#include "app/program/program.h"
+
+#include "app/program/main_window.h"
 
 namespace app {
 
@@ -11,5 +13,12 @@ int autoShowHide = 0;
 HWND chatWindow = nullptr;
 std::string editorWorkPath;
 DWORD processId = 0;
+
+namespace {
+tk::Form* mainWindow = nullptr;
+}  // namespace
+
+tk::Form& MainWindow() { return *mainWindow; }
+void SetMainWindow(tk::Form& form) { mainWindow = &form; }
 
 }  // namespace app

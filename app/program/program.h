@@ -1,5 +1,5 @@
 #pragma once
-// Program-wide values of the main program. Texts are code page 936 byte strings.
+// Program-wide values of the main program, shared by all its parts. Texts are code page 936 byte strings.
 #include <windows.h>
 
 #include <string>
