@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "toolkit/file_names.h"
+#include "toolkit/text.h"
+
 namespace xl {
 namespace {
 
@@ -237,36 +240,14 @@ private:
 
 // ---- Setup from the parameter record.
 
-bool IsSafeFileName(const std::wstring& name) {
-  if (name.empty() || name.size() >= MAX_PATH) return false;
-  if (name.find_first_not_of(L'.') == std::wstring::npos) return false;  // ".", ".." and the like
-  for (wchar_t c : name) {
-    if (c < 32 || std::wcschr(L"\\/:*?\"<>|", c)) return false;
-  }
-  // Device names stay devices with any extension ("nul.txt").
-  std::wstring base = name.substr(0, name.find(L'.'));
-  while (!base.empty() && base.back() == L' ') base.pop_back();
-  static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-  for (const wchar_t* device : kDevices) {
-    if (_wcsicmp(base.c_str(), device) == 0) return false;
-  }
-  if (base.size() == 4 && (_wcsnicmp(base.c_str(), L"COM", 3) == 0 || _wcsnicmp(base.c_str(), L"LPT", 3) == 0) &&
-      base[3] >= L'0' && base[3] <= L'9') {
-    return false;
-  }
-  return true;
-}
+bool IsSafeFileName(const std::wstring& name) { return name.size() < MAX_PATH && tk::IsPlainFileName(name); }
 
 std::wstring EscapeUrl(const std::wstring& url) {
   size_t scheme = url.find(L"://");
   size_t pathStart = scheme == std::wstring::npos ? 0 : url.find_first_of(L"/?#", scheme + 3);
   if (pathStart == std::wstring::npos) return url;
   std::wstring tail = url.substr(pathStart);
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, tail.c_str(), static_cast<int>(tail.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(bytes > 0 ? bytes : 0, '\0');
-  if (bytes > 0) {
-    WideCharToMultiByte(CP_UTF8, 0, tail.c_str(), static_cast<int>(tail.size()), &utf8[0], bytes, nullptr, nullptr);
-  }
+  std::string utf8 = tk::ToUtf8(tail);
   std::wstring escaped = url.substr(0, pathStart);
   static const wchar_t kHex[] = L"0123456789ABCDEF";
   for (unsigned char c : utf8) {

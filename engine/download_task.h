@@ -24,7 +24,7 @@ struct TaskSetup {
 
 // The usable setup of the record, or false (no HTTP(S) URL, no safe file name).
 bool ReadTaskSetup(const TaskParam& param, TaskSetup* setup);
-// A name of one file inside the save folder: no separators, no drive, no device, not "." or "..".
+// A name of one file inside the save folder (tk::IsPlainFileName) shorter than MAX_PATH.
 bool IsSafeFileName(const std::wstring& name);
 // Escapes characters that may not stand in a URL as UTF-8 percent sequences (after the host).
 std::wstring EscapeUrl(const std::wstring& url);

@@ -8,6 +8,7 @@
 
 #include "toolkit/cursor.h"
 #include "toolkit/files.h"
+#include "toolkit/text.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -86,11 +87,11 @@ ControlClass ClassOf(const ControlDef& c) {
   return {"STATIC", child, 0};
 }
 
-// Walks a code page 936 text character by character (a lead byte takes its trail byte).
+// Walks a code page 936 text character by character, stepping as the system draws it.
 std::vector<std::string> Characters(const std::string& text) {
   std::vector<std::string> chars;
   for (size_t i = 0; i < text.size();) {
-    size_t n = (IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+    size_t n = CharLength936(text.data(), text.size(), i, Stepping::LeadTakesNext);
     chars.push_back(text.substr(i, n));
     i += n;
   }

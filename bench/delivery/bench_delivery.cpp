@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/delivery/wait_pumped.h"
+#include "toolkit/wait_pumped.h"
 #include "tests/chatwin/chatwin_client.h"
 
 namespace {
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     std::vector<double> bare;
     for (int run = 0; run < runs; ++run) {
       const double start = NowMs();
-      for (int i = 0; i < mode.waits; ++i) app::WaitPumped(100, 1, 0);
+      for (int i = 0; i < mode.waits; ++i) tk::WaitPumped(100, 1, 0);
       bare.push_back(NowMs() - start);
     }
     const double median = Median(times), nominal = 100.0 * mode.waits, floor = Median(bare);

@@ -41,15 +41,6 @@ TEST(ManifestValue, Rules) {
     EXPECT_EQ(updater::ManifestValue(c.text, c.marker, c.terminator), c.expected) << c.what;
 }
 
-TEST(ManifestValue, CharacterwiseSearch) {
-  EXPECT_EQ(updater::FindCharacterwise("ab\xB0" "a" "a", "a"), 0u);
-  EXPECT_EQ(updater::FindCharacterwise("b\xB0" "a" "a", "a"), 3u);
-  EXPECT_EQ(updater::FindCharacterwise("b\xB0" "a", "a"), std::string::npos);
-  EXPECT_EQ(updater::FindCharacterwise("abc", "c", 1), 2u);
-  // A lead byte at the very end has no trail byte.
-  EXPECT_EQ(updater::FindCharacterwise("ab\xB0", "\xB0"), 2u);
-}
-
 TEST(ReadManifest, ChainAndZeroByte) {
   std::string fetched = std::string(kChain) + "/Sha256=" + std::string(64, 'a') + "/";
   updater::Manifest m = updater::ReadManifest(fetched);

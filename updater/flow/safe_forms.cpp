@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "toolkit/file_names.h"
 #include "toolkit/files.h"
 #include "toolkit/handle.h"
+#include "toolkit/text.h"
 
 namespace updater {
 namespace {
@@ -44,10 +46,8 @@ struct HashTraits {
 }  // namespace
 
 bool IsPlainFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (unsigned char c : name)
-    if (c < 32 || c == 127 || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
-  return true;
+  std::wstring wide;
+  return tk::ToWide(name.data(), name.size(), tk::kCodePage936, true, &wide) && tk::IsPlainFileName(wide);
 }
 
 std::string WebAddressToOpen(const std::string& value) {

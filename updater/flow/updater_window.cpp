@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/delivery/wait_pumped.h"
+#include "toolkit/wait_pumped.h"
 #include "toolkit/files.h"
 #include "toolkit/form.h"
 #include "toolkit/handle.h"
@@ -70,11 +70,11 @@ void OnExtractionProgress(int percent) {
   form.SetProgress(kProgressBar, percent);
   if (form.Progress(kProgressBar) != 100) return;
   form.SetText(0, "安装完成，即将结束");
-  app::WaitPumped(2000, 1, 0);
+  tk::WaitPumped(2000, 1, 0);
   std::string directory = tk::RunDirectory() + "\\";
   std::string script = WriteCleanupScript(directory, packageName);
   if (!script.empty()) ShellExecuteA(nullptr, "open", script.c_str(), nullptr, "", SW_SHOWNORMAL);
-  app::WaitPumped(1000, 1, 0);
+  tk::WaitPumped(1000, 1, 0);
   ExitProcess(0);
 }
 

@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
-#include "app/delivery/wait_pumped.h"
+#include "toolkit/wait_pumped.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void CALLBACK WaitInsideTick(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   if (nested.calls++) return;
   double start = NowMs();
-  nested.result = app::WaitPumped(50, 1, 0);
+  nested.result = tk::WaitPumped(50, 1, 0);
   nested.elapsed = NowMs() - start;
 }
 
@@ -43,7 +43,7 @@ TEST(WaitPumped, WaitsWhileTheThreadsTimersFire) {
     UINT_PTR timer = SetTimer(nullptr, 0, 10, CountTick);
     ASSERT_NE(timer, 0u);
     double start = NowMs();
-    EXPECT_EQ(app::WaitPumped(c.amount, c.pump, c.unit), 1);
+    EXPECT_EQ(tk::WaitPumped(c.amount, c.pump, c.unit), 1);
     double elapsed = NowMs() - start;
     KillTimer(nullptr, timer);
     EXPECT_GE(elapsed, c.atLeastMs) << c.amount << "," << c.pump << "," << c.unit;
@@ -58,7 +58,7 @@ TEST(WaitPumped, NestedWaitFromATimerCallback) {
   UINT_PTR timer = SetTimer(nullptr, 0, 10, WaitInsideTick);
   ASSERT_NE(timer, 0u);
   double start = NowMs();
-  EXPECT_EQ(app::WaitPumped(100, 1, 0), 1);
+  EXPECT_EQ(tk::WaitPumped(100, 1, 0), 1);
   double elapsed = NowMs() - start;
   KillTimer(nullptr, timer);
   EXPECT_EQ(nested.calls, 1);

@@ -1,4 +1,4 @@
-#include "app/delivery/wait_pumped.h"
+#include "toolkit/wait_pumped.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include "toolkit/events.h"
 #include "toolkit/handle.h"
 
-namespace app {
+namespace tk {
 
 namespace {
 
@@ -44,4 +44,4 @@ int WaitPumped(int amount, int pump, int unit) {
   return 1;
 }
 
-}  // namespace app
+}  // namespace tk
