@@ -9,6 +9,7 @@
 
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/driver/driver.h"
+#include "tests/support/clock.h"
 
 namespace {
 
@@ -43,13 +44,6 @@ std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
 
 const std::vector<Key> kEnter = {{WM_KEYDOWN, 13}};
 const std::vector<Key> kCtrlEnter = {{WM_KEYDOWN, 17}, {WM_KEYDOWN, 13}, {WM_KEYUP, 17}, {WM_KEYUP, 13}};
-
-double NowMs() {
-  LARGE_INTEGER frequency, now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // The send modes as config.ini holds them; null leaves a key out.
 struct Modes {
