@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "app/program/main_window.h"
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/driver/driver.h"
 #include "tests/support/clock.h"
 
 namespace {
 
-constexpr int kKeywordList = 101, kReplyList = 105;
-constexpr char kSection[] = "系统配置";
+using app::kKeywordList;
+using app::kReplyList;
+constexpr char kSection[] = "系统配置";  // as users' config.ini files hold it
 constexpr char kReply[] = "您好 hello，欢迎！";  // 18 bytes: Chinese, ASCII and full-width marks
 constexpr char kNoChatWindow[] = "目前没有可聊天的窗口哦~";
 
