@@ -13,7 +13,7 @@ import sys
 ALLOWED = {
     "toolkit": [],
     "protocol": [],
-    "engine": ["protocol"],
+    "engine": ["toolkit", "protocol"],
     "trimmer": ["toolkit"],
     "updater": ["toolkit", "protocol"],
     "app/program": ["toolkit"],

@@ -13,19 +13,13 @@
 
 #include "toolkit/wait_pumped.h"
 #include "tests/chatwin/chatwin_client.h"
+#include "tests/support/clock.h"
 
 namespace {
 
 constexpr int kKeywordList = 101, kReplyList = 105;
 constexpr char kCaptionPrefix[] = "Repliqo(";
 constexpr char kReply[] = "您好 hello，欢迎！";
-
-double NowMs() {
-  LARGE_INTEGER frequency, now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return -1;

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "app/program/main_window.h"
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/driver/driver.h"
+#include "tests/support/clock.h"
 
 namespace {
 
-constexpr int kKeywordList = 101, kReplyList = 105;
-constexpr char kSection[] = "系统配置";
+using app::kKeywordList;
+using app::kReplyList;
+constexpr char kSection[] = "系统配置";  // as users' config.ini files hold it
 constexpr char kReply[] = "您好 hello，欢迎！";  // 18 bytes: Chinese, ASCII and full-width marks
 constexpr char kNoChatWindow[] = "目前没有可聊天的窗口哦~";
 
@@ -43,13 +46,6 @@ std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
 
 const std::vector<Key> kEnter = {{WM_KEYDOWN, 13}};
 const std::vector<Key> kCtrlEnter = {{WM_KEYDOWN, 17}, {WM_KEYDOWN, 13}, {WM_KEYUP, 17}, {WM_KEYUP, 13}};
-
-double NowMs() {
-  LARGE_INTEGER frequency, now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // The send modes as config.ini holds them; null leaves a key out.
 struct Modes {

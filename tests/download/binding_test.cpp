@@ -11,14 +11,6 @@
 
 namespace {
 
-TEST(EngineBinding, PackageFileNameIsThePartAfterTheLastSlash) {
-  struct Case {
-    const char* url;
-    const char* name;
-  } cases[] = {{"http://h/a/b/pkg.zip", "pkg.zip"}, {"pkg.zip", "pkg.zip"}, {"http://h/dir/", ""}, {"", ""}};
-  for (const Case& c : cases) EXPECT_EQ(upd::PackageFileName(c.url), c.name) << c.url;
-}
-
 // Ends on completion or failure; false when it did neither in a generous time.
 bool WaitForEnd() {
   for (int i = 0; i < 6000; ++i) {
@@ -37,7 +29,7 @@ TEST(EngineBinding, StartDownloadHandsTheEngineUrlNameAndRunDirectory) {
   DeleteFileA(saved.c_str());
 
   EXPECT_EQ(upd::taskInfo.Address(), 0u) << "the records start undefined";
-  upd::StartDownload(url, upd::PackageFileName(url), runDir);
+  upd::StartDownload(url, "pkg.zip", runDir);
   EXPECT_NE(upd::taskHandle, 0u);
   EXPECT_EQ(upd::taskParam.szTaskUrl(), url);
   EXPECT_EQ(upd::taskParam.szFilename(), "pkg.zip");

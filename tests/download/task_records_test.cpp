@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "engine/task_records.h"
@@ -26,6 +27,36 @@ std::string Utf16(const wchar_t* text, bool terminator = true) {
 }
 
 std::string Zeros(size_t n) { return std::string(n, '\0'); }
+
+// The offsets the engine's callers lay the records out with, against the one table both the
+// engine's structures and the updater's records are made from.
+TEST(TaskRecordTable, FieldsSitAtTheCallersOffsets) {
+  struct Case {
+    const char* name;
+    size_t offset;
+  };
+  const Case param[] = {{"nReserved", 0},          {"szTaskUrl", 4},         {"szRefUrl", 4172},
+                        {"szCookies", 8340},       {"szFilename", 16532},    {"szReserved0", 17052},
+                        {"szSavePath", 17572},     {"hReserved", 18092},     {"bReserved", 18096},
+                        {"szReserved1", 18100},    {"szReserved2", 18228},   {"IsOnlyOriginal", 18356},
+                        {"nReserved1", 18360},     {"DisableAutoRename", 18364}, {"IsResume", 18368},
+                        {"reserved", 18372}};
+  const Case info[] = {{"stat", 0},            {"fail_code", 4},        {"szFilename", 8},
+                       {"szReserved0", 528},   {"nTotalSize", 1048},    {"nTotalDownload", 1056},
+                       {"fPercent", 1064},     {"nReserved0", 1068},    {"nSrcTotal", 1072},
+                       {"nSrcUsing", 1076},    {"nReserved1", 1080},    {"nReserved5", 1096},
+                       {"nDonationP2P", 1104}, {"nReserved6", 1112},    {"nDonationOrgin", 1120},
+                       {"nDonationP2S", 1128}, {"nReserved7", 1136},    {"nReserved8", 1144},
+                       {"nSpeed", 1152},       {"nSpeedP2S", 1156},     {"nSpeedP2P", 1160},
+                       {"bIsOriginUsable", 1164}, {"fHashPercent", 1165}, {"IsCreatingFile", 1169},
+                       {"reserved", 1173}};
+  for (const Case& c : param) EXPECT_EQ(taskrec::TableOffset(taskrec::kParamFields, c.name), c.offset) << c.name;
+  for (const Case& c : info) EXPECT_EQ(taskrec::TableOffset(taskrec::kInfoFields, c.name), c.offset) << c.name;
+  EXPECT_EQ(std::size(taskrec::kParamFields), 16u);
+  EXPECT_EQ(std::size(taskrec::kInfoFields), 28u);
+  EXPECT_EQ(xl::kParamSize, 26564u);
+  EXPECT_EQ(xl::kInfoSize, 1429u);
+}
 
 TEST(TaskInfoRecord, DefineLaysOutTheRecordWithStateTwo) {
   TaskInfoRecord info;

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/maintenance/settings_window.h"
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/driver/driver.h"
 
 namespace {
 
-constexpr char kSection[] = "系统配置";
+constexpr char kSection[] = "系统配置";  // as users' config.ini files hold it
 constexpr char kSettingsCaption[] = "系统设置";
 constexpr char kPrompt[] =
     "自动推送方式需要您确认发送快捷键，1为:Enter键发送，2为:Ctrl+Enter键，默认为:Enter键发送，您只需要输入1或2即可！";
@@ -18,10 +19,6 @@ constexpr char kPromptTitle[] = "请设置发送方式";
 constexpr char kWrongAnswer[] = "您输入有误，请输入1或2";
 constexpr char kEnterLabel[] = "发送热键：回车键";
 constexpr char kCtrlEnterLabel[] = "发送热键：Ctrl+回车键";
-
-enum : int {
-  kModeLabel = 500, kManual, kAutomatic, kHotkeyLabel, kRule, kWindowLabel, kShowHide,
-};
 
 struct Program {
   drv::Installation install;
@@ -61,7 +58,7 @@ bool Checked(HWND settings, int id) { return drv::CheckState(drv::Control(settin
 
 // What the send-key label shows: nothing when it is hidden.
 std::string ShownHotkey(HWND settings) {
-  HWND label = drv::Control(settings, kHotkeyLabel);
+  HWND label = drv::Control(settings, app::kSettingsHotkeyLabel);
   return drv::IsVisible(label) ? drv::Text(label) : "";
 }
 
@@ -97,13 +94,13 @@ TEST(SettingsWindow, ModalWindowWithItsControls) {
     int edge = 0;  // pixels the system's frame may add to the size
   };
   const Expected controls[] = {
-      {kModeLabel, "Static", "发送方式：", 16, 18, 56, 24},
-      {kManual, "Button", "手动", 80, 19, 64, 24},
-      {kAutomatic, "Button", "自动", 80, 40, 64, 24},
-      {kHotkeyLabel, "Static", "", 144, 40, 128, 24},
-      {kRule, "Static", "", 32, 70, 240, 1, 2},  // an etched line gets a static edge
-      {kWindowLabel, "Static", "窗口方式：", 16, 80, 64, 24},
-      {kShowHide, "Button", "自动显隐", 80, 81, 184, 24},
+      {app::kSettingsModeLabel, "Static", "发送方式：", 16, 18, 56, 24},
+      {app::kSettingsManual, "Button", "手动", 80, 19, 64, 24},
+      {app::kSettingsAutomatic, "Button", "自动", 80, 40, 64, 24},
+      {app::kSettingsHotkeyLabel, "Static", "", 144, 40, 128, 24},
+      {app::kSettingsRule, "Static", "", 32, 70, 240, 1, 2},  // an etched line gets a static edge
+      {app::kSettingsWindowLabel, "Static", "窗口方式：", 16, 80, 64, 24},
+      {app::kSettingsShowHide, "Button", "自动显隐", 80, 81, 184, 24},
   };
   for (const Expected& e : controls) {
     SCOPED_TRACE(e.id);
@@ -119,10 +116,10 @@ TEST(SettingsWindow, ModalWindowWithItsControls) {
     EXPECT_GE(r.bottom - r.top, e.h);
     EXPECT_LE(r.bottom - r.top, e.h + e.edge);
   }
-  EXPECT_EQ(drv::Style(drv::Control(settings, kManual)) & BS_TYPEMASK, BS_AUTORADIOBUTTON);
-  EXPECT_EQ(drv::Style(drv::Control(settings, kAutomatic)) & BS_TYPEMASK, BS_AUTORADIOBUTTON);
-  EXPECT_EQ(drv::Style(drv::Control(settings, kShowHide)) & BS_TYPEMASK, BS_AUTOCHECKBOX);
-  EXPECT_EQ(drv::Style(drv::Control(settings, kRule)) & SS_TYPEMASK, SS_ETCHEDHORZ);
+  EXPECT_EQ(drv::Style(drv::Control(settings, app::kSettingsManual)) & BS_TYPEMASK, BS_AUTORADIOBUTTON);
+  EXPECT_EQ(drv::Style(drv::Control(settings, app::kSettingsAutomatic)) & BS_TYPEMASK, BS_AUTORADIOBUTTON);
+  EXPECT_EQ(drv::Style(drv::Control(settings, app::kSettingsShowHide)) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+  EXPECT_EQ(drv::Style(drv::Control(settings, app::kSettingsRule)) & SS_TYPEMASK, SS_ETCHEDHORZ);
 
   ASSERT_TRUE(CloseSettings(p, settings));
   EXPECT_TRUE(p.app.Running());
@@ -154,10 +151,10 @@ TEST(SettingsWindow, OpeningShowsTheStoredChoices) {
     ASSERT_TRUE(p.SetValue("Form", c.form));
     HWND settings = OpenSettings(p);
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(Checked(settings, kManual), c.manual);
-    EXPECT_EQ(Checked(settings, kAutomatic), c.automatic);
-    EXPECT_EQ(drv::Text(drv::Control(settings, kHotkeyLabel)), c.label);
-    EXPECT_EQ(Checked(settings, kShowHide), c.showHide);
+    EXPECT_EQ(Checked(settings, app::kSettingsManual), c.manual);
+    EXPECT_EQ(Checked(settings, app::kSettingsAutomatic), c.automatic);
+    EXPECT_EQ(drv::Text(drv::Control(settings, app::kSettingsHotkeyLabel)), c.label);
+    EXPECT_EQ(Checked(settings, app::kSettingsShowHide), c.showHide);
     ASSERT_TRUE(CloseSettings(p, settings));
   }
 }
@@ -171,7 +168,7 @@ TEST(SettingsWindow, WrongHotkeyAnswersAskAgain) {
   ASSERT_EQ(p.Value("Hotkey"), "0");
   HWND settings = OpenSettings(p);
   ASSERT_NE(settings, nullptr);
-  ASSERT_TRUE(drv::Click(drv::Control(settings, kAutomatic)));
+  ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsAutomatic)));
 
   const char* wrong[] = {"3", "0", "", "12", nullptr /* Cancel */};
   for (const char* answer : wrong) {
@@ -186,16 +183,16 @@ TEST(SettingsWindow, WrongHotkeyAnswersAskAgain) {
     ASSERT_TRUE(drv::Answer(error.box, IDOK));
     // Asked again, with the mode switched back to manual.
     ASSERT_TRUE(p.app.WaitInputBox()) << "not asked again";
-    EXPECT_TRUE(Checked(settings, kManual));
-    EXPECT_FALSE(Checked(settings, kAutomatic));
+    EXPECT_TRUE(Checked(settings, app::kSettingsManual));
+    EXPECT_FALSE(Checked(settings, app::kSettingsAutomatic));
     EXPECT_EQ(ShownHotkey(settings), "");
     EXPECT_EQ(p.Value("Set"), "1");
     EXPECT_EQ(p.Value("Hotkey"), "0");
   }
   ASSERT_NO_FATAL_FAILURE(AnswerPrompt(p, settings, "2"));
   EXPECT_TRUE(drv::WaitUntil([&] { return ShownHotkey(settings) == kCtrlEnterLabel; }));
-  EXPECT_FALSE(Checked(settings, kManual));
-  EXPECT_TRUE(Checked(settings, kAutomatic));
+  EXPECT_FALSE(Checked(settings, app::kSettingsManual));
+  EXPECT_TRUE(Checked(settings, app::kSettingsAutomatic));
   EXPECT_EQ(p.Value("Set"), "2");
   EXPECT_EQ(p.Value("Hotkey"), "2");
   EXPECT_FALSE(p.app.FindMessageBox());
@@ -214,11 +211,11 @@ TEST(SettingsWindow, HotkeyAnswerIsStoredAndShownAgainOnReopening) {
     ASSERT_NO_FATAL_FAILURE(Start(p));
     HWND settings = OpenSettings(p);
     ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(drv::Click(drv::Control(settings, kAutomatic)));
+    ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsAutomatic)));
     ASSERT_NO_FATAL_FAILURE(AnswerPrompt(p, settings, c.answer));
     EXPECT_TRUE(drv::WaitUntil([&] { return ShownHotkey(settings) == c.label; })) << ShownHotkey(settings);
-    EXPECT_TRUE(Checked(settings, kAutomatic));
-    EXPECT_FALSE(Checked(settings, kManual));
+    EXPECT_TRUE(Checked(settings, app::kSettingsAutomatic));
+    EXPECT_FALSE(Checked(settings, app::kSettingsManual));
     EXPECT_EQ(p.Value("Set"), "2") << "written before the window closes";
     EXPECT_EQ(p.Value("Hotkey"), c.answer);
     EXPECT_FALSE(p.app.FindMessageBox());
@@ -226,8 +223,8 @@ TEST(SettingsWindow, HotkeyAnswerIsStoredAndShownAgainOnReopening) {
 
     settings = OpenSettings(p);
     ASSERT_NE(settings, nullptr);
-    EXPECT_TRUE(Checked(settings, kAutomatic));
-    EXPECT_FALSE(Checked(settings, kManual));
+    EXPECT_TRUE(Checked(settings, app::kSettingsAutomatic));
+    EXPECT_FALSE(Checked(settings, app::kSettingsManual));
     EXPECT_EQ(ShownHotkey(settings), c.label);
     ASSERT_TRUE(CloseSettings(p, settings));
   }
@@ -244,19 +241,19 @@ TEST(SettingsWindow, ManualModeStoresHotkeyZeroAndHidesTheLabel) {
   ASSERT_NE(settings, nullptr);
   ASSERT_EQ(ShownHotkey(settings), kCtrlEnterLabel);
 
-  ASSERT_TRUE(drv::Click(drv::Control(settings, kManual)));
+  ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsManual)));
   EXPECT_TRUE(drv::WaitUntil([&] { return p.Value("Hotkey") == "0"; }));
   EXPECT_EQ(p.Value("Set"), "1");
-  EXPECT_TRUE(drv::WaitUntil([&] { return !drv::IsVisible(drv::Control(settings, kHotkeyLabel)); }));
-  EXPECT_TRUE(Checked(settings, kManual));
-  EXPECT_FALSE(Checked(settings, kAutomatic));
+  EXPECT_TRUE(drv::WaitUntil([&] { return !drv::IsVisible(drv::Control(settings, app::kSettingsHotkeyLabel)); }));
+  EXPECT_TRUE(Checked(settings, app::kSettingsManual));
+  EXPECT_FALSE(Checked(settings, app::kSettingsAutomatic));
   EXPECT_FALSE(p.app.FindInputBox()) << "manual mode asks nothing";
   ASSERT_TRUE(CloseSettings(p, settings));
 
   settings = OpenSettings(p);
   ASSERT_NE(settings, nullptr);
-  EXPECT_TRUE(Checked(settings, kManual));
-  EXPECT_FALSE(Checked(settings, kAutomatic));
+  EXPECT_TRUE(Checked(settings, app::kSettingsManual));
+  EXPECT_FALSE(Checked(settings, app::kSettingsAutomatic));
   EXPECT_EQ(ShownHotkey(settings), "");
   ASSERT_TRUE(CloseSettings(p, settings));
 }
@@ -282,10 +279,10 @@ TEST(AutoShowHide, ClosingStoresFormAndTheMainWindowFollowsTheChatWindow) {
     ASSERT_NO_FATAL_FAILURE(Start(p));
     HWND settings = OpenSettings(p);
     ASSERT_NE(settings, nullptr);
-    ASSERT_FALSE(Checked(settings, kShowHide));
+    ASSERT_FALSE(Checked(settings, app::kSettingsShowHide));
     for (int i = 1; i <= c.clicks; ++i) {
-      ASSERT_TRUE(drv::Click(drv::Control(settings, kShowHide)));
-      ASSERT_TRUE(drv::WaitUntil([&] { return Checked(settings, kShowHide) == (i % 2 == 1); }));
+      ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsShowHide)));
+      ASSERT_TRUE(drv::WaitUntil([&] { return Checked(settings, app::kSettingsShowHide) == (i % 2 == 1); }));
     }
     EXPECT_EQ(p.Value("Form"), "") << "stored only when the window closes";
     ASSERT_TRUE(CloseSettings(p, settings));

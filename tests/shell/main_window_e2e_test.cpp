@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/program/main_window.h"
 #include "tests/driver/driver.h"
 
 namespace {
@@ -43,19 +44,19 @@ TEST(MainWindow, CaptionSizeControlsAndGeometry) {
   };
   // Controls in the group box are measured from it (13, 9).
   const Expected controls[] = {
-      {100, "Button", "词条管理", 13, 9, 484, 199},
-      {101, "ListBox", "", 13 + 16, 9 + 18, 219, 133},
-      {102, "Static", "关键词", 13 + 241, 9 + 18, 16, 42},
-      {103, "Edit", "", 13 + 259, 9 + 17, 208, 46},
-      {104, "Static", "回复语", 13 + 241, 9 + 74, 16, 45},
-      {105, "ListBox", "", 13 + 259, 9 + 72, 208, 82},
-      {106, "Button", "添加", 13 + 257, 9 + 167, 48, 20},
-      {107, "Button", "删除", 13 + 314, 9 + 167, 48, 20},
-      {108, "Button", "编辑", 13 + 371, 9 + 167, 48, 20},
-      {109, "Button", "清空", 13 + 428, 9 + 167, 48, 20},
-      {110, "Button", "添加", 302, 219, 80, 24},
-      {111, "Button", "删除", 398, 219, 80, 24},
-      {112, "Static", "Vantrel软件有限公司", 13, 232, 131, 24},
+      {app::kEntryGroup, "Button", "词条管理", 13, 9, 484, 199},
+      {app::kKeywordList, "ListBox", "", 13 + 16, 9 + 18, 219, 133},
+      {app::kKeywordLabel, "Static", "关键词", 13 + 241, 9 + 18, 16, 42},
+      {app::kKeywordBox, "Edit", "", 13 + 259, 9 + 17, 208, 46},
+      {app::kReplyLabel, "Static", "回复语", 13 + 241, 9 + 74, 16, 45},
+      {app::kReplyList, "ListBox", "", 13 + 259, 9 + 72, 208, 82},
+      {app::kAddReplyButton, "Button", "添加", 13 + 257, 9 + 167, 48, 20},
+      {app::kDeleteReplyButton, "Button", "删除", 13 + 314, 9 + 167, 48, 20},
+      {app::kEditReplyButton, "Button", "编辑", 13 + 371, 9 + 167, 48, 20},
+      {app::kClearRepliesButton, "Button", "清空", 13 + 428, 9 + 167, 48, 20},
+      {app::kSaveEntryButton, "Button", "添加", 302, 219, 80, 24},
+      {app::kDeleteEntryButton, "Button", "删除", 398, 219, 80, 24},
+      {app::kMakerLabel, "Static", "Vantrel软件有限公司", 13, 232, 131, 24},
   };
   for (const Expected& e : controls) {
     SCOPED_TRACE(e.id);
@@ -70,11 +71,11 @@ TEST(MainWindow, CaptionSizeControlsAndGeometry) {
     EXPECT_EQ(r.bottom - r.top, e.h);
   }
   // The keyword box takes several lines and scrolls; the lists keep their order.
-  LONG box = drv::Style(drv::Control(s.main, 103));
+  LONG box = drv::Style(drv::Control(s.main, app::kKeywordBox));
   EXPECT_TRUE(box & ES_MULTILINE);
   EXPECT_TRUE(box & WS_VSCROLL);
-  EXPECT_FALSE(drv::Style(drv::Control(s.main, 101)) & LBS_SORT);
-  EXPECT_FALSE(drv::Style(drv::Control(s.main, 105)) & LBS_SORT);
+  EXPECT_FALSE(drv::Style(drv::Control(s.main, app::kKeywordList)) & LBS_SORT);
+  EXPECT_FALSE(drv::Style(drv::Control(s.main, app::kReplyList)) & LBS_SORT);
 
   auto bar = drv::ReadMenuBar(s.main);
   ASSERT_TRUE(bar.has_value());
@@ -97,7 +98,7 @@ TEST(MainWindow, CaptionSizeControlsAndGeometry) {
 TEST(MainWindow, ShippedInstallationListsTheSampleKeywords) {
   Started s;
   Start(s);
-  auto rows = drv::ListItems(drv::Control(s.main, 101));
+  auto rows = drv::ListItems(drv::Control(s.main, app::kKeywordList));
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[0], "你好");
   EXPECT_EQ(rows[1], "价格\\n多少钱");
@@ -106,10 +107,10 @@ TEST(MainWindow, ShippedInstallationListsTheSampleKeywords) {
 TEST(MainWindow, CloseBoxAsksAndCancelKeepsEverything) {
   Started s;
   Start(s);
-  HWND list = drv::Control(s.main, 101);
+  HWND list = drv::Control(s.main, app::kKeywordList);
   ASSERT_TRUE(drv::SelectRow(list, 1));
-  ASSERT_TRUE(drv::WaitUntil([&] { return drv::ListCount(drv::Control(s.main, 105)) > 0; }));
-  auto before = drv::ListItems(drv::Control(s.main, 105));
+  ASSERT_TRUE(drv::WaitUntil([&] { return drv::ListCount(drv::Control(s.main, app::kReplyList)) > 0; }));
+  auto before = drv::ListItems(drv::Control(s.main, app::kReplyList));
 
   ASSERT_TRUE(drv::CloseBox(s.main));
   drv::MessageBoxInfo box = s.app.WaitMessageBox();
@@ -124,7 +125,7 @@ TEST(MainWindow, CloseBoxAsksAndCancelKeepsEverything) {
   EXPECT_TRUE(s.app.Running());
   EXPECT_TRUE(drv::IsVisible(s.main));
   EXPECT_EQ(drv::ListSelection(list), 1);
-  EXPECT_EQ(drv::ListItems(drv::Control(s.main, 105)), before);
+  EXPECT_EQ(drv::ListItems(drv::Control(s.main, app::kReplyList)), before);
 
   // Esc answers like Cancel.
   ASSERT_TRUE(drv::CloseBox(s.main));
@@ -171,7 +172,7 @@ TEST(Configuration, WithoutConfigIniTheWindowOpensEmptyWithBothTimersStopped) {
     i.Remove("config.ini");
     i.Remove("plugin\\Kestrum.dll");
   });
-  EXPECT_EQ(drv::ListCount(drv::Control(s.main, 101)), 0);
+  EXPECT_EQ(drv::ListCount(drv::Control(s.main, app::kKeywordList)), 0);
   EXPECT_EQ(drv::MenuChecked(s.main, {"&T.工具", "内存优化"}), std::optional<bool>(false));
   EXPECT_TRUE(drv::IsVisible(s.main));
   // A running probe timer would show a hidden main window again within 100 ms.

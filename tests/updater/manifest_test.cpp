@@ -64,7 +64,8 @@ TEST(ReadManifest, ChainAndZeroByte) {
 
 TEST(PackageNameOf, PartAfterLastSlash) {
   const std::pair<std::string, std::string> cases[] = {
-      {"http://host/dl/new/pkg.zip", "pkg.zip"}, {"pkg.zip", "pkg.zip"}, {"dl/new/", ""}, {"", ""},
+      {"http://host/dl/new/pkg.zip", "pkg.zip"}, {"http://h/a/b/pkg.zip", "pkg.zip"}, {"pkg.zip", "pkg.zip"},
+      {"dl/new/", ""}, {"http://h/dir/", ""}, {"", ""},
       {"http://host/更新包.zip", "更新包.zip"},
   };
   for (const auto& c : cases) EXPECT_EQ(updater::PackageNameOf(c.first), c.second) << c.first;
