@@ -25,7 +25,6 @@ struct ScopedHandle {
 
 bool Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD_PTR* result, DWORD timeoutMs = kTimeout);
 
-bool IsFolder(const std::string& path);
 bool MakeFolders(const std::string& folder);
 bool MakeParentFolders(const std::string& path);
 // Names of the entries of a folder, without "." and "..".

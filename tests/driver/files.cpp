@@ -10,6 +10,11 @@ using namespace internal;
 
 // ---- Environment and files --------------------------------------------------------------
 
+bool IsFolder(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 std::string EnvVar(const char* name) {
   DWORD n = GetEnvironmentVariableA(name, nullptr, 0);
   if (n == 0) return "";

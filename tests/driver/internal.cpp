@@ -16,11 +16,6 @@ bool Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD_PTR* result, 
   return true;
 }
 
-bool IsFolder(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool MakeFolders(const std::string& folder) {
   if (folder.empty() || IsFolder(folder)) return true;
   size_t cut = folder.find_last_of('\\');

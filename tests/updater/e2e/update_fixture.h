@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/driver/driver.h"
-#include "tests/updater/zip_builder.h"
+#include "tests/support/zip_builder.h"
 
 namespace update_e2e {
 
@@ -90,7 +90,6 @@ struct Observation {
 Observation Watch(drv::App& app, HWND window);
 
 bool IsHidden(const std::string& path);
-bool IsFolder(const std::string& path);
 // The clean-up script the installation leaves for the package.
 std::string CleanupScript(const std::string& directory, const std::string& packageName);
 

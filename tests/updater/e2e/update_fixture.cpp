@@ -1,6 +1,6 @@
 // The update end-to-end fixture: the shell "open" stand-in, the server side, the program under
 // test and what its updater window showed.
-#include "tests/update_e2e/update_fixture.h"
+#include "tests/updater/e2e/update_fixture.h"
 
 #include <gtest/gtest.h>
 #include <commctrl.h>
@@ -269,11 +269,6 @@ Observation Watch(drv::App& app, HWND window) {
 bool IsHidden(const std::string& path) {
   DWORD a = GetFileAttributesA(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN);
-}
-
-bool IsFolder(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string CleanupScript(const std::string& directory, const std::string& packageName) {

@@ -1,7 +1,7 @@
 // The about window (menu "关于") and the raw editor's help window, end to end.
 #include "app/info/about_help.h"
 #include "app/thesaurus/raw_editor.h"
-#include "tests/thesaurus_e2e/main_window_fixture.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace e2e {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "toolkit/files.h"
 #include "updater/flow/extract.h"
-#include "zip_builder.h"
+#include "tests/support/zip_builder.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "tests/driver/driver.h"
 #include "tests/support/http_fixture.h"
-#include "tests/update_e2e/update_fixture.h"
-#include "tests/updater/zip_builder.h"
+#include "tests/updater/e2e/update_fixture.h"
+#include "tests/support/zip_builder.h"
 #include "updater/flow/safe_forms.h"
 #include "updater/flow/updater_window.h"
 
@@ -235,7 +235,7 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
   // The package over the program folder: new folders, replaced and read-only files.
   const drv::Installation& in = run.install;
   EXPECT_EQ(in.Read("added\\deep\\new.txt"), "new file");
-  EXPECT_TRUE(IsFolder(in.Path("added\\empty")));
+  EXPECT_TRUE(drv::IsFolder(in.Path("added\\empty")));
   EXPECT_EQ(in.Read("kept.txt"), "kept, second edition");
   EXPECT_EQ(in.Read("res\\cursor.cur"), "cursor, second edition");
   EXPECT_EQ(in.Read("padding.bin"), padding);

@@ -2,8 +2,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "tests/support/http_fixture.h"
 #include "toolkit/files.h"
 #include "toolkit/http.h"
 
@@ -12,29 +11,17 @@ namespace {
 // Generous: only a fetch without working time-outs takes this long.
 const ULONGLONG kHangBoundMs = 20000;
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
 class HttpGetTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
   }
-  void SetUp() override {
-    port_ = Env("REPLIQO_HTTP_PORT");
-    root_ = Env("REPLIQO_HTTP_ROOT") + "\\http_get";
-    ASSERT_FALSE(port_.empty());
-    CreateDirectoryA(root_.c_str(), nullptr);
+  void SetUp() override { ASSERT_FALSE(testhttp::Port().empty()); }
+  static std::string Url(const std::string& path) { return testhttp::Url("/" + path); }
+  static void Serve(const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(testhttp::PutFile("http_get/" + name, bytes));
   }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + port_ + "/" + path; }
-  void Serve(const std::string& name, const std::string& bytes) const {
-    ASSERT_TRUE(tk::WriteWholeFile(root_ + "\\" + name, bytes));
-  }
-
-  std::string port_, root_;
 };
 
 // A listener on a free loopback port; it never accepts, so a client's request goes unanswered.

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "app/thesaurus/raw_editor.h"
-#include "tests/thesaurus_e2e/main_window_fixture.h"
+#include "tests/support/main_window_fixture.h"
 
 namespace e2e {
 namespace {
