@@ -159,6 +159,15 @@ void OnProgressTick(Update& update) {
   form.SetProgress(kProgressBar, view.barPosition);
 }
 
+tk::Form& Window();
+
+// A fatal engine error met on a worker shows its box on the window's thread. Only when the
+// window is already gone does the box come from the worker itself, so that the reason the
+// program ends is still told.
+void ShowEngineErrorOnWindow(const std::string& message) {
+  if (!Window().PostAndWait([message] { upd::ShowEngineErrorBox(message); })) upd::ShowEngineErrorBox(message);
+}
+
 tk::FormLayout WindowLayout(Update& update) {
   tk::FormLayout layout;
   layout.caption = UpdaterBaseTitle();
@@ -179,7 +188,10 @@ tk::FormLayout WindowLayout(Update& update) {
       {kFooterLabel, Kind::Label, "Vantrel软件有限公司自动更新器", 8, 187, 440, 24},
   };
   layout.events = {{kProgressTimer, Event::Tick, [&update](tk::Form&) { OnProgressTick(update); }}};
-  layout.created = [&update](tk::Form&) { StartWorker(RunUpdate, update); };
+  layout.created = [&update](tk::Form&) {
+    upd::SetFatalErrorBox(ShowEngineErrorOnWindow);
+    StartWorker(RunUpdate, update);
+  };
   // Once the installation runs, the program ends with it: closing the window would only
   // hide how far it got.
   layout.mayClose = [&update](tk::Form&) { return !update.installing; };
