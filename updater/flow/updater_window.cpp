@@ -33,7 +33,7 @@ struct Update {
   std::string packageName;
   std::string saveDirectory;
   std::string packageSha256;
-  bool installing = false;  // GUI thread only: the window stays until the program ends
+  bool installing = false;  // GUI thread only: while true the window refuses to close
 };
 
 void ShowState(tk::Form& form, const std::string& suffix) { form.SetText(0, UpdaterBaseTitle() + suffix); }
@@ -102,17 +102,25 @@ void FinishInstallation(Update& update) {
   ExitProcess(0);
 }
 
+// An installation that stopped short: the caption says why and the window may close again.
+void PostInstallationFailed(Update& update, std::string suffix) {
+  update.form->Post([&update, suffix] {
+    ShowState(*update.form, suffix);
+    update.installing = false;
+  });
+}
+
 // Installation thread: a pause once the download is complete, the digest check, then the
 // extraction, whose progress goes to the window as it advances.
 DWORD WINAPI RunInstallation(void* parameter) {
+  Update& update = *static_cast<Update*>(parameter);
   try {
-    Update& update = *static_cast<Update*>(parameter);
     tk::Form& form = *update.form;
     Sleep(1000);
     form.Post([&form] { form.SetProgress(kProgressBar, 0); });
     std::string package = update.saveDirectory + "\\" + update.packageName;
     if (!update.packageSha256.empty() && !FileMatchesSha256(package, update.packageSha256)) {
-      PostState(update, " [ 更新包已损坏，未安装 ]");
+      PostInstallationFailed(update, " [ 更新包已损坏，未安装 ]");
       return 0;
     }
     int shown = 0;
@@ -123,9 +131,14 @@ DWORD WINAPI RunInstallation(void* parameter) {
     };
     ExtractResult result = ExtractPackage(package, update.saveDirectory + "\\", progress);
     if (result.ok) form.Post([&update] { FinishInstallation(update); });
-    else PostState(update, " [ 安装失败：" + result.error + " ]");
+    else PostInstallationFailed(update, " [ 安装失败：" + result.error + " ]");
   } catch (...) {
     tk::RecordCaught("updater installation thread");
+    try {
+      update.form->Post([&update] { update.installing = false; });
+    } catch (...) {
+      tk::RecordCaught("updater installation thread");
+    }
   }
   return 0;
 }
@@ -192,7 +205,7 @@ tk::FormLayout WindowLayout(Update& update) {
     upd::SetFatalErrorBox(ShowEngineErrorOnWindow);
     StartWorker(RunUpdate, update);
   };
-  // Once the installation runs, the program ends with it: closing the window would only
+  // While the installation runs the program ends with it: closing the window would only
   // hide how far it got.
   layout.mayClose = [&update](tk::Form&) { return !update.installing; };
   return layout;

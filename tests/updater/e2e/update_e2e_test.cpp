@@ -336,6 +336,10 @@ TEST(Updater, Sha256GuardsTheInstallation) {
       EXPECT_FALSE(run.install.Exists("guarded"));
       EXPECT_FALSE(run.install.Exists("tem.vbs"));
       EXPECT_EQ(run.install.Read("pkg.zip"), package) << "the package was not downloaded whole";
+      // Nothing is being installed any more: the window closes and the program stays.
+      SendMessageTimeoutA(updater, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+      EXPECT_TRUE(drv::WaitUntil([&] { return !IsWindow(updater); })) << "the window refused to close";
+      EXPECT_TRUE(run.app.Running());
     }
   }
 }
