@@ -2,8 +2,9 @@
 
 #include <windows.h>
 
-#include "app/shell/program.h"
+#include "app/program/program.h"
 #include "toolkit/files.h"
+#include "toolkit/text.h"
 
 namespace app {
 
@@ -24,7 +25,7 @@ char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 bool SameFileName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (IsDBCSLeadByteEx(936, static_cast<BYTE>(a[i])) && i + 1 < a.size()) {
+    if (tk::CharLength936(a.data(), a.size(), i) == 2) {
       if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
       ++i;
     } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {

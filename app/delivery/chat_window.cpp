@@ -3,6 +3,7 @@
 #include <dwmapi.h>
 
 #include "toolkit/handle.h"
+#include "toolkit/text.h"
 
 namespace app {
 
@@ -51,15 +52,6 @@ BOOL CALLBACK TakeFirstHolding(HWND window, LPARAM param) {
   return FALSE;
 }
 
-std::string ToCodePage936(const wchar_t* text, int length) {
-  if (length <= 0) return {};
-  int bytes = WideCharToMultiByte(936, 0, text, length, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return {};
-  std::string out(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(936, 0, text, length, &out[0], bytes, nullptr, nullptr);
-  return out;
-}
-
 }  // namespace
 
 HWND TopWindowUnderPoint(POINT point, DWORD ignoredThread) {
@@ -79,7 +71,7 @@ std::string WindowClassName(HWND window) {
   int first = 0;
   while (first < length && name[first] == L' ') ++first;
   while (length > first && name[length - 1] == L' ') --length;
-  return ToCodePage936(name + first, length - first);
+  return tk::To936(std::wstring(name + first, static_cast<size_t>(length - first)));
 }
 
 std::string WindowImageName(HWND window) {
@@ -91,7 +83,7 @@ std::string WindowImageName(HWND window) {
   if (!QueryFullProcessImageNameW(process.get(), 0, path, &length)) return {};
   DWORD name = length;
   while (name > 0 && path[name - 1] != L'\\' && path[name - 1] != L'/') --name;
-  return ToCodePage936(path + name, static_cast<int>(length - name));
+  return tk::To936(std::wstring(path + name, length - name));
 }
 
 ChatTarget ChatTargetAt(POINT point, const std::vector<ChatClass>& classes) {

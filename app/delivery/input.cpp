@@ -1,5 +1,6 @@
 #include "app/delivery/delivery.h"
 #include "app/delivery/post_sink.h"
+#include "toolkit/text.h"
 
 namespace app {
 
@@ -76,11 +77,7 @@ std::vector<WPARAM> CharacterUnits(const std::string& text, bool unicode) {
     for (unsigned char byte : text) units.push_back(byte);
     return units;
   }
-  if (text.empty()) return units;
-  const int size = static_cast<int>(text.size());
-  int count = MultiByteToWideChar(936, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(count > 0 ? count : 0), L'\0');
-  if (count > 0) MultiByteToWideChar(936, 0, text.data(), size, &wide[0], count);
+  const std::wstring wide = tk::WideFrom936(text);
   units.reserve(wide.size());
   for (wchar_t unit : wide) units.push_back(static_cast<WPARAM>(unit));
   return units;

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "app/delivery/delivery.h"
-#include "app/shell/program.h"
+#include "app/program/program.h"
 #include "toolkit/files.h"
 
 namespace app {

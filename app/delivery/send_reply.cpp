@@ -1,9 +1,9 @@
 #include "app/delivery/delivery.h"
-#include "app/delivery/wait_pumped.h"
-#include "app/shell/program.h"
+#include "app/program/program.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"
+#include "toolkit/wait_pumped.h"
 
 namespace app {
 
@@ -13,7 +13,7 @@ constexpr int kReturnKey = 13;
 constexpr int kControlKey = 17;
 constexpr UINT kStopIcon = MB_ICONHAND;
 
-void Pause() { WaitPumped(100, 1, 0); }
+void Pause() { tk::WaitPumped(100, 1, 0); }
 
 // One send: everything goes to the chat window found at its start. The waits dispatch events
 // (a nested send, the probe timer), so before each step the window is checked again, and the

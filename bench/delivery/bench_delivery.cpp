@@ -14,22 +14,16 @@
 #include <vector>
 
 #include "app/delivery/delivery.h"
-#include "app/delivery/wait_pumped.h"
 #include "tests/chatwin/chatwin_client.h"
-#include "tests/delivery/mixed_text.h"
+#include "tests/support/clock.h"
+#include "tests/support/mixed_text.h"
+#include "toolkit/wait_pumped.h"
 
 namespace {
 
 constexpr int kKeywordList = 101, kReplyList = 105;
 constexpr char kCaptionPrefix[] = "Repliqo(";
 constexpr char kReply[] = "您好 hello，欢迎！";
-
-double NowMs() {
-  LARGE_INTEGER frequency, now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return -1;
@@ -181,7 +175,7 @@ int main(int argc, char** argv) {
     std::vector<double> bare;
     for (int run = 0; run < runs; ++run) {
       const double start = NowMs();
-      for (int i = 0; i < mode.waits; ++i) app::WaitPumped(100, 1, 0);
+      for (int i = 0; i < mode.waits; ++i) tk::WaitPumped(100, 1, 0);
       bare.push_back(NowMs() - start);
     }
     const double median = Median(times), nominal = 100.0 * mode.waits, floor = Median(bare);
@@ -216,7 +210,7 @@ int main(int argc, char** argv) {
   }
 
   // A long reply: the paced bursts of the program beside one unpaced run of posts.
-  const std::string longReply = delivery_test::MixedText(10000);
+  const std::string longReply = test_text::MixedText(10000);
   std::printf("%-34s %10s %10s %8s\n", "10,000-byte reply, first to last", "median", "bare", "ratio");
   for (bool unicode : {false, true}) {
     const size_t units = app::CharacterUnits(longReply, unicode).size();

@@ -33,6 +33,7 @@
 #include <string>
 
 #include "tests/chatwin/chatwin_client.h"
+#include "tests/support/clock.h"
 
 namespace {
 
@@ -44,18 +45,11 @@ HANDLE logFile = INVALID_HANDLE_VALUE;
 bool unicode = false;
 HWND child = nullptr;
 WNDPROC editProc = nullptr;
-double ticksPerMs = 1.0;
 
 void WriteLine(const std::string& line) {
   std::string bytes = line + "\r\n";
   DWORD written = 0;
   WriteFile(logFile, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
-double NowMs() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / ticksPerMs;
 }
 
 bool IsKeyMessage(UINT message) {
@@ -159,10 +153,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (option == "elevated") elevated = true;
     if (option.compare(0, 6, "class=") == 0) className = option.substr(6);
   }
-
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  ticksPerMs = static_cast<double>(frequency.QuadPart) / 1000.0;
 
   logFile = CreateFileA(__argv[1], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
