@@ -9,7 +9,10 @@ namespace app {
 namespace {
 
 // The whole reply, however long, from the entry's texts rather than back from the list box.
-std::string SelectedReply() { return ShownReply(MainWindow().Selection(kReplyList)); }
+std::string SelectedReply() {
+  const std::string* reply = ShownReply(MainWindow().Selection(kReplyList));
+  return reply ? *reply : std::string();
+}
 
 }  // namespace
 

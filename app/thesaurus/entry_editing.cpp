@@ -29,9 +29,8 @@ void LoadKeywordList() {
   main.AddItems(kKeywordList, ReadKeywordList(thesaurusPath));
 }
 
-std::string ShownReply(int row) {
-  if (row < 0 || static_cast<size_t>(row) >= shownReplies.size()) return {};
-  return shownReplies[static_cast<size_t>(row)];
+const std::string* ShownReply(int row) {
+  return row >= 0 && static_cast<size_t>(row) < shownReplies.size() ? &shownReplies[static_cast<size_t>(row)] : nullptr;
 }
 
 void ShowEntry(tk::Form& main) {
@@ -70,7 +69,8 @@ void EditReply(tk::Form& main) {
     return;
   }
   std::string typed;
-  tk::InputBox("请编辑您欲修改的内容", "编辑回复内容", ShownReply(row), typed);
+  const std::string* reply = ShownReply(row);
+  tk::InputBox("请编辑您欲修改的内容", "编辑回复内容", reply ? *reply : std::string(), typed);
   if (typed.empty()) return;
   main.SetItemText(kReplyList, row, typed);
   if (static_cast<size_t>(row) < shownReplies.size()) shownReplies[static_cast<size_t>(row)] = typed;

@@ -9,9 +9,8 @@ namespace app {
 // Rebuilds the main window's keyword list from the thesaurus file.
 void LoadKeywordList();
 
-// The full text of a row of the reply list (empty for no row): the entry's stored reply, or
-// what the user added or edited there since.
-std::string ShownReply(int row);
+// The whole text of a row of the reply list; null for no such row.
+const std::string* ShownReply(int row);
 
 void ShowEntry(tk::Form& main);           // keyword list: item selected
 void AddReply(tk::Form& main);            // "添加" (reply)
