@@ -116,6 +116,8 @@ public:
   void AddItems(int id, const std::vector<std::string>& texts);  // one redraw for all
   void SetItemText(int id, int index, const std::string& text);  // keeps selection and scroll
   void DeleteItem(int id, int index);
+  // Rows [first, first + removed) give way to `inserted`, with one redraw; selection is lost.
+  void ReplaceItems(int id, int first, int removed, const std::vector<std::string>& inserted);
   void ClearList(int id);
 
   const FormLayout& Layout() const { return layout_; }

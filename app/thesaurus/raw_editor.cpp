@@ -3,6 +3,7 @@
 #include "app/delivery/wait_pumped.h"
 #include "app/shell/about.h"
 #include "app/shell/program.h"
+#include "app/thesaurus/backups.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/store.h"
 #include "toolkit/dialogs.h"
@@ -35,13 +36,17 @@ void SaveClicked(tk::Form& editor) {
     return;
   }
   WaitPumped(100, 1, 0);
+  if (!BackUpThesaurus(kThesaurusFile)) {
+    tk::MessageBox("无法备份词库，词库未作修改。", 16, "Error", editor.Handle());
+    return;
+  }
   WaitPumped(100, 1, 0);
   if (!ReplaceThesaurusFile(editorWorkPath, kThesaurusFile)) {
     tk::MessageBox("无法替换词库文件，词库未作修改。", 16, "Error", editor.Handle());
     return;
   }
   WaitPumped(100, 1, 0);
-  LoadKeywordList();
+  ReloadKeywordList();
   editor.Close();
 }
 
