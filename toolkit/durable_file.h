@@ -9,7 +9,7 @@
 namespace tk {
 
 // Why a save failed (with the system's error code in `error`).
-enum class SaveFailure { None, BlankPath, ReadOnly, Locked, WriteTemporary, Replace };
+enum class SaveFailure { None, BlankPath, Unreadable, ReadOnly, Locked, WriteTemporary, Replace };
 
 struct SaveResult {
   SaveFailure failure = SaveFailure::None;

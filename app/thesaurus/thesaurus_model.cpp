@@ -34,7 +34,8 @@ void ApplyRowChange(std::vector<std::string>& rows, const RowChange& change) {
 
 void Thesaurus::Load(const std::string& path) {
   path_ = path;
-  committed_ = tk::IsBlank(path) ? std::string() : tk::ReadWholeFile(path);
+  committed_.clear();
+  readable_ = tk::IsBlank(path) || tk::ReadExistingFile(path, &committed_);
   ini_ = tk::IniFile(committed_);
   keywords_ = KeywordsOfBytes(committed_);
 }
@@ -66,12 +67,14 @@ tk::SaveResult Thesaurus::Commit(RowChange* change) {
 tk::SaveResult Thesaurus::SaveEntry(const std::string& typedKeyword, const std::vector<std::string>& replies,
                                     RowChange* change) {
   if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
+  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
   ini_.SetValue(EscapeKeyword(typedKeyword), kReplyKey, JoinReplies(replies));
   return Commit(change);
 }
 
 tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChange* change) {
   if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
+  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
   if (!ini_.DeleteSection(storedKeyword)) {
     if (change) *change = RowChange();
     return {};

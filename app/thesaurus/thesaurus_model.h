@@ -26,7 +26,8 @@ void ApplyRowChange(std::vector<std::string>& rows, const RowChange& change);
 
 class Thesaurus {
 public:
-  // Reads the file once; a blank path or a missing or unreadable file gives no entries.
+  // Reads the file once; a blank path or a missing or unreadable file gives no entries (and
+  // an unreadable one refuses every change, so that it is never replaced by a near-empty file).
   void Load(const std::string& path);
   const std::string& Path() const { return path_; }
   const std::vector<std::string>& Keywords() const { return keywords_; }
@@ -51,6 +52,7 @@ private:
 
   std::string path_;
   std::string committed_;  // the file's bytes as last read or written
+  bool readable_ = true;   // false: the file exists but could not be read, so nothing is saved over it
   tk::IniFile ini_;
   std::vector<std::string> keywords_;
   tk::ReplaceStep replace_ = tk::ReplaceInOneStep;

@@ -144,6 +144,20 @@ TEST(ThesaurusModel, AFailedReplaceLeavesTheOldFileWholeAndTheModelAsItWas) {
   EXPECT_EQ(tk::ReadWholeFile(path), "[k]\r\n回答=new\r\n[j]\r\n回答=j\r\n");
 }
 
+TEST(ThesaurusModel, AThesaurusThatCannotBeReadIsNeverSavedOver) {
+  const std::string path = Folder() + "\\Thesaurus.db";
+  const std::string original = "[k]\r\n回答=old\r\n";
+  ASSERT_TRUE(tk::WriteWholeFile(path, original));
+  HANDLE exclusive = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+  app::Thesaurus model;
+  model.Load(path);
+  CloseHandle(exclusive);
+  EXPECT_TRUE(model.Keywords().empty());
+  EXPECT_EQ(model.SaveEntry("新", {"x"}, nullptr).failure, tk::SaveFailure::Unreadable);
+  EXPECT_EQ(tk::ReadWholeFile(path), original);
+}
+
 TEST(ThesaurusModel, LongEntriesSurviveByteForByte) {
   const std::string folder = Folder();
   const std::string path = folder + "\\Thesaurus.db";
