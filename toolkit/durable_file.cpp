@@ -28,29 +28,29 @@ bool ReplaceInOneStep(const std::string& temporary, const std::string& target) {
 
 std::string TemporaryBeside(const std::string& path) { return path + ".saving"; }
 
-SaveResult SaveFileAtomically(const std::string& path, const std::string& bytes, ReplaceStep replace) {
+SaveResult CheckWritable(const std::string& path) {
   SaveResult result;
-  if (IsBlank(path)) {
-    result.failure = SaveFailure::BlankPath;
-    result.error = ERROR_INVALID_NAME;
-    return result;
-  }
   DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) return result;
+  if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
     result.failure = SaveFailure::ReadOnly;
     result.error = ERROR_ACCESS_DENIED;
     return result;
   }
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    // Another program's lock would only show at the replace on Windows: ask before writing.
-    FileHandle probe(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!probe) {
-      result.failure = SaveFailure::Locked;
-      result.error = GetLastError();
-      return result;
-    }
+  // Another program's lock would only show at the replace on Windows: ask before writing.
+  FileHandle probe(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!probe) {
+    result.failure = SaveFailure::Locked;
+    result.error = GetLastError();
   }
+  return result;
+}
+
+SaveResult SaveFileAtomically(const std::string& path, const std::string& bytes, ReplaceStep replace) {
+  if (IsBlank(path)) return {SaveFailure::BlankPath, ERROR_INVALID_NAME};
+  SaveResult result = CheckWritable(path);
+  if (!result) return result;
   const std::string temporary = TemporaryBeside(path);
   if (DWORD error = WriteFileDurably(temporary, bytes)) {
     DeleteFileA(temporary.c_str());

@@ -22,6 +22,11 @@ struct SaveResult {
 using ReplaceStep = bool (*)(const std::string& temporary, const std::string& target);
 bool ReplaceInOneStep(const std::string& temporary, const std::string& target);
 
+// Whether a save of `path` may begin: SaveFailure::ReadOnly for a read-only file (or a
+// folder), Locked for one that another program holds open against writing, None otherwise
+// (a missing file included).
+SaveResult CheckWritable(const std::string& path);
+
 // The name of the temporary file a save of `path` writes.
 std::string TemporaryBeside(const std::string& path);
 

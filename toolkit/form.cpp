@@ -82,6 +82,9 @@ ControlClass ClassOf(const ControlDef& c) {
     case Kind::PictureBox: return {"STATIC", child | SS_BITMAP | SS_NOTIFY, 0};
     case Kind::HorizontalLine: return {"STATIC", child | SS_ETCHEDHORZ | SS_NOTIFY, 0};
     case Kind::ProgressBar: return {PROGRESS_CLASSA, child, 0};
+    case Kind::Custom:
+      return {c.windowClass ? c.windowClass : "STATIC", child | WS_TABSTOP | ((c.flags & kVScroll) ? WS_VSCROLL : 0),
+              WS_EX_CLIENTEDGE};
   }
   return {"STATIC", child, 0};
 }

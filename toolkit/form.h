@@ -12,7 +12,8 @@ namespace tk {
 
 enum class Kind {
   GroupBox, ListBox, Label, VerticalLabel, Edit, PushButton, FlatButton, CheckBox, RadioBox,
-  LinkLabel, PictureBox, HorizontalLine, ProgressBar
+  LinkLabel, PictureBox, HorizontalLine, ProgressBar,
+  Custom  // a control of a registered window class named by ControlDef::windowClass
 };
 
 // Control flags.
@@ -32,6 +33,7 @@ struct ControlDef {
   int x, y, width, height;
   int group = 0;        // id of the group box the geometry is measured from, or 0
   unsigned flags = 0;
+  const char* windowClass = nullptr;  // Kind::Custom only
 };
 
 class Form;

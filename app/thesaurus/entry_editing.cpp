@@ -129,7 +129,7 @@ void SaveEntryClicked(tk::Form& main) {
   RowChange change;
   if (!LoadedThesaurus().SaveEntry(keyword, shownReplies, &change)) {
     // Nothing was written: keep what the user typed so that it can be saved again.
-    ShowError(main, "无法保存词条，请检查词库文件是否存在且可写。");
+    ShowError(main, kThesaurusNotWritable);
     return;
   }
   ShowKeywordChange(main, change);

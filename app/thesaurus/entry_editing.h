@@ -6,6 +6,9 @@
 
 namespace app {
 
+// What the user is told when the thesaurus cannot be written (read-only, locked, missing folder).
+inline constexpr char kThesaurusNotWritable[] = "无法保存词条，请检查词库文件是否存在且可写。";
+
 // Reads the thesaurus file into memory and fills the main window's keyword list from it.
 void LoadKeywordList();
 // Reads the thesaurus file again (after the raw editor replaced it) and changes only the rows
