@@ -39,6 +39,7 @@ void OnCreated(tk::Form& form) {
   // 2., 3. The thesaurus and its keyword list.
   thesaurusPath = tk::IniRead(kConfigFile, kConfigSection, "Thesaurus");
   LoadKeywordList();
+  EnableKeywordTypeAhead(form);
   // 4. Auto show/hide.
   std::string showHide = tk::IniRead(kConfigFile, kConfigSection, "Form");
   if (showHide == "0") {

@@ -8,7 +8,10 @@
 #include "app/thesaurus/backups.h"
 #include "app/thesaurus/store.h"
 #include "app/thesaurus/thesaurus_model.h"
+#include "app/thesaurus/type_ahead.h"
 #include "toolkit/dialogs.h"
+
+#include <commctrl.h>
 
 namespace app {
 
@@ -47,7 +50,42 @@ bool BackedUp(tk::Form& main, const char* refusal) {
   return false;
 }
 
+// The keyword list selects as the user types (characters from the IME too) and shows the
+// selected entry as a click would.
+LRESULT CALLBACK KeywordListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
+  static TypeAhead typeAhead;
+  try {
+    if ((message == WM_CHAR || message == WM_IME_CHAR) && wParam >= 0x20) {
+      std::string character;
+      if (IsWindowUnicode(list)) {
+        wchar_t wide = static_cast<wchar_t>(wParam);
+        char bytes[4];
+        int n = WideCharToMultiByte(936, 0, &wide, 1, bytes, sizeof bytes, nullptr, nullptr);
+        character.assign(bytes, n > 0 ? static_cast<size_t>(n) : 0u);
+      } else if (message == WM_IME_CHAR && wParam > 0xFF) {
+        character = {static_cast<char>(wParam >> 8), static_cast<char>(wParam & 0xFF)};
+      } else {
+        character = CharacterOfByte(typeAhead, static_cast<unsigned char>(wParam));
+        if (character.empty()) return 0;  // the lead byte of a character: its trail comes next
+      }
+      int current = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
+      int row = TypeAheadRow(typeAhead, character, GetTickCount(), current, LoadedThesaurus().Keywords());
+      if (row >= 0 && row != current) {
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+      }
+      return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(list, KeywordListProc, id);
+  } catch (...) {
+  }
+  return DefSubclassProc(list, message, wParam, lParam);
+}
+
 }  // namespace
+
+void EnableKeywordTypeAhead(tk::Form& main) { SetWindowSubclass(main.Item(kKeywordList), KeywordListProc, 1, 0); }
 
 void LoadKeywordList() {
   tk::Form& main = MainWindow();
