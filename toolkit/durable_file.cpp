@@ -7,19 +7,25 @@
 
 namespace tk {
 
-DWORD WriteFileDurably(const std::string& path, const std::string& bytes) {
+DWORD WriteFileDurably(const std::string& path, const std::vector<std::string_view>& pieces) {
   FileHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return GetLastError();
-  size_t total = 0;
-  while (total < bytes.size()) {
-    DWORD done = 0;
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - total, 1u << 24));
-    if (!WriteFile(f.get(), bytes.data() + total, chunk, &done, nullptr)) return GetLastError();
-    if (done == 0) return ERROR_WRITE_FAULT;
-    total += done;
+  for (std::string_view piece : pieces) {
+    size_t total = 0;
+    while (total < piece.size()) {
+      DWORD done = 0;
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(piece.size() - total, 1u << 24));
+      if (!WriteFile(f.get(), piece.data() + total, chunk, &done, nullptr)) return GetLastError();
+      if (done == 0) return ERROR_WRITE_FAULT;
+      total += done;
+    }
   }
   if (!FlushFileBuffers(f.get())) return GetLastError();
   return ERROR_SUCCESS;
+}
+
+DWORD WriteFileDurably(const std::string& path, const std::string& bytes) {
+  return WriteFileDurably(path, std::vector<std::string_view>{bytes});
 }
 
 bool ReplaceInOneStep(const std::string& temporary, const std::string& target) {
@@ -48,11 +54,16 @@ SaveResult CheckWritable(const std::string& path) {
 }
 
 SaveResult SaveFileAtomically(const std::string& path, const std::string& bytes, ReplaceStep replace) {
+  return SaveFileAtomically(path, std::vector<std::string_view>{bytes}, replace);
+}
+
+SaveResult SaveFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces,
+                              ReplaceStep replace) {
   if (IsBlank(path)) return {SaveFailure::BlankPath, ERROR_INVALID_NAME};
   SaveResult result = CheckWritable(path);
   if (!result) return result;
   const std::string temporary = TemporaryBeside(path);
-  if (DWORD error = WriteFileDurably(temporary, bytes)) {
+  if (DWORD error = WriteFileDurably(temporary, pieces)) {
     DeleteFileA(temporary.c_str());
     result.failure = SaveFailure::WriteTemporary;
     result.error = error;

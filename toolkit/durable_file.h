@@ -5,11 +5,16 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tk {
 
 // Why a save failed (with the system's error code in `error`).
-enum class SaveFailure { None, BlankPath, Unreadable, ReadOnly, Locked, WriteTemporary, Replace };
+enum class SaveFailure {
+  None, BlankPath, Unreadable, ReadOnly, Locked, WriteTemporary, Replace,
+  LineBreak  // a name or value that holds a line break would break the file's lines
+};
 
 struct SaveResult {
   SaveFailure failure = SaveFailure::None;
@@ -34,10 +39,14 @@ std::string TemporaryBeside(const std::string& path);
 // holds open against writing, are refused before anything is written. On any failure the file is as it was and the temporary file is gone.
 SaveResult SaveFileAtomically(const std::string& path, const std::string& bytes,
                               ReplaceStep replace = ReplaceInOneStep);
+// The same for a file given as consecutive pieces.
+SaveResult SaveFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces,
+                              ReplaceStep replace = ReplaceInOneStep);
 
 // Creates or replaces the file with the bytes and flushes it to disk; the system's error
 // code of the step that failed, or ERROR_SUCCESS.
 DWORD WriteFileDurably(const std::string& path, const std::string& bytes);
+DWORD WriteFileDurably(const std::string& path, const std::vector<std::string_view>& pieces);
 
 // Copies a file to `target` (replacing it) and flushes the copy; false when either failed.
 bool CopyFileDurably(const std::string& source, const std::string& target);

@@ -76,7 +76,7 @@ template <typename Edit>
 bool EditIniFile(const std::string& file, Edit edit) {
   std::string bytes;
   if (!ReadExistingFile(file, &bytes)) return false;
-  IniFile ini(bytes);
+  IniFile ini(std::move(bytes));
   if (!edit(ini)) return true;
   return static_cast<bool>(SaveFileAtomically(file, ini.Bytes()));
 }
@@ -91,7 +91,7 @@ bool IniWrite(const std::string& file, const std::string& section, const std::st
 }
 
 bool IniDeleteSection(const std::string& file, const std::string& section) {
-  return EditIniFile(file, [&](IniFile& ini) { return ini.DeleteSection(section); });
+  return EditIniFile(file, [&](IniFile& ini) { return !ini.DeleteSection(section).empty(); });
 }
 
 std::string RunDirectory() {

@@ -132,6 +132,10 @@ bool TranslateForForms(MSG& msg) {
   if (!msg.hwnd) return false;
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);
   if (!IsForm(root)) return false;
+  if (msg.message == WM_CHAR || msg.message == WM_IME_CHAR) {
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrA(root, GWLP_USERDATA));
+    if (form && form->TakeTypedCharacter(msg)) return true;
+  }
   return IsDialogMessageA(root, &msg) != 0;
 }
 
@@ -452,6 +456,26 @@ void Form::ReplaceItems(int id, int first, int removed, const std::vector<std::s
     SendMessageA(h, LB_INSERTSTRING, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(t.c_str()));
   SendMessageA(h, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(h, nullptr, TRUE);
+}
+
+bool Form::TakeTypedCharacter(const MSG& msg) {
+  const int id = GetDlgCtrlID(msg.hwnd);
+  const ControlDef* c = DefOf(id);
+  if (!c || c->kind != Kind::ListBox || !(c->flags & kTypeAhead) || !layout_.typeAhead || Item(id) != msg.hwnd) return false;
+  if (msg.wParam < 0x20) return false;  // Backspace, Enter, Esc: the list's own handling
+  std::string typed;
+  if (msg.message == WM_IME_CHAR && msg.wParam > 0xFF) {
+    typed = {static_cast<char>(msg.wParam >> 8), static_cast<char>(msg.wParam & 0xFF)};  // lead byte high
+  } else {
+    typed.assign(1, static_cast<char>(msg.wParam & 0xFF));  // a double-byte character comes byte by byte
+  }
+  const int current = static_cast<int>(SendMessageA(msg.hwnd, LB_GETCURSEL, 0, 0));
+  const int row = layout_.typeAhead(*this, id, typed, current);
+  if (row >= 0 && row != current) {
+    SendMessageA(msg.hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    Fire(id, Event::Selected);
+  }
+  return true;
 }
 
 void Form::ClearList(int id) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tk {
@@ -63,117 +64,157 @@ std::string_view Unquote(std::string_view value) {
   return value;
 }
 
+// Lower case of every double-byte character whose case differs (full-width Latin, Greek,
+// Cyrillic, Roman numerals ...), as code page 936 codes; 0 where there is none. Made once.
+const std::vector<unsigned short>& LowerDoubleByte() {
+  static const std::vector<unsigned short> table = [] {
+    std::vector<unsigned short> lower(65536, 0);
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        wchar_t wide[2];
+        if (MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, pair, 2, wide, 2) != 1) continue;
+        wchar_t folded = wide[0];
+        CharLowerBuffW(&folded, 1);
+        if (folded == wide[0]) continue;
+        char back[4];
+        BOOL lost = FALSE;
+        if (WideCharToMultiByte(936, 0, &folded, 1, back, sizeof back, nullptr, &lost) == 2 && !lost)
+          lower[lead << 8 | trail] = static_cast<unsigned short>(static_cast<unsigned char>(back[0]) << 8 |
+                                                                 static_cast<unsigned char>(back[1]));
+      }
+    }
+    return lower;
+  }();
+  return table;
+}
+
 }  // namespace
 
 std::string FoldIniName(std::string_view name) {
+  // The profile functions compare names as UTF-16 without regard to case; the same letters
+  // fold here, kept as code page 936 bytes.
   std::string_view trimmed = Trim(name);
-  // The profile functions compare names as UTF-16 without regard to case; the folded form is
-  // the lower-case UTF-16 text, kept as bytes.
-  std::wstring wide;
-  bool ascii = true;
-  for (unsigned char c : trimmed) ascii = ascii && c < 0x80;
-  if (ascii) {
-    wide.resize(trimmed.size());
-    for (size_t i = 0; i < trimmed.size(); ++i) {
-      unsigned char c = trimmed[i];
-      wide[i] = (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+  std::string folded(trimmed);
+  for (size_t i = 0; i < folded.size();) {
+    unsigned char c = folded[i];
+    if (c < 0x80) {
+      if (c >= 'A' && c <= 'Z') folded[i] = static_cast<char>(c + ('a' - 'A'));
+      ++i;
+      continue;
     }
-  } else {
-    int n = MultiByteToWideChar(936, 0, trimmed.data(), static_cast<int>(trimmed.size()), nullptr, 0);
-    wide.resize(static_cast<size_t>(n));
-    MultiByteToWideChar(936, 0, trimmed.data(), static_cast<int>(trimmed.size()), &wide[0], n);
-    if (n > 0) CharLowerBuffW(&wide[0], static_cast<DWORD>(n));
+    if (CharLength(folded, i) == 2) {
+      unsigned short lower = LowerDoubleByte()[c << 8 | static_cast<unsigned char>(folded[i + 1])];
+      if (lower) {
+        folded[i] = static_cast<char>(lower >> 8);
+        folded[i + 1] = static_cast<char>(lower & 0xFF);
+      }
+      i += 2;
+    } else {
+      ++i;
+    }
   }
-  return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+  return folded;
 }
 
-struct IniFile::Part {
-  std::string bytes;   // from the start of the header line to the start of the next header
-  std::string folded;  // folded section name
-  bool isSection = false;
-  bool deleted = false;
+namespace {
 
-  // Finds the first key line of the name; [valueBegin, lineEnd) is what follows its "=".
-  bool FindKey(const std::string& foldedKey, size_t* valueBegin, size_t* lineEnd) const {
-    bool found = false;
-    std::string_view text(bytes);
-    size_t bodyStart = 0;
-    if (isSection) ForEachLine(text, 0, [&](size_t, size_t, size_t next) { bodyStart = next; return false; });
-    ForEachLine(text, bodyStart, [&](size_t begin, size_t end, size_t) {
-      std::string_view line = text.substr(begin, end - begin);
-      size_t equals = line.find('=');  // "=" is never a trail byte
-      if (equals == std::string_view::npos) return true;
-      if (FoldIniName(line.substr(0, equals)) != foldedKey) return true;
-      *valueBegin = begin + equals + 1;
-      *lineEnd = end;
-      found = true;
-      return false;
-    });
-    return found;
-  }
-};
-
-IniFile::IniFile() = default;
-IniFile::~IniFile() = default;
-IniFile::IniFile(IniFile&&) noexcept = default;
-IniFile& IniFile::operator=(IniFile&&) noexcept = default;
-
-IniFile::IniFile(const IniFile& other) : sections_(other.sections_) {
-  parts_.reserve(other.parts_.size());
-  for (const auto& p : other.parts_) parts_.push_back(std::make_unique<Part>(*p));
+// The first key line of the name in the text of a part; [valueBegin, lineEnd) is what
+// follows its "=".
+bool FindKey(std::string_view text, bool isSection, const std::string& foldedKey, size_t* valueBegin, size_t* lineEnd) {
+  bool found = false;
+  size_t bodyStart = 0;
+  if (isSection) ForEachLine(text, 0, [&](size_t, size_t, size_t next) { bodyStart = next; return false; });
+  ForEachLine(text, bodyStart, [&](size_t begin, size_t end, size_t) {
+    std::string_view line = text.substr(begin, end - begin);
+    size_t equals = line.find('=');  // "=" is never a trail byte
+    if (equals == std::string_view::npos) return true;
+    if (FoldIniName(line.substr(0, equals)) != foldedKey) return true;
+    *valueBegin = begin + equals + 1;
+    *lineEnd = end;
+    found = true;
+    return false;
+  });
+  return found;
 }
 
-IniFile& IniFile::operator=(const IniFile& other) {
-  if (this != &other) *this = IniFile(other);
-  return *this;
-}
+}  // namespace
 
-IniFile::IniFile(std::string_view bytes) {
-  auto preamble = std::make_unique<Part>();
-  parts_.push_back(std::move(preamble));
-  size_t partStart = 0;
-  ForEachLine(bytes, 0, [&](size_t begin, size_t end, size_t) {
+IniFile::IniFile(std::string bytes) : original_(std::move(bytes)) {
+  std::string_view text(original_);
+  parts_.reserve(text.size() / 48 + 2);
+  first_.reserve(text.size() / 48 + 2);
+  parts_.push_back(Part{});
+  ForEachLine(text, 0, [&](size_t begin, size_t end, size_t) {
     std::string_view name;
-    if (!HeaderName(bytes.substr(begin, end - begin), &name)) return true;
-    parts_.back()->bytes.assign(bytes.data() + partStart, begin - partStart);
-    auto part = std::make_unique<Part>();
-    part->isSection = true;
-    part->folded = FoldIniName(name);
-    parts_.push_back(std::move(part));
-    Index(parts_.size() - 1);
-    partStart = begin;
+    if (!HeaderName(text.substr(begin, end - begin), &name)) return true;
+    parts_.back().end = begin;
+    Part part;
+    part.begin = begin;
+    part.isSection = true;
+    parts_.push_back(part);
+    const size_t index = parts_.size() - 1;
+    std::string folded = FoldIniName(name);
+    auto [it, added] = first_.emplace(std::move(folded), index);
+    if (!added) repeated_[it->first].push_back(index);
     return true;
   });
-  parts_.back()->bytes.assign(bytes.data() + partStart, bytes.size() - partStart);
+  parts_.back().end = text.size();
 }
 
-void IniFile::Index(size_t part) { sections_[parts_[part]->folded].push_back(part); }
-
-const IniFile::Part* IniFile::FirstSection(std::string_view section) const {
-  auto it = sections_.find(FoldIniName(section));
-  return it == sections_.end() ? nullptr : parts_[it->second.front()].get();
+std::string_view IniFile::Text(const Part& part) const {
+  return part.isEdited ? std::string_view(part.edited)
+                       : std::string_view(original_).substr(part.begin, part.end - part.begin);
 }
 
-IniFile::Part* IniFile::FirstSection(std::string_view section) {
-  return const_cast<Part*>(static_cast<const IniFile*>(this)->FirstSection(section));
+std::string& IniFile::Edit(Part& part) {
+  if (!part.isEdited) {
+    part.edited.assign(Text(part));
+    part.isEdited = true;
+  }
+  return part.edited;
+}
+
+std::string_view IniFile::PartBytes(size_t part) const { return Text(parts_[part]); }
+
+size_t IniFile::FirstSection(std::string_view section) const {
+  auto it = first_.find(FoldIniName(section));
+  return it == first_.end() ? parts_.size() : it->second;
+}
+
+std::vector<std::string_view> IniFile::Pieces() const {
+  std::vector<std::string_view> pieces;
+  for (const Part& p : parts_) {
+    std::string_view text = Text(p);
+    if (text.empty()) continue;
+    // Unedited neighbours lie side by side in the original: one piece for the run.
+    if (!p.isEdited && !pieces.empty() && pieces.back().data() + pieces.back().size() == text.data())
+      pieces.back() = std::string_view(pieces.back().data(), pieces.back().size() + text.size());
+    else
+      pieces.push_back(text);
+  }
+  return pieces;
 }
 
 std::string IniFile::Bytes() const {
+  std::vector<std::string_view> pieces = Pieces();
   size_t size = 0;
-  for (const auto& p : parts_) size += p->bytes.size();
+  for (std::string_view p : pieces) size += p.size();
   std::string out;
   out.reserve(size);
-  for (const auto& p : parts_) out += p->bytes;
+  for (std::string_view p : pieces) out.append(p.data(), p.size());
   return out;
 }
 
 bool IniFile::Find(std::string_view section, std::string_view key, std::string* value) const {
-  const Part* part = FirstSection(section);
-  if (!part) return false;
+  size_t index = FirstSection(section);
+  if (index == parts_.size()) return false;
+  std::string_view text = Text(parts_[index]);
   size_t valueBegin = 0, lineEnd = 0;
-  if (!part->FindKey(FoldIniName(key), &valueBegin, &lineEnd)) return false;
+  if (!FindKey(text, true, FoldIniName(key), &valueBegin, &lineEnd)) return false;
   if (value) {
-    std::string_view v = Unquote(Trim(std::string_view(part->bytes).substr(valueBegin, lineEnd - valueBegin)));
+    std::string_view v = Unquote(Trim(text.substr(valueBegin, lineEnd - valueBegin)));
     value->assign(v.data(), v.size());
   }
   return true;
@@ -185,24 +226,24 @@ std::string IniFile::Value(std::string_view section, std::string_view key) const
   return value;
 }
 
-bool IniFile::HasSection(std::string_view section) const { return FirstSection(section) != nullptr; }
+bool IniFile::HasSection(std::string_view section) const { return FirstSection(section) != parts_.size(); }
 
 std::vector<std::string> IniFile::SectionNames() const {
   std::vector<std::string> names;
-  for (const auto& p : parts_) {
-    if (!p->isSection || p->deleted) continue;
+  for (const Part& p : parts_) {
+    std::string_view text = Text(p);
+    if (!p.isSection || text.empty()) continue;
     std::string_view name;
     size_t headerEnd = 0;
-    ForEachLine(p->bytes, 0, [&](size_t, size_t end, size_t) { headerEnd = end; return false; });
-    if (HeaderName(std::string_view(p->bytes).substr(0, headerEnd), &name) && !name.empty())
-      names.emplace_back(name);
+    ForEachLine(text, 0, [&](size_t, size_t end, size_t) { headerEnd = end; return false; });
+    if (HeaderName(text.substr(0, headerEnd), &name) && !name.empty()) names.emplace_back(name);
   }
   return names;
 }
 
 std::string IniFile::LineEnd() const {
-  for (const auto& p : parts_) {
-    const std::string& b = p->bytes;
+  for (const Part& p : parts_) {
+    std::string_view b = Text(p);
     for (size_t i = 0; i < b.size(); ++i) {
       if (b[i] == '\n') return "\n";
       if (b[i] == '\r') return (i + 1 < b.size() && b[i + 1] == '\n') ? "\r\n" : "\r";
@@ -211,59 +252,77 @@ std::string IniFile::LineEnd() const {
   return "\r\n";
 }
 
-void IniFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+std::vector<size_t> IniFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
   const std::string lineEnd = LineEnd();
   std::string keyLine;
   keyLine.reserve(key.size() + value.size() + 3);
   keyLine.append(key).append("=").append(value).append(lineEnd);
 
-  if (Part* part = FirstSection(section)) {
+  const size_t index = FirstSection(section);
+  if (index != parts_.size()) {
+    Part& part = parts_[index];
+    std::string_view text = Text(part);
     size_t valueBegin = 0, end = 0;
-    if (part->FindKey(FoldIniName(key), &valueBegin, &end)) {
-      part->bytes.replace(valueBegin, end - valueBegin, value.data(), value.size());
-      return;
+    if (FindKey(text, true, FoldIniName(key), &valueBegin, &end)) {
+      Edit(part).replace(valueBegin, end - valueBegin, value.data(), value.size());
+      return {index};
     }
     // After the last line that is not blank: blank lines before the next header stay there.
     size_t insertAt = 0;
     bool ended = true;
-    ForEachLine(part->bytes, 0, [&](size_t begin, size_t lineEndAt, size_t next) {
-      if (!Trim(std::string_view(part->bytes).substr(begin, lineEndAt - begin)).empty()) {
+    ForEachLine(text, 0, [&](size_t begin, size_t lineEndAt, size_t next) {
+      if (!Trim(text.substr(begin, lineEndAt - begin)).empty()) {
         insertAt = next;
         ended = next > lineEndAt;
       }
       return true;
     });
     if (!ended) keyLine.insert(0, lineEnd);
-    part->bytes.insert(insertAt, keyLine);
-    return;
+    Edit(part).insert(insertAt, keyLine);
+    return {index};
   }
 
   // A new section at the end of the file, on a line of its own.
+  std::vector<size_t> changed;
   for (size_t i = parts_.size(); i-- > 0;) {
-    std::string& last = parts_[i]->bytes;
+    std::string_view last = Text(parts_[i]);
     if (last.empty()) continue;
-    if (!IsLineEnd(last.back())) last += lineEnd;
+    if (!IsLineEnd(last.back())) {
+      Edit(parts_[i]) += lineEnd;
+      changed.push_back(i);
+    }
     break;
   }
-  auto part = std::make_unique<Part>();
-  part->isSection = true;
-  part->folded = FoldIniName(section);
-  part->bytes.reserve(section.size() + keyLine.size() + 4);
-  part->bytes.append("[").append(section).append("]").append(lineEnd).append(keyLine);
+  Part part;
+  part.isSection = true;
+  part.isEdited = true;
+  part.edited.reserve(section.size() + keyLine.size() + 4);
+  part.edited.append("[").append(section).append("]").append(lineEnd).append(keyLine);
   parts_.push_back(std::move(part));
-  Index(parts_.size() - 1);
+  first_.emplace(FoldIniName(section), parts_.size() - 1);
+  changed.push_back(parts_.size() - 1);
+  return changed;
 }
 
-bool IniFile::DeleteSection(std::string_view section) {
-  auto it = sections_.find(FoldIniName(section));
-  if (it == sections_.end()) return false;
-  for (size_t index : it->second) {
-    Part& part = *parts_[index];
-    part.deleted = true;
-    std::string().swap(part.bytes);
+std::vector<size_t> IniFile::DeleteSection(std::string_view section) {
+  std::vector<size_t> emptied;
+  const std::string folded = FoldIniName(section);
+  auto it = first_.find(folded);
+  if (it == first_.end()) return emptied;
+  emptied.push_back(it->second);
+  first_.erase(it);
+  auto more = repeated_.find(folded);
+  if (more != repeated_.end()) {
+    emptied.insert(emptied.end(), more->second.begin(), more->second.end());
+    repeated_.erase(more);
   }
-  sections_.erase(it);
-  return true;
+  std::sort(emptied.begin(), emptied.end());
+  for (size_t index : emptied) {
+    Part& part = parts_[index];
+    part.isEdited = true;
+    std::string().swap(part.edited);
+  }
+  return emptied;
 }
 
 }  // namespace tk

@@ -18,7 +18,6 @@
 //   of a name is the one that answers, and in it the first key of a name.
 // - A value enclosed in a pair of the same quotes (' or ") is read without them.
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,16 +27,13 @@ namespace tk {
 
 class IniFile {
 public:
-  IniFile();
-  explicit IniFile(std::string_view bytes);
-  IniFile(const IniFile& other);
-  IniFile& operator=(const IniFile& other);
-  IniFile(IniFile&&) noexcept;
-  IniFile& operator=(IniFile&&) noexcept;
-  ~IniFile();
+  IniFile() = default;
+  explicit IniFile(std::string bytes);
 
   // The whole file as it now stands.
   std::string Bytes() const;
+  // The same as consecutive pieces (views into this object, valid until the next edit).
+  std::vector<std::string_view> Pieces() const;
 
   // True and the value when the section holds the key with a value.
   bool Find(std::string_view section, std::string_view key, std::string* value) const;
@@ -51,24 +47,34 @@ public:
   // Writes the key: the value of its first occurrence in the first section of the name is
   // replaced (the rest of that line stays); a missing key is added after the section's last
   // line that is not blank; a missing section is added at the end of the file. New lines end
-  // as the file's first line does (CR LF in a file without line ends).
-  void SetValue(std::string_view section, std::string_view key, std::string_view value);
-  // Removes every section of the name with all its lines (header to next header). False when
-  // there was none.
-  bool DeleteSection(std::string_view section);
+  // as the file's first line does (CR LF in a file without line ends). Returns the parts (see
+  // PartCount) that changed or were added, in order.
+  std::vector<size_t> SetValue(std::string_view section, std::string_view key, std::string_view value);
+  // Removes every section of the name with all its lines (header to next header). Returns
+  // the parts emptied, none when there was no such section.
+  std::vector<size_t> DeleteSection(std::string_view section);
+
+  // The file in parts, in order: the text before the first header, then each section from
+  // its header line to the next header (an empty part where a section was deleted).
+  size_t PartCount() const { return parts_.size(); }
+  std::string_view PartBytes(size_t part) const;
 
 private:
-  struct Part;
-  void Index(size_t part);
-  const Part* FirstSection(std::string_view section) const;
-  Part* FirstSection(std::string_view section);
+  struct Part {
+    size_t begin = 0, end = 0;  // in original_, while the part is unedited
+    std::string edited;
+    bool isEdited = false, isSection = false;
+  };
+  std::string_view Text(const Part& part) const;
+  std::string& Edit(Part& part);
+  size_t FirstSection(std::string_view section) const;  // parts_.size() when missing
   std::string LineEnd() const;
 
-  // The text before the first header, then one part per section (its header line and the
-  // lines up to the next header). A deleted section leaves an empty part behind.
-  std::vector<std::unique_ptr<Part>> parts_;
-  // Folded section name -> indices of its parts, in file order.
-  std::unordered_map<std::string, std::vector<size_t>> sections_;
+  std::string original_;
+  std::vector<Part> parts_;
+  // Folded section name -> its first part; the later parts of names that repeat.
+  std::unordered_map<std::string, size_t> first_;
+  std::unordered_map<std::string, std::vector<size_t>> repeated_;
 };
 
 // The comparison form of a section or key name: outer blanks removed, letters folded to one

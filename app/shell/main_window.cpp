@@ -39,7 +39,6 @@ void OnCreated(tk::Form& form) {
   // 2., 3. The thesaurus and its keyword list.
   thesaurusPath = tk::IniRead(kConfigFile, kConfigSection, "Thesaurus");
   LoadKeywordList();
-  EnableKeywordTypeAhead(form);
   // 4. Auto show/hide.
   std::string showHide = tk::IniRead(kConfigFile, kConfigSection, "Form");
   if (showHide == "0") {
@@ -74,7 +73,7 @@ tk::FormLayout MainWindowLayout() {
   layout.bottomRight = true;
   layout.controls = {
       {kEntryGroup, Kind::GroupBox, "词条管理", 13, 9, 484, 199},
-      {kKeywordList, Kind::ListBox, "", 16, 18, 219, 133, kEntryGroup},
+      {kKeywordList, Kind::ListBox, "", 16, 18, 219, 133, kEntryGroup, tk::kTypeAhead},
       {kKeywordLabel, Kind::VerticalLabel, "关键词", 241, 18, 16, 42, kEntryGroup},
       {kKeywordBox, Kind::Edit, "", 259, 17, 208, 46, kEntryGroup, tk::kMultiLine | tk::kVScroll},
       {kReplyLabel, Kind::VerticalLabel, "回复语", 241, 74, 16, 45, kEntryGroup},
@@ -119,6 +118,7 @@ tk::FormLayout MainWindowLayout() {
   };
   layout.created = OnCreated;
   layout.mayClose = OnMayClose;
+  layout.typeAhead = KeywordTypedAhead;
   return layout;
 }
 

@@ -11,8 +11,6 @@
 #include "app/thesaurus/type_ahead.h"
 #include "toolkit/dialogs.h"
 
-#include <commctrl.h>
-
 namespace app {
 
 namespace {
@@ -50,42 +48,14 @@ bool BackedUp(tk::Form& main, const char* refusal) {
   return false;
 }
 
-// The keyword list selects as the user types (characters from the IME too) and shows the
-// selected entry as a click would.
-LRESULT CALLBACK KeywordListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
-  static TypeAhead typeAhead;
-  try {
-    if ((message == WM_CHAR || message == WM_IME_CHAR) && wParam >= 0x20) {
-      std::string character;
-      if (IsWindowUnicode(list)) {
-        wchar_t wide = static_cast<wchar_t>(wParam);
-        char bytes[4];
-        int n = WideCharToMultiByte(936, 0, &wide, 1, bytes, sizeof bytes, nullptr, nullptr);
-        character.assign(bytes, n > 0 ? static_cast<size_t>(n) : 0u);
-      } else if (message == WM_IME_CHAR && wParam > 0xFF) {
-        character = {static_cast<char>(wParam >> 8), static_cast<char>(wParam & 0xFF)};
-      } else {
-        character = CharacterOfByte(typeAhead, static_cast<unsigned char>(wParam));
-        if (character.empty()) return 0;  // the lead byte of a character: its trail comes next
-      }
-      int current = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
-      int row = TypeAheadRow(typeAhead, character, GetTickCount(), current, LoadedThesaurus().Keywords());
-      if (row >= 0 && row != current) {
-        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-        SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(list));
-      }
-      return 0;
-    }
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(list, KeywordListProc, id);
-  } catch (...) {
-  }
-  return DefSubclassProc(list, message, wParam, lParam);
-}
-
 }  // namespace
 
-void EnableKeywordTypeAhead(tk::Form& main) { SetWindowSubclass(main.Item(kKeywordList), KeywordListProc, 1, 0); }
+int KeywordTypedAhead(tk::Form&, int, const std::string& typed, int current) {
+  static TypeAhead typeAhead;
+  std::string character = typed.size() == 1 ? CharacterOfByte(typeAhead, static_cast<unsigned char>(typed[0])) : typed;
+  if (character.empty()) return -1;  // the lead byte of a character: its trail comes next
+  return TypeAheadRow(typeAhead, character, GetTickCount(), current, LoadedThesaurus().Keywords());
+}
 
 void LoadKeywordList() {
   tk::Form& main = MainWindow();
@@ -150,7 +120,7 @@ void EditReply(tk::Form& main) {
 }
 
 void ClearReplies(tk::Form& main) {
-  if (!BackedUp(main, "无法备份词库，回复未清空。")) return;
+  if (!shownReplies.empty() && !BackedUp(main, "无法备份词库，回复未清空。")) return;
   ShowReplies(main, {});
 }
 
@@ -165,9 +135,11 @@ void SaveEntryClicked(tk::Form& main) {
     return;
   }
   RowChange change;
-  if (!LoadedThesaurus().SaveEntry(keyword, shownReplies, &change)) {
+  tk::SaveResult saved = LoadedThesaurus().SaveEntry(keyword, shownReplies, &change);
+  if (!saved) {
     // Nothing was written: keep what the user typed so that it can be saved again.
-    ShowError(main, kThesaurusNotWritable);
+    ShowError(main, saved.failure == tk::SaveFailure::LineBreak ? "关键词或回复中含有单独的换行符，无法保存。"
+                                                               : kThesaurusNotWritable);
     return;
   }
   ShowKeywordChange(main, change);

@@ -14,8 +14,8 @@ void LoadKeywordList();
 // Reads the thesaurus file again (after the raw editor replaced it) and changes only the rows
 // of the keyword list that differ.
 void ReloadKeywordList();
-// Typing in the keyword list selects the next keyword that begins with the typed text.
-void EnableKeywordTypeAhead(tk::Form& main);
+// Typing in the keyword list: the row of the next keyword that begins with the typed text.
+int KeywordTypedAhead(tk::Form& main, int id, const std::string& typed, int current);
 // The whole text of a row of the reply list; null for no such row.
 const std::string* ShownReply(int row);
 

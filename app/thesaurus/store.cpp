@@ -78,22 +78,29 @@ std::vector<std::string> SplitText(const std::string& text, const std::string& s
   return pieces;
 }
 
+size_t AppendKeywords(std::string_view bytes, std::vector<std::string>& keywords) {
+  const size_t before = keywords.size();
+  const char* text = bytes.data();
+  const size_t size = bytes.size();
+  size_t start = 0;
+  // CR and LF are never trail bytes, so searching for LF finds the line ends directly.
+  while (start < size) {
+    const void* found = std::memchr(text + start, '\n', size - start);
+    size_t lf = found ? static_cast<size_t>(static_cast<const char*>(found) - text) : size;
+    size_t end = (found && lf > start && text[lf - 1] == '\r') ? lf - 1 : lf;
+    if (end - start >= 2 && text[start] == '[' && text[end - 1] == ']') keywords.emplace_back(text + start + 1, end - start - 2);
+    start = lf + 1;
+  }
+  return keywords.size() - before;
+}
+
 std::vector<std::string> KeywordsOfBytes(std::string_view bytes) {
   std::vector<std::string> keywords;
   size_t size = bytes.find('\0');
   if (size == std::string_view::npos) size = bytes.size();
   // A typical entry takes a header line and a reply line of some tens of bytes.
   keywords.reserve(size / 48 + 1);
-  const char* text = bytes.data();
-  size_t start = 0;
-  // CR and LF are never trail bytes, so searching for LF finds the line ends directly.
-  while (start < size) {
-    const void* found = std::memchr(text + start, '\n', size - start);
-    size_t lf = found ? static_cast<const char*>(found) - text : size;
-    size_t end = (found && lf > start && text[lf - 1] == '\r') ? lf - 1 : lf;
-    if (end - start >= 2 && text[start] == '[' && text[end - 1] == ']') keywords.emplace_back(text + start + 1, end - start - 2);
-    start = lf + 1;
-  }
+  AppendKeywords(bytes.substr(0, size), keywords);
   return keywords;
 }
 

@@ -48,13 +48,17 @@ public:
   void SetReplaceStep(tk::ReplaceStep step) { replace_ = step; }
 
 private:
-  tk::SaveResult Commit(RowChange* change);
+  tk::SaveResult Commit(const std::vector<size_t>& changedParts, RowChange* change);
+  RowChange UpdateRows(const std::vector<size_t>& changedParts);
 
   std::string path_;
-  std::string committed_;  // the file's bytes as last read or written
-  bool readable_ = true;   // false: the file exists but could not be read, so nothing is saved over it
+  bool readable_ = true;  // false: the file exists but could not be read, so nothing is saved over it
   tk::IniFile ini_;
   std::vector<std::string> keywords_;
+  // When the file has neither a zero byte nor a CR alone, its rows are the rows of its parts
+  // one after another, and a change recounts only the parts it touched.
+  bool rowsByPart_ = false;
+  std::vector<size_t> partRows_;
   tk::ReplaceStep replace_ = tk::ReplaceInOneStep;
 };
 

@@ -140,6 +140,11 @@ TEST(ThesaurusModel, AFailedReplaceLeavesTheOldFileWholeAndTheModelAsItWas) {
   EXPECT_EQ(model.Keywords(), (Texts{"k", "j"}));
 
   model.SetReplaceStep(tk::ReplaceInOneStep);
+  for (const char* lone : {"a\nb", "a\rb"}) {
+    EXPECT_EQ(model.SaveEntry(lone, {"x"}, &change).failure, tk::SaveFailure::LineBreak) << "keyword";
+    EXPECT_EQ(model.SaveEntry("k", {"x", lone}, &change).failure, tk::SaveFailure::LineBreak) << "reply";
+  }
+  EXPECT_EQ(tk::ReadWholeFile(path), original);
   ASSERT_TRUE(model.SaveEntry("k", {"new"}, &change));
   EXPECT_EQ(tk::ReadWholeFile(path), "[k]\r\n回答=new\r\n[j]\r\n回答=j\r\n");
 }
