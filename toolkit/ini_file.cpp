@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "toolkit/text.h"
+
 namespace tk {
 
 namespace {
@@ -13,12 +15,7 @@ namespace {
 bool IsIniBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// Code page 936: a lead byte and a valid trail byte form one character.
-bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
-size_t CharLength(std::string_view text, size_t i) {
-  return (IsLeadByte(text[i]) && i + 1 < text.size() && IsTrailByte(text[i + 1])) ? 2 : 1;
-}
+size_t CharLength(std::string_view text, size_t i) { return CharLength936(text.data(), text.size(), i); }
 
 std::string_view Trim(std::string_view text) {
   size_t begin = 0, end = text.size();
@@ -73,14 +70,14 @@ const std::vector<unsigned short>& LowerDoubleByte() {
       for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
         if (trail == 0x7F) continue;
         const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        wchar_t wide[2];
-        if (MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, pair, 2, wide, 2) != 1) continue;
-        wchar_t folded = wide[0];
-        CharLowerBuffW(&folded, 1);
-        if (folded == wide[0]) continue;
-        char back[4];
-        BOOL lost = FALSE;
-        if (WideCharToMultiByte(936, 0, &folded, 1, back, sizeof back, nullptr, &lost) == 2 && !lost)
+        std::wstring wide;
+        if (!ToWide(pair, 2, kCodePage936, true, &wide) || wide.size() != 1) continue;
+        std::wstring folded = wide;
+        CharLowerBuffW(&folded[0], 1);
+        if (folded == wide) continue;
+        // Only a lower case that code page 936 holds as a double-byte character of its own.
+        const std::string back = To936(folded);
+        if (back.size() == 2 && WideFrom936(back) == folded)
           lower[lead << 8 | trail] = static_cast<unsigned short>(static_cast<unsigned char>(back[0]) << 8 |
                                                                  static_cast<unsigned char>(back[1]));
       }

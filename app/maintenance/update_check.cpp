@@ -1,7 +1,7 @@
 #include "app/maintenance/library_binding.h"
 #include "app/maintenance/maintenance.h"
 #include "app/maintenance/value_between.h"
-#include "app/shell/main_window.h"
+#include "app/program/main_window.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"

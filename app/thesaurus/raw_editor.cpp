@@ -1,19 +1,21 @@
 #include "app/thesaurus/raw_editor.h"
 
-#include "app/delivery/wait_pumped.h"
-#include "app/shell/about.h"
-#include "app/shell/program.h"
-#include "app/thesaurus/backups.h"
-#include "app/thesaurus/entry_editing.h"
-#include "app/thesaurus/store.h"
 #include <windows.h>
 #include <commctrl.h>
 
 #include <Scintilla.h>
 
+#include "app/info/about_help.h"
+#include "app/program/program.h"
+#include "app/thesaurus/backups.h"
+#include "app/thesaurus/entry_editing.h"
+#include "app/thesaurus/store.h"
+#include "toolkit/caught.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/durable_file.h"
 #include "toolkit/files.h"
+#include "toolkit/text.h"
+#include "toolkit/wait_pumped.h"
 
 namespace app {
 
@@ -36,9 +38,7 @@ std::string MessageFontName() {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return {};
-  char name[LF_FACESIZE * 3];
-  int n = WideCharToMultiByte(CP_UTF8, 0, metrics.lfMessageFont.lfFaceName, -1, name, sizeof name, nullptr, nullptr);
-  return n > 0 ? std::string(name) : std::string();
+  return tk::ToUtf8(metrics.lfMessageFont.lfFaceName);
 }
 
 // Scintilla answers WM_GETTEXT in UTF-16, as its window is a Unicode one, but takes the text
@@ -47,15 +47,13 @@ std::string MessageFontName() {
 LRESULT CALLBACK TextAreaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
   try {
     if (message == WM_SETTEXT && lParam) {
-      const wchar_t* wide = reinterpret_cast<const wchar_t*>(lParam);
-      int n = WideCharToMultiByte(936, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-      std::string bytes(n > 0 ? static_cast<size_t>(n) : 1u, '\0');
-      if (n > 0) WideCharToMultiByte(936, 0, wide, -1, &bytes[0], n, nullptr, nullptr);
+      const std::string bytes = tk::To936(reinterpret_cast<const wchar_t*>(lParam));
       SendMessageW(hwnd, SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()));
       return TRUE;
     }
     if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, TextAreaProc, id);
   } catch (...) {
+    tk::RecordCaught("raw editor text area");
   }
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
@@ -118,17 +116,17 @@ void SaveClicked(tk::Form& editor) {
     tk::MessageBox("无法写入词库的工作副本，词库未作修改。", kStopIcon, "Error", editor.Handle());
     return;
   }
-  WaitPumped(100, 1, 0);
+  tk::WaitPumped(100, 1, 0);
   if (!BackUpThesaurus(kThesaurusFile)) {
     tk::MessageBox("无法备份词库，词库未作修改。", kStopIcon, "Error", editor.Handle());
     return;
   }
-  WaitPumped(100, 1, 0);
+  tk::WaitPumped(100, 1, 0);
   if (!ReplaceThesaurusFile(editorWorkPath, kThesaurusFile)) {
     tk::MessageBox("无法替换词库文件，词库未作修改。", kStopIcon, "Error", editor.Handle());
     return;
   }
-  WaitPumped(100, 1, 0);
+  tk::WaitPumped(100, 1, 0);
   ReloadKeywordList();
   editor.Close();
 }

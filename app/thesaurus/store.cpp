@@ -7,21 +7,13 @@
 #include "app/thesaurus/thesaurus_model.h"
 #include "toolkit/durable_file.h"
 #include "toolkit/files.h"
+#include "toolkit/text.h"
 
 namespace app {
 
 namespace {
 
 const char kReplySeparator[] = "|:|";
-
-// Code page 936: a lead byte and a valid trail byte form one character.
-bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
-
-// Length of the character starting at i (1 or 2 bytes).
-size_t UnitLength(const char* text, size_t size, size_t i) {
-  return (IsLeadByte(text[i]) && i + 1 < size && IsTrailByte(text[i + 1])) ? 2 : 1;
-}
 
 // Every occurrence of `from` that starts at a character boundary replaced by `to`.
 std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
@@ -34,7 +26,7 @@ std::string ReplaceAll(const std::string& text, const std::string& from, const s
       out += to;
       i += from.size();
     } else {
-      size_t unit = UnitLength(p, size, i);
+      size_t unit = tk::CharLength936(p, size, i);
       out.append(p + i, unit);
       i += unit;
     }
@@ -71,7 +63,7 @@ std::vector<std::string> SplitText(const std::string& text, const std::string& s
       i += separator.size();
       start = i;
     } else {
-      i += UnitLength(p, size, i);
+      i += tk::CharLength936(p, size, i);
     }
   }
   if (start < size) pieces.emplace_back(p + start, size - start);

@@ -1,5 +1,7 @@
 #include "app/thesaurus/type_ahead.h"
 
+#include "toolkit/text.h"
+
 namespace app {
 
 namespace {
@@ -53,7 +55,7 @@ std::string CharacterOfByte(TypeAhead& state, unsigned char byte) {
     state.pendingLead.clear();
     return character;
   }
-  if (IsDBCSLeadByteEx(936, byte)) {
+  if (tk::IsLeadByte936(byte)) {
     state.pendingLead.assign(1, static_cast<char>(byte));
     return {};
   }
