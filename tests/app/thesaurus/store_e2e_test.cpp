@@ -93,6 +93,23 @@ TEST_F(StoreThroughWindow, DeleteAndClearMakeBackupsAndALockedThesaurusIsRefused
   EXPECT_EQ(File(), afterDelete);
   EXPECT_EQ(KeywordBox(), "新词") << "what the user typed stays";
   EXPECT_THAT(Replies(), ::testing::ElementsAre("甲"));
+
+  // Held open with write sharing but not delete sharing: the new file is written, but it
+  // cannot take the thesaurus's place. The save stops between the two steps, whole.
+  lock = CreateFileA(thesaurus.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                     nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  refusal = BoxAfterClick(app::kSaveEntryButton);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal.text, "无法保存词条，请检查词库文件是否存在且可写。");
+  ASSERT_TRUE(drv::Answer(refusal.box, IDOK));
+  CloseHandle(lock);
+  EXPECT_EQ(File(), afterDelete);
+  EXPECT_FALSE(install_.Exists(std::string(kThesaurus) + ".saving")) << "the new file is not left behind";
+  EXPECT_EQ(Keywords(), app::KeywordsOfBytes(afterDelete));
+  ASSERT_NO_FATAL_FAILURE(ClickAndSettle(app::kSaveEntryButton));
+  EXPECT_TRUE(NoMessageBox());
+  EXPECT_EQ(File(), afterDelete + "\r\n[新词]\r\n回答=甲\r\n") << "saved once the file is free again";
 }
 
 TEST_F(StoreThroughWindow, TypingInTheKeywordListSelectsAndShowsTheEntry) {
