@@ -142,8 +142,8 @@ std::vector<ReadCase> TrickyFiles() {
       {"Chinese entries", "[你好\\n在吗]\r\n回答=您好|:|稍等\r\n方式=设置匹配问\r\n[问候]\r\n回答=早上好\r\n", {}, {}},
       {"trail bytes", "[\x81\x5D]\r\nk=1\r\n[\x81\x5C]\r\n\x81\x5C=\x81\x5C\\\r\n[\xB1\x7C|]\r\n\xB1\x5B=\xB1\x5D\r\n[\x81\x5D\r\nk=2\r\n",
        {}, {}},
-      // Windows compares names as UTF-16 without regard to case, so full-width Latin, Greek and
-      // Cyrillic letters match their other case; Wine folds ASCII letters only.
+      // Windows compares the names as UTF-16 without regard to case, so full-width Latin, Greek
+      // and Cyrillic letters match their other case, as they do here; Wine folds ASCII only.
       {"letter case beyond ASCII", "[ＡＢ]\r\nＫ=1\r\n[Ω]\r\nж=2\r\n", {"ａｂ", "ω"}, {"ｋ", "Ж"},
        {{"ＡＢ", "ｋ", "1"}, {"ａｂ", "Ｋ", "1"}, {"ａｂ", "ｋ", "1"}, {"Ω", "Ж", "2"}, {"ω", "Ж", "2"}, {"ω", "ж", "2"}}},
       // Wine's conversion to UTF-16 takes the byte after any lead byte as its trail, even "="
@@ -260,7 +260,8 @@ TEST(IniEdits, ChangeOnlyTheLinesOfTheEntry) {
       {"add an entry, LF only", lf, [](tk::IniFile& f) { f.SetValue("新词", "回答", "甲"); }, lf + "\n[新词]\n回答=甲\n"},
       {"delete an entry, LF only", lf, [](tk::IniFile& f) { EXPECT_FALSE(f.DeleteSection("你好").empty()); },
        ToLf("; 词库\r\n[ 空格前后 ]\r\n  回答 =  两边有空格  \r\n\r\n[]\r\n孤立=1\r\n[尾]\r\n回答=x")},
-      // Windows removes every section of the name (Wine's own profile functions only the first).
+      // Every section of the name goes, so that a deleted entry cannot come back from a later
+      // duplicate (Wine's profile functions remove only the first).
       {"delete duplicated sections", "[a]\r\nk=1\r\n[b]\r\nk=2\r\n[A]\r\nk=3\r\n",
        [](tk::IniFile& f) { EXPECT_FALSE(f.DeleteSection("a").empty()); }, "[b]\r\nk=2\r\n"},
       {"first of duplicated keys is written", "[a]\r\nk=1\r\nK=2\r\n", [](tk::IniFile& f) { f.SetValue("A", "k", "9"); },
@@ -277,8 +278,24 @@ TEST(IniEdits, ChangeOnlyTheLinesOfTheEntry) {
     c.edit(ini);
     EXPECT_EQ(Shown(ini.Bytes()), Shown(c.after));
     EXPECT_EQ(ini.Bytes(), c.after);
-    // What was written reads back, and the system reads the edited file as we do.
-    EXPECT_EQ(tk::IniFile(ini.Bytes()).SectionNames(), ini.SectionNames());
+    // The edited file reads back the same, and the system reads it as we do.
+    tk::IniFile reread(ini.Bytes());
+    EXPECT_EQ(reread.SectionNames(), ini.SectionNames());
+    const std::string file = ".\\edited.ini";
+    ASSERT_TRUE(tk::WriteWholeFile(file, ini.Bytes()));
+    Texts sections = SystemSectionNames(file, c.after.size() + 64);
+    EXPECT_EQ(sections, ini.SectionNames());
+    for (const std::string& section : sections) {
+      for (const std::string& key : KeyCandidates(c.after)) {
+        if (tk::IsBlank(section) || tk::IsBlank(key)) continue;
+        // The system's answer is a zero-terminated text: it ends where a zero byte stands.
+        std::string ours = OurValue(reread, section, key);
+        ours = ours.substr(0, ours.find('\0'));
+        EXPECT_EQ(Shown(ours), Shown(SystemValue(file, section, key, c.after.size() + 64))) << section << " " << key;
+      }
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+    tk::DeleteFileAt(file);
   }
 }
 
