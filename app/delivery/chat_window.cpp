@@ -30,12 +30,9 @@ bool HoldsPoint(HWND window, POINT point) {
   if ((exStyle & WS_EX_TRANSPARENT) && (exStyle & WS_EX_LAYERED)) return false;
   RECT outline;
   if (!GetWindowRect(window, &outline) || !PtInRect(&outline, point)) return false;
-  HRGN region = CreateRectRgn(0, 0, 0, 0);
-  bool inside = true;
-  if (region && GetWindowRgn(window, region) != ERROR)
-    inside = PtInRegion(region, point.x - outline.left, point.y - outline.top) != FALSE;
-  if (region) DeleteObject(region);
-  return inside;
+  tk::GdiHandle<HRGN> region(CreateRectRgn(0, 0, 0, 0));
+  if (!region || GetWindowRgn(window, region.get()) == ERROR) return true;  // no region: the whole outline
+  return PtInRegion(region.get(), point.x - outline.left, point.y - outline.top) != FALSE;
 }
 
 struct Search {

@@ -27,10 +27,8 @@ public:
     if (!IsStillChatWindow(target_, ConfiguredChatClasses())) Stop(SendOutcome{SendStop::kWindowGone, 0});
     return !stopped_;
   }
-  // Goes on when the step succeeded.
-  bool Step(const SendOutcome& outcome) {
+  void Step(const SendOutcome& outcome) {
     if (!outcome) Stop(outcome);
-    return !stopped_;
   }
   void Activate() {
     if (Going()) ActivateWindow(target_.window);
@@ -41,7 +39,8 @@ public:
   void PostEnter() {
     if (Going()) Step(PostKey(target_, kReturnKey, 3, 1, 0));
   }
-  // Synthetic keys go to the foreground window, so they are pressed only while it is ours.
+  // Synthetic keys go to the foreground window, so they are pressed only while that is the
+  // chat window (brought to the front here when the activation left it behind).
   void PressCtrlEnter() {
     if (!Going()) return;
     if (GetForegroundWindow() != target_.window) SetForegroundWindow(target_.window);
