@@ -162,8 +162,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (!RegisterChatClass(instance, className)) return 4;
   // The class and the child's subclassing decide whether a window is a Unicode window.
   POINT c = ScreenCentre();
-  HWND window = CreateWindowExW(0, Wide(className).c_str(), Wide(caption).c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                                c.x - kWidth / 2, c.y - kHeight / 2, kWidth, kHeight, nullptr, nullptr, instance, nullptr);
+  HWND window = CreateWindowExW(0, Wide(className).c_str(), Wide(caption).c_str(),
+                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, c.x - kWidth / 2, c.y - kHeight / 2,
+                                kWidth, kHeight, nullptr, nullptr, instance, nullptr);
   if (!window) return 5;
   child = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, kChildX, kChildY, kChildWidth,
                           kChildHeight, window, nullptr, instance, nullptr);

@@ -189,7 +189,8 @@ public:
     RegisterClassA(&wc);
     POINT c = Centre();
     hwnd_ = CreateWindowExA(overCentre ? WS_EX_TOPMOST : 0, wc.lpszClassName, "main", WS_POPUP,
-                            overCentre ? c.x - 50 : tk::ScreenWidth() - 120, overCentre ? c.y - 30 : tk::ScreenHeight() - 80,
+                            overCentre ? c.x - 50 : tk::ScreenWidth() - 120,
+                            overCentre ? c.y - 30 : tk::ScreenHeight() - 80,
                             100, 60, nullptr, nullptr, wc.hInstance, nullptr);
     if (visible) ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
   }
