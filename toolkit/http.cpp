@@ -2,6 +2,7 @@
 
 #include <wininet.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,14 @@ HttpResult FetchOnce(const std::string& url, const HttpOptions& options, std::st
   }
   if (result.status >= 400) {
     result.failure = HttpFailure::Status;
+    return result;
+  }
+  // A body announced larger than the limit is not read at all.
+  char length[32] = "";
+  DWORD lengthSize = sizeof length - 1;
+  if (HttpQueryInfoA(request.get(), HTTP_QUERY_CONTENT_LENGTH, length, &lengthSize, nullptr) &&
+      std::strtoull(length, nullptr, 10) > options.maxBody) {
+    result.failure = HttpFailure::TooLarge;
     return result;
   }
   // Read what has arrived, piece by piece, so that a trickling server cannot hold the fetch

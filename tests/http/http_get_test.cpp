@@ -123,4 +123,64 @@ TEST_F(HttpGetTest, DeadServersGiveUpInTime) {
   }
 }
 
+// Redirects are taken only to the address's own origin; any other target is refused unfetched.
+TEST_F(HttpGetTest, RedirectsStayWithinTheOrigin) {
+  Serve("moved.txt", "moved");
+  struct Case {
+    std::string path;
+    tk::HttpFailure failure;
+  };
+  const Case cases[] = {
+      {"redirect/301/http_get/moved.txt", tk::HttpFailure::None},
+      {"redirect/307/redirect/308/http_get/moved.txt", tk::HttpFailure::None},
+      {"elsewhere/302/127.0.0.1:" + port_ + "/http_get/moved.txt", tk::HttpFailure::None},  // the same origin spelled out
+      {"elsewhere/302/localhost:" + port_ + "/http_get/moved.txt", tk::HttpFailure::Redirected},  // another host name
+      {"elsewhere/302/127.0.0.1:1/http_get/moved.txt", tk::HttpFailure::Redirected},  // another port
+      {"elsewhere/302/u@127.0.0.1:" + port_ + "/http_get/moved.txt", tk::HttpFailure::Redirected},
+      {"redirect/302/redirect/302/redirect/302/redirect/302/redirect/302/redirect/302/http_get/moved.txt",
+       tk::HttpFailure::Redirected},  // too many
+  };
+  for (const Case& c : cases) {
+    tk::HttpResult r = tk::HttpFetch(Url(c.path));
+    EXPECT_EQ(r.failure, c.failure) << c.path;
+    EXPECT_EQ(r.body, c.failure == tk::HttpFailure::None ? "moved" : "") << c.path;
+  }
+  EXPECT_EQ(tk::HttpFetch(Url("status/404")).failure, tk::HttpFailure::Status);
+  EXPECT_EQ(tk::HttpFetch(Url("status/404")).status, 404u);
+}
+
+// With a deadline the fetch ends by then whatever the server does: silent, answering one byte
+// every few seconds, or sending a body too large to take.
+TEST_F(HttpGetTest, DeadlineHoldsAgainstSlowServers) {
+  Serve("trickled.txt", std::string(200, 't'));
+  Serve("huge.bin", std::string(8u << 20, 'h'));
+  SilentListener silent;
+  const DWORD kDeadlineMs = 4000;
+  struct Case {
+    std::string url;
+    tk::HttpFailure failure;
+  };
+  const Case cases[] = {
+      {Url("trickle/1/http_get/trickled.txt"), tk::HttpFailure::TimedOut},
+      {Url("hang/60/http_get/trickled.txt"), tk::HttpFailure::TimedOut},
+      {Url("stall/60/http_get/trickled.txt"), tk::HttpFailure::TimedOut},
+      {"http://127.0.0.1:" + std::to_string(silent.port()) + "/date.txt", tk::HttpFailure::TimedOut},
+      {Url("slow/100000/http_get/huge.bin"), tk::HttpFailure::TooLarge},
+  };
+  for (const Case& c : cases) {
+    ULONGLONG start = GetTickCount64();
+    tk::HttpOptions options;
+    options.deadline = start + kDeadlineMs;
+    tk::HttpResult r = tk::HttpFetch(c.url, options);
+    ULONGLONG took = GetTickCount64() - start;
+    EXPECT_EQ(r.failure, c.failure) << c.url;
+    EXPECT_TRUE(r.body.empty()) << c.url;
+    EXPECT_LE(took, kDeadlineMs + 500) << c.url;
+  }
+  // A deadline that leaves time enough changes nothing.
+  tk::HttpOptions options;
+  options.deadline = GetTickCount64() + 10000;
+  EXPECT_EQ(tk::HttpFetch(Url("http_get/trickled.txt"), options).body, std::string(200, 't'));
+}
+
 }  // namespace

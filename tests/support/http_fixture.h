@@ -65,7 +65,7 @@ inline std::string Pattern(size_t size, unsigned seed) {
 }
 
 struct LoggedRequest {
-  std::string method, path, range, status;
+  std::string method, path, range, status, ifRange;
 };
 
 // The requests the server logged for exactly this raw path (as sent, percent escapes kept).
@@ -80,6 +80,7 @@ inline std::vector<LoggedRequest> RequestsFor(const std::string& rawPath) {
     std::getline(fields, r.path, '\t');
     std::getline(fields, r.range, '\t');
     std::getline(fields, r.status, '\t');
+    std::getline(fields, r.ifRange, '\t');
     if (r.path == rawPath) found.push_back(r);
   }
   return found;

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <commctrl.h>
+#include <wininet.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -19,8 +20,12 @@
 
 #include "tests/driver/driver.h"
 #include "tests/support/http_fixture.h"
+#include "tests/support/update_signing.h"
 #include "tests/updater/zip_builder.h"
+#include "toolkit/crypto.h"
+#include "toolkit/signed_fetch.h"
 #include "updater/flow/safe_forms.h"
+#include "updater/flow/update_messages.h"
 
 namespace {
 
@@ -29,8 +34,9 @@ constexpr char kBaseTitle[] = " Vantrel软件有限公司通用更新器 V1.0 - 
 constexpr char kDownloading[] = " [ 下载中 ]";
 constexpr char kDownloaded[] = " [ 下载完毕 ]";
 constexpr char kInstalled[] = "安装完成，即将结束";
-constexpr char kBadName[] = " [ 更新包地址无效，未下载 ]";
-constexpr char kDamaged[] = " [ 更新包已损坏，未安装 ]";
+constexpr char kCancelled[] = " [ 已取消 ]";
+using updater::kBadNameRefusal;
+using updater::kDamagedRefusal;
 constexpr char kServerFolder[] = "Software/Repliqo/sd/";
 constexpr char kLoggerName[] = "shell_open_logger.exe";
 // Download, installation and the waits inside it take seconds; this only catches a hang.
@@ -41,7 +47,7 @@ constexpr DWORD kStartBound = 30000;
 // Control ids of the updater window.
 enum : int {
   kCurrentVersionLabel = 601, kLatestVersionLabel, kSizeLabel, kSpeedLabel = 605, kDownloadedLabel,
-  kSourcesLabel, kPercentLabel, kP2pLabel, kProgressBar,
+  kSourcesLabel, kPercentLabel, kP2pLabel, kProgressBar, kFooterLabel,
 };
 
 std::string Variant(const std::string& relative) {
@@ -149,8 +155,9 @@ std::vector<std::string> OpenedByShell() {
 
 // ---- Server side ------------------------------------------------------------------------
 
+// The program under test is version 1.1.0.0; "1.2" is newer.
 struct ManifestFields {
-  std::string oldVersion = "1.0", newVersion = "1.1", popup = "no", url = "none", notice, sha256, upurl;
+  std::string oldVersion = "1.1", newVersion = "1.2", popup = "no", url = "none", notice, sha256, upurl;
 };
 
 std::string ManifestText(const ManifestFields& m) {
@@ -160,14 +167,29 @@ std::string ManifestText(const ManifestFields& m) {
   return text + "Upurl=" + m.upurl + "///";
 }
 
-void Publish(const std::string& manifest, const std::string& notes) {
-  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + "date.txt", manifest));
-  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + "update.txt", notes));
+// A server file with its signature beside it, as the maker publishes them.
+void PublishSigned(const std::string& name, const std::string& bytes) {
+  std::string signature = testsign::Sign(bytes);
+  ASSERT_EQ(signature.size(), 128u) << "the test key cannot sign";
+  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + name, bytes));
+  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + name + ".sig", signature));
 }
 
+void Publish(const std::string& manifest, const std::string& notes) {
+  PublishSigned("date.txt", manifest);
+  PublishSigned("update.txt", notes);
+}
+
+std::string ServerFile(const std::string& name) { return testhttp::Root() + "\\Software\\Repliqo\\sd\\" + name; }
+
 void Unpublish() {
-  for (const char* name : {"date.txt", "update.txt"})
-    DeleteFileA((testhttp::Root() + "\\Software\\Repliqo\\sd\\" + name).c_str());
+  for (const char* name : {"date.txt", "update.txt", "date.txt.sig", "update.txt.sig"}) DeleteFileA(ServerFile(name).c_str());
+}
+
+std::string Sha256Of(const std::string& bytes) {
+  tk::Sha256 hash;
+  hash.Add(bytes.data(), bytes.size());
+  return hash.FinishHex();
 }
 
 // Raw paths of the requests logged so far that contain the text.
@@ -205,7 +227,19 @@ std::string PackageBytes(const std::vector<ZipEntry>& entries, size_t exactSize 
 
 // ---- The program under test -------------------------------------------------------------
 
-enum class Server { Local, Closed };
+// The test builds (tests/update_e2e/CMakeLists.txt): the local server, a closed port, a server
+// that never answers, one that sends a byte every three seconds, a build without a key.
+enum class Server { Local, Closed, Silent, Trickle, NoKey };
+
+const char* VariantName(Server server) {
+  switch (server) {
+    case Server::Closed: return "closed";
+    case Server::Silent: return "silent";
+    case Server::Trickle: return "trickle";
+    case Server::NoKey: return "nokey";
+    default: return "local";
+  }
+}
 
 // A fresh installation whose Repliqo.exe and bin\update.dll are the test builds.
 struct Session {
@@ -213,10 +247,11 @@ struct Session {
   drv::App app;
   bool ok = false;  // the installation and the test builds are in place
 
-  explicit Session(Server server = Server::Local) {
-    std::string exe = Variant(server == Server::Local ? "local\\Repliqo.exe" : "closed\\Repliqo.exe");
+  explicit Session(Server server = Server::Local, Server updaterServer = Server::Local) {
+    std::string exe = Variant(std::string(VariantName(server)) + "\\Repliqo.exe");
+    std::string dll = Variant(std::string(VariantName(updaterServer)) + "\\update.dll");
     ok = install.Ok() && CopyFileA(exe.c_str(), install.Path("Repliqo.exe").c_str(), FALSE) &&
-         CopyFileA(Variant("local\\update.dll").c_str(), install.Path("bin\\update.dll").c_str(), FALSE);
+         CopyFileA(dll.c_str(), install.Path("bin\\update.dll").c_str(), FALSE);
     drv::RemovePath(ShellOpenLog::LogPath());
   }
 
@@ -332,7 +367,7 @@ std::string CleanupScript(const std::string& directory, const std::string& packa
 
 TEST(UpdatePrompt, DifferentVersionsAskAndNoEndsTheProgram) {
   const std::string notes = "1.1 版本更新内容：\r\n修复了词库保存的问题。";
-  Publish(ManifestText({"1.0", "1.1", "no", "none", "", "", PackageUrl("no/pkg.zip")}), notes);
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", "", PackageUrl("no/pkg.zip")}), notes);
   size_t requestsBefore = RequestedPaths("/update-e2e/no/").size();
   Session run;
   drv::MessageBoxInfo box = run.StartToPrompt();
@@ -358,11 +393,20 @@ TEST(UpdatePrompt, NoPromptWithoutAnAnnouncedUpdate) {
     const char* what;
     Server server;
     const char* manifest;  // nullptr: no manifest on the server (404)
+    void (*tamper)() = nullptr;  // changes the published files
   };
+  const char kAnnounced[] = "/oldversion=1.1/newversion=1.2/Popup=no/Url=none/Notice=/Upurl=x.zip///";
   const Case cases[] = {
       {"equal versions", Server::Local, "/oldversion=1.1/newversion=1.1/Popup=no/Url=none/Notice=/Upurl=x.zip///"},
       {"manifest missing", Server::Local, nullptr},
       {"server unreachable", Server::Closed, nullptr},
+      // An update announced without a valid signature is no update.
+      {"signature missing", Server::Local, kAnnounced, [] { DeleteFileA(ServerFile("date.txt.sig").c_str()); }},
+      {"signature of another text", Server::Local, kAnnounced,
+       [] { ASSERT_TRUE(drv::WriteFileBytes(ServerFile("date.txt.sig"), testsign::Sign("/newversion=9.9/"))); }},
+      {"manifest changed after signing", Server::Local, kAnnounced,
+       [] { ASSERT_TRUE(drv::WriteFileBytes(ServerFile("date.txt"), "/oldversion=1.1/newversion=1.3/Upurl=x.zip///")); }},
+      {"build without a key", Server::NoKey, kAnnounced},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -370,17 +414,19 @@ TEST(UpdatePrompt, NoPromptWithoutAnAnnouncedUpdate) {
       Publish(c.manifest, "说明");
     else
       Unpublish();
+    if (c.tamper) c.tamper();
     size_t notesBefore = NotesRequests();
     Session run(c.server);
     ASSERT_TRUE(run.ok);
     ASSERT_TRUE(run.app.Start(run.install));
     HWND main = run.app.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
     ASSERT_NE(main, nullptr) << "no main window";
-    // The check runs inside start-up: once the window answers, it is over.
-    ASSERT_TRUE(drv::Settle(main));
+    // The check runs beside the window; the notes are its last fetch.
     if (c.server == Server::Local) {
-      EXPECT_GT(NotesRequests(), notesBefore) << "the notes were not fetched";
+      EXPECT_TRUE(drv::WaitUntil([&] { return NotesRequests() > notesBefore; })) << "the notes were not fetched";
     }
+    Sleep(1000);
+    ASSERT_TRUE(drv::Settle(main));
     EXPECT_FALSE(run.app.FindMessageBox()) << "a prompt appeared";
     EXPECT_TRUE(drv::IsEnabled(main));
     EXPECT_EQ(run.app.Find(drv::Match().Prefix(kBaseTitle)), nullptr);
@@ -400,7 +446,7 @@ TEST(UpdatePrompt, YesWithoutTheUpdaterLibraryEndsWithMinusOne) {
          ASSERT_TRUE(CopyFileA(in.Path("xldl.dll").c_str(), in.Path("bin\\update.dll").c_str(), FALSE));
        }},
   };
-  Publish(ManifestText({"1.0", "1.1", "no", "none", "", "", PackageUrl("nolib/pkg.zip")}), "说明");
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", "", PackageUrl("nolib/pkg.zip")}), "说明");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session run;
@@ -436,7 +482,8 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
   ASSERT_TRUE(testhttp::PutFile("update-e2e/main/pkg.zip", package));
   const std::string notice = "更新期间请勿关闭程序";
   // About four seconds of download, so that several ticks see it running.
-  Publish(ManifestText({"1.0", "1.1", "no", "none", notice, "", testhttp::Url("/slow/65536/update-e2e/main/pkg.zip")}),
+  Publish(ManifestText({"1.1", "1.2", "no", "none", notice, Sha256Of(package),
+                        testhttp::Url("/slow/65536/update-e2e/main/pkg.zip")}),
           "说明");
 
   size_t requestsBefore = RequestedPaths("/update-e2e/main/").size();
@@ -457,8 +504,8 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
   EXPECT_EQ(box.owner, nullptr);
   EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
   EXPECT_TRUE(drv::Settle(updater));
-  EXPECT_TRUE(drv::WaitUntil([&] { return drv::Text(drv::Control(updater, kLatestVersionLabel)) == "最新版本：1.1"; }));
-  EXPECT_EQ(drv::Text(drv::Control(updater, kCurrentVersionLabel)), "当前版本：1.0");
+  EXPECT_TRUE(drv::WaitUntil([&] { return drv::Text(drv::Control(updater, kLatestVersionLabel)) == "最新版本：1.2"; }));
+  EXPECT_EQ(drv::Text(drv::Control(updater, kCurrentVersionLabel)), "当前版本：1.1");
   EXPECT_EQ(drv::Text(updater), kBaseTitle);
   EXPECT_EQ(RequestedPaths("/update-e2e/main/").size(), requestsBefore)
       << "the download started before the notice was closed";
@@ -563,63 +610,18 @@ TEST(Updater, UnsafePackageNameStartsNothing) {
   };
   for (const std::string& address : addresses) {
     SCOPED_TRACE(address);
-    Publish(ManifestText({"1.0", "1.1", "no", "none", "", "", address}), "说明");
+    Publish(ManifestText({"1.1", "1.2", "no", "none", "", std::string(64, 'a'), address}), "说明");
     size_t requestsBefore = RequestedPaths("/update-e2e/unsafe").size();
     Session run;
     HWND updater = run.AcceptUpdate();
     ASSERT_NE(updater, nullptr);
-    EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + kBadName, drv::kTimeout));
+    EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + kBadNameRefusal, drv::kTimeout));
     ASSERT_TRUE(drv::Settle(updater));
     EXPECT_EQ(RequestedPaths("/update-e2e/unsafe").size(), requestsBefore) << "a download started";
-    EXPECT_EQ(drv::Text(updater), std::string(kBaseTitle) + kBadName);
+    EXPECT_EQ(drv::Text(updater), std::string(kBaseTitle) + kBadNameRefusal);
     EXPECT_TRUE(run.app.Running());
     EXPECT_FALSE(run.install.Exists("evil.zip"));
     EXPECT_FALSE(drv::FileExists(drv::JoinPath(run.install.Dir(), "..\\evil.zip")));
-  }
-}
-
-// "/Sha256=" with 64 hex digits guards the package; any other value is no guard.
-TEST(Updater, Sha256GuardsTheInstallation) {
-  const std::string package = PackageBytes({{"guarded/new.txt", "guarded"}});
-  ASSERT_FALSE(package.empty());
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/sha/pkg.zip", package));
-  std::string packageFile = drv::JoinPath(drv::WorkDir(), "sha.zip");
-  ASSERT_TRUE(drv::WriteFileBytes(packageFile, package));
-  const std::string sha = updater::FileSha256(packageFile);
-  drv::RemovePath(packageFile);
-  ASSERT_EQ(sha.size(), 64u);
-  std::string wrong = sha;
-  wrong[10] = wrong[10] == '0' ? '1' : '0';
-
-  struct Case {
-    const char* what;
-    std::string sha256;
-    bool installs;
-  };
-  const Case cases[] = {
-      {"matching", sha, true},
-      {"mismatching", wrong, false},
-      {"not 64 digits", sha.substr(1), true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Publish(ManifestText({"1.0", "1.1", "no", "none", "", c.sha256, PackageUrl("sha/pkg.zip")}), "说明");
-    Session run;
-    HWND updater = run.AcceptUpdate();
-    ASSERT_NE(updater, nullptr);
-    if (c.installs) {
-      ASSERT_TRUE(run.app.WaitExit(kRunBound)) << "the program did not end";
-      EXPECT_EQ(run.app.ExitCode(), 0u);
-      EXPECT_EQ(run.install.Read("guarded\\new.txt"), "guarded");
-      EXPECT_TRUE(run.install.Exists("tem.vbs"));
-    } else {
-      EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + kDamaged));
-      ASSERT_TRUE(drv::Settle(updater));
-      EXPECT_TRUE(run.app.Running());
-      EXPECT_FALSE(run.install.Exists("guarded"));
-      EXPECT_FALSE(run.install.Exists("tem.vbs"));
-      EXPECT_EQ(run.install.Read("pkg.zip"), package) << "the package was not downloaded whole";
-    }
   }
 }
 
@@ -643,16 +645,315 @@ TEST(Updater, PopupOpensOnlyWebAddresses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.popup) + " " + c.url);
-    Publish(ManifestText({"1.0", "1.1", c.popup, c.url, "", "", ""}), "说明");
+    Publish(ManifestText({"1.1", "1.2", c.popup, c.url, "", std::string(64, 'a'), ""}), "说明");
     Session run;
     HWND updater = run.AcceptUpdate();
     ASSERT_NE(updater, nullptr);
     // The page is opened before the package address is looked at.
-    ASSERT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + kBadName, drv::kTimeout));
+    ASSERT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + kBadNameRefusal, drv::kTimeout));
     std::vector<std::string> expected;
     if (c.opened) expected.push_back(std::string("http ") + c.opened);
     EXPECT_EQ(OpenedByShell(), expected);
   }
+}
+
+// ---- What the updater trusts ------------------------------------------------------------
+
+// Every file and folder under the program folder with its attributes and bytes.
+using Tree = std::map<std::string, std::pair<DWORD, std::string>>;
+
+void AddTree(const std::string& root, const std::string& relative, Tree& tree) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(drv::JoinPath(root, relative.empty() ? "*" : relative + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    std::string path = relative.empty() ? name : relative + "\\" + name;
+    DWORD attributes = found.dwFileAttributes & ~FILE_ATTRIBUTE_ARCHIVE;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      tree[path] = {attributes, ""};
+      AddTree(root, path, tree);
+    } else {
+      tree[path] = {attributes, drv::ReadFileBytes(drv::JoinPath(root, path))};
+    }
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
+Tree TreeOf(const std::string& root) {
+  Tree tree;
+  AddTree(root, "", tree);
+  return tree;
+}
+
+// The paths in which two trees differ.
+std::vector<std::string> Differences(const Tree& before, const Tree& after) {
+  std::vector<std::string> paths;
+  for (const auto& entry : before) {
+    auto it = after.find(entry.first);
+    if (it == after.end() || it->second != entry.second) paths.push_back(entry.first);
+  }
+  for (const auto& entry : after)
+    if (!before.count(entry.first)) paths.push_back(entry.first);
+  return paths;
+}
+
+std::string Signature(const std::string& text) { return testsign::Sign(text); }
+
+// Each forgery or unsafe offer installs nothing: the program folder stays as it was when the
+// prompt came up (the program has written its process id by then). Tampering between the
+// program's check and the updater's fetch shows what the updater checks by itself.
+TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
+  const std::string package = PackageBytes({{"vouched/new.txt", "vouched"}});
+  const std::string substitute = PackageBytes({{"vouched/new.txt", "not from the maker"}, {"Repliqo.exe", "MZ"}});
+  ASSERT_FALSE(package.empty());
+  ASSERT_FALSE(substitute.empty());
+  const std::string sha = Sha256Of(package);
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/bound/pkg.zip", package));
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/bound/sub.zip", substitute));
+  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + "dl/pkg.zip", package));
+  const std::string port = testhttp::Port();
+  const std::string otherPort = std::to_string(std::atoi(port.c_str()) + 1);
+  const std::string base = kBaseTitle;
+
+  struct Case {
+    const char* what;
+    ManifestFields manifest;
+    void (*tamper)();     // after the prompt, before Yes; nullptr: none
+    std::string caption;  // empty: installs
+    std::string footer;   // empty: not looked at
+  };
+  auto fields = [&](std::string upurl, std::string digest, std::string newVersion = "1.2",
+                    std::string oldVersion = "1.1") {
+    ManifestFields m;
+    m.oldVersion = oldVersion;
+    m.newVersion = newVersion;
+    m.sha256 = digest;
+    m.upurl = upurl;
+    return m;
+  };
+  const std::string bound = PackageUrl("bound/pkg.zip");
+  std::string sha63 = sha.substr(1), shaBadDigit = sha;
+  shaBadDigit[5] = 'g';
+  const Case cases[] = {
+      {"signed, absolute address", fields(bound, sha), nullptr, "", ""},
+      {"signed, address relative to the update folder", fields("dl/pkg.zip", sha), nullptr, "", ""},
+      {"substituted package", fields(PackageUrl("bound/sub.zip"), sha), nullptr, kDamagedRefusal, ""},
+      {"signature removed", fields(bound, sha), [] { DeleteFileA(ServerFile("date.txt.sig").c_str()); },
+       updater::kUnsignedRefusal, ""},
+      {"signature truncated", fields(bound, sha),
+       [] { drv::WriteFileBytes(ServerFile("date.txt.sig"), drv::ReadFileBytes(ServerFile("date.txt.sig")).substr(0, 127)); },
+       updater::kUnsignedRefusal, ""},
+      {"signature of another manifest", fields(bound, sha),
+       [] { drv::WriteFileBytes(ServerFile("date.txt.sig"), Signature("/oldversion=1.1/newversion=1.2/")); },
+       updater::kUnsignedRefusal, ""},
+      {"manifest changed after signing", fields(bound, sha),
+       [] { drv::WriteFileBytes(ServerFile("date.txt"), drv::ReadFileBytes(ServerFile("date.txt")) + "/Popup=yes/"); },
+       updater::kUnsignedRefusal, ""},
+      {"/Sha256= missing", fields(bound, ""), nullptr, updater::kNoDigestRefusal, ""},
+      {"/Sha256= of 63 digits", fields(bound, sha63), nullptr, updater::kNoDigestRefusal, ""},
+      {"/Sha256= with a non-hex digit", fields(bound, shaBadDigit), nullptr, updater::kNoDigestRefusal, ""},
+      {"equal version", fields(bound, sha, "1.1", "1.0"), nullptr, updater::kNotNewerRefusal, ""},
+      {"equal version, four groups", fields(bound, sha, "1.1.0.0", "1.0"), nullptr, updater::kNotNewerRefusal, ""},
+      {"older version", fields(bound, sha, "1.0.9", "1.0"), nullptr, updater::kNotNewerRefusal, ""},
+      {"no version number", fields(bound, sha, "1.2beta"), nullptr, updater::kBadVersionRefusal, ""},
+      {"package on another port", fields("http://127.0.0.1:" + otherPort + "/update-e2e/bound/pkg.zip", sha), nullptr,
+       updater::kForeignAddressRefusal, ""},
+      {"package on another host name", fields("http://localhost:" + port + "/update-e2e/bound/pkg.zip", sha), nullptr,
+       updater::kForeignAddressRefusal, ""},
+      {"user@host address", fields("http://u@127.0.0.1:" + port + "/update-e2e/bound/pkg.zip", sha), nullptr,
+       updater::kForeignAddressRefusal, ""},
+      {"https on the http server's host and port", fields("https://127.0.0.1:" + port + "/update-e2e/bound/pkg.zip", sha),
+       nullptr, updater::kForeignAddressRefusal, ""},
+      {"redirect to another origin",
+       fields(testhttp::Url("/elsewhere/302/localhost:" + port + "/update-e2e/bound/pkg.zip"), sha), nullptr, kCancelled,
+       updater::DownloadFailureText(ERROR_HTTP_REDIRECT_FAILED)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Publish(ManifestText(c.manifest), "说明");
+    Session run;
+    drv::MessageBoxInfo prompt = run.StartToPrompt();
+    ASSERT_TRUE(prompt);
+    if (c.tamper) c.tamper();
+    const Tree before = TreeOf(run.install.Dir());
+    ASSERT_TRUE(drv::Answer(prompt.box, IDYES));
+    HWND updater = run.app.Wait(drv::Match().Prefix(kBaseTitle));
+    ASSERT_NE(updater, nullptr);
+    if (c.caption.empty()) {
+      ASSERT_TRUE(run.app.WaitExit(kRunBound)) << "the program did not end";
+      EXPECT_EQ(run.install.Read("vouched\\new.txt"), "vouched");
+      continue;
+    }
+    EXPECT_TRUE(WaitCaption(updater, base + c.caption)) << QuickText(updater);
+    ASSERT_TRUE(drv::Settle(updater));
+    EXPECT_EQ(QuickText(updater), base + c.caption);
+    if (!c.footer.empty()) {
+      EXPECT_EQ(drv::Text(drv::Control(updater, kFooterLabel)), c.footer);
+    }
+    EXPECT_TRUE(run.app.Running());
+    EXPECT_EQ(Differences(before, TreeOf(run.install.Dir())), std::vector<std::string>{});
+  }
+}
+
+// A build without a signing key offers nothing, and its updater says why once.
+TEST(Updater, BuildWithoutAKeyInstallsNothing) {
+  const std::string package = PackageBytes({{"unkeyed/new.txt", "unkeyed"}});
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/nokey/pkg.zip", package));
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), PackageUrl("nokey/pkg.zip")}), "说明");
+  // The keyed program announces the update; the updater without a key starts nothing.
+  Session run(Server::Local, Server::NoKey);
+  drv::MessageBoxInfo prompt = run.StartToPrompt();
+  ASSERT_TRUE(prompt);
+  const Tree before = TreeOf(run.install.Dir());
+  size_t requestsBefore = RequestedPaths("/update-e2e/nokey/").size();
+  ASSERT_TRUE(drv::Answer(prompt.box, IDYES));
+  HWND updater = run.app.Wait(drv::Match().Prefix(kBaseTitle));
+  ASSERT_NE(updater, nullptr);
+  const std::string caption = std::string(kBaseTitle) + updater::kNoKeyRefusal;
+  EXPECT_TRUE(WaitCaption(updater, caption));
+  ASSERT_TRUE(drv::Settle(updater));
+  EXPECT_EQ(QuickText(updater), caption);
+  EXPECT_FALSE(run.app.FindMessageBox()) << "the refusal is said in the window, not in boxes";
+  EXPECT_EQ(RequestedPaths("/update-e2e/nokey/").size(), requestsBefore);
+  EXPECT_EQ(Differences(before, TreeOf(run.install.Dir())), std::vector<std::string>{});
+}
+
+// The longest time the window took to answer one message, polled until the bound passes.
+DWORD LongestUnanswered(HWND window, DWORD forMs) {
+  DWORD longest = 0;
+  ULONGLONG end = GetTickCount64() + forMs;
+  while (GetTickCount64() < end) {
+    ULONGLONG sent = GetTickCount64();
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored)) return 20000;
+    longest = std::max<DWORD>(longest, static_cast<DWORD>(GetTickCount64() - sent));
+    Sleep(10);
+  }
+  return longest;
+}
+
+// Against a server that never answers or sends a byte every three seconds, the main window
+// answers throughout start-up and the check gives up within its bound, offering nothing.
+TEST(UpdateCheck, SlowServersNeverFreezeTheStart) {
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", std::string(64, 'a'), "x.zip"}), "说明");
+  for (Server server : {Server::Silent, Server::Trickle}) {
+    SCOPED_TRACE(VariantName(server));
+    Session run(server);
+    ASSERT_TRUE(run.ok);
+    ASSERT_TRUE(run.app.Start(run.install));
+    HWND main = run.app.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
+    ASSERT_NE(main, nullptr) << "no main window";
+    // Generous: a check on the GUI thread would hold the window for seconds.
+    EXPECT_LT(LongestUnanswered(main, tk::kUpdateFetchBoundMs + 2000), 1000u);
+    EXPECT_FALSE(run.app.FindMessageBox()) << "an update was offered";
+    EXPECT_TRUE(drv::IsEnabled(main));
+    EXPECT_TRUE(run.app.Running());
+  }
+}
+
+// A download that fails says why below the cancelled caption, and leaves no partial file that
+// could not be continued.
+TEST(Updater, FailedDownloadsSayWhy) {
+  const std::string package = PackageBytes({{"failed/new.txt", testhttp::Pattern(100000, 3)}});
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/fail/pkg.zip", package));
+  struct Case {
+    const char* what;
+    std::string path;     // package address on the server
+    std::string name;     // its file name
+    const char* reason;   // part of the footer's text
+    bool partialKept;     // a partial file that can be continued stays
+  };
+  const Case cases[] = {
+      {"not found", "/update-e2e/fail/missing.zip", "missing.zip", "没有更新包", false},
+      {"server error", "/status/500", "500", "服务器出错", false},
+      {"connection lost", "/drop/20000/update-e2e/fail/pkg.zip", "pkg.zip", "连接中断", true},
+      {"stalled", "/stall/120/update-e2e/fail/pkg.zip", "pkg.zip", "30秒", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), testhttp::Url(c.path)}), "说明");
+    Session run;
+    HWND updater = run.AcceptUpdate();
+    ASSERT_NE(updater, nullptr);
+    const std::string cancelled = std::string(kBaseTitle) + kCancelled;
+    ASSERT_TRUE(WaitCaption(updater, cancelled)) << QuickText(updater);
+    ASSERT_TRUE(drv::Settle(updater));
+    std::string footer = drv::Text(drv::Control(updater, kFooterLabel));
+    EXPECT_NE(footer.find(c.reason), std::string::npos) << footer;
+    EXPECT_EQ(QuickText(updater), cancelled);
+    EXPECT_FALSE(run.install.Exists(c.name));
+    EXPECT_EQ(run.install.Exists(c.name + ".part"), c.partialKept);
+    EXPECT_FALSE(run.install.Exists("failed"));
+  }
+}
+
+// A partial download whose server file has changed since is fetched again from its start:
+// the validator saved with the partial file goes out as If-Range, and the server's whole new
+// file is installed.
+TEST(Updater, ResumedDownloadOfAChangedFileStartsOver) {
+  const std::string first = PackageBytes({{"resumed/new.txt", testhttp::Pattern(200000, 11)}});
+  const std::string second = PackageBytes({{"resumed/new.txt", testhttp::Pattern(200000, 12)}});
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/resume/pkg.zip", first));
+  // The first attempt breaks half-way and keeps its partial file.
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(first),
+                        testhttp::Url("/drop/100000/update-e2e/resume/pkg.zip")}),
+          "说明");
+  Session run;
+  {
+    HWND updater = run.AcceptUpdate();
+    ASSERT_NE(updater, nullptr);
+    ASSERT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + kCancelled)) << QuickText(updater);
+    run.app.Kill();
+    ASSERT_TRUE(run.app.WaitExit());
+  }
+  ASSERT_TRUE(run.install.Exists("pkg.zip.part"));
+  // The maker publishes another package under the same address.
+  Sleep(1100);  // a new modification time, so a new validator
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/resume/pkg.zip", second));
+  const std::string path = testhttp::Unique("/update-e2e/resume/pkg.zip");
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(second), testhttp::Url(path)}), "说明");
+  HWND updater = run.AcceptUpdate();
+  ASSERT_NE(updater, nullptr);
+  ASSERT_TRUE(run.app.WaitExit(kRunBound)) << QuickText(updater);
+  EXPECT_EQ(run.install.Read("resumed\\new.txt"), testhttp::Pattern(200000, 12));
+  std::vector<testhttp::LoggedRequest> requests = testhttp::RequestsFor(path);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].range, "-") << "the partial file was not offered for resuming";
+  EXPECT_NE(requests[0].ifRange, "-") << "no validator sent";
+  EXPECT_EQ(requests[0].status, "200") << "the changed file was not sent whole";
+}
+
+// After an update the next start removes what the update left in the program folder: the
+// package, its partial download, the clean-up script and any staging folder.
+TEST(UpdateCheck, NextStartRemovesUpdateLeftovers) {
+  const std::string package = PackageBytes({{"left/new.txt", "new"}});
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/left/pkg.zip", package));
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), PackageUrl("left/pkg.zip")}), "说明");
+  Session run;
+  ASSERT_NE(run.AcceptUpdate(), nullptr);
+  ASSERT_TRUE(run.app.WaitExit(kRunBound));
+  // The shell stand-in never runs the script: everything it would delete is still there.
+  ASSERT_TRUE(run.install.Exists("tem.vbs"));
+  ASSERT_TRUE(run.install.Exists("pkg.zip"));
+  ASSERT_TRUE(run.install.Write("pkg.zip.part", "partial"));
+  ASSERT_TRUE(run.install.Write(".update-staging-1234\\t\\left\\new.txt", "staged"));
+  ASSERT_TRUE(run.install.Write("unrelated.zip", "kept"));
+
+  Publish("/oldversion=1.2/newversion=1.2/Popup=no/Url=none/Notice=/Upurl=x.zip///", "说明");
+  drv::App second;
+  ASSERT_TRUE(second.Start(run.install));
+  HWND main = second.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(drv::Settle(main));
+  EXPECT_TRUE(drv::WaitUntil([&] { return !run.install.Exists("tem.vbs"); }));
+  EXPECT_FALSE(run.install.Exists("pkg.zip"));
+  EXPECT_FALSE(run.install.Exists("pkg.zip.part"));
+  EXPECT_FALSE(run.install.Exists(".update-staging-1234"));
+  EXPECT_EQ(run.install.Read("left\\new.txt"), "new");
+  EXPECT_EQ(run.install.Read("unrelated.zip"), "kept");
+  second.Kill();
 }
 
 }  // namespace

@@ -24,8 +24,9 @@ BOOL EngineQueryTaskInfo(DWORD task, DWORD infoAddress);
 // The part of the address after its last "/" (the whole address without one).
 std::string PackageFileName(const std::string& url);
 // On the download thread, after EngineInit: defines taskParam for the package (resumable,
-// replacing an existing file), creates and starts the task, then defines taskInfo.
-void StartPackageTask(const std::string& url, const std::string& fileName, const std::string& saveDirectory);
+// replacing an existing file), creates and starts the task, then defines taskInfo. False
+// when the engine refused the task (no handle), which is then neither started nor watched.
+bool StartPackageTask(const std::string& url, const std::string& fileName, const std::string& saveDirectory);
 // EngineInit, then StartPackageTask.
 void StartDownload(const std::string& url, const std::string& fileName, const std::string& saveDirectory);
 // One progress query into taskInfo; non-zero when it was filled.

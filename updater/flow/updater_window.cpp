@@ -10,13 +10,17 @@
 #include "toolkit/files.h"
 #include "toolkit/form.h"
 #include "toolkit/handle.h"
-#include "toolkit/http.h"
+#include "toolkit/signed_fetch.h"
+#include "toolkit/update_key.h"
+#include "toolkit/version.h"
 #include "updater/download/engine_binding.h"
 #include "updater/flow/extract.h"
 #include "updater/flow/manifest.h"
 #include "updater/flow/progress.h"
 #include "updater/flow/safe_forms.h"
 #include "updater/flow/server_address.h"
+#include "updater/flow/update_messages.h"
+#include "updater/flow/update_policy.h"
 
 namespace updater {
 
@@ -35,11 +39,27 @@ void ShowState(tk::Form& form, const std::string& suffix) { form.SetText(0, Upda
 
 tk::Form& Window();
 
+// Why nothing is downloaded when the manifest did not come signed.
+std::string RefusalOf(const tk::SignedFile& fetched) {
+  switch (fetched.failure) {
+    case tk::SignedFetchFailure::NoKey: return kNoKeyRefusal;
+    case tk::SignedFetchFailure::BadSignature: return kUnsignedRefusal;
+    default: return kUnreachableRefusal;
+  }
+}
+
 // Download thread: the manifest, then the package download through the engine.
 DWORD WINAPI RunUpdate(void*) {
   try {
     tk::Form& form = Window();
-    Manifest manifest = ReadManifest(tk::HttpGet(UpdateBaseUrl() + "date.txt"));
+    // Nothing of an unsigned manifest is shown or opened.
+    tk::SignedFile fetched = tk::FetchSignedFile(UpdateBaseUrl() + "date.txt", tk::UpdatePublicKey(),
+                                                 GetTickCount64() + tk::kUpdateFetchBoundMs);
+    if (!fetched.ok()) {
+      ShowState(form, RefusalOf(fetched));
+      return 0;
+    }
+    Manifest manifest = ReadManifest(fetched.bytes);
     form.SetText(kCurrentVersionLabel, "当前版本：" + manifest.oldVersion);
     form.SetText(kLatestVersionLabel, "最新版本：" + manifest.newVersion);
     if (manifest.popup == "yes") {
@@ -50,15 +70,19 @@ DWORD WINAPI RunUpdate(void*) {
     if (!manifest.notice.empty()) MessageBoxA(nullptr, manifest.notice.c_str(), "公告", MB_OK | MB_TASKMODAL);
 
     upd::EngineInit();
-    packageUrl = manifest.packageUrl;
-    saveDirectory = tk::RunDirectory();
-    packageName = PackageNameOf(packageUrl);
-    packageSha256 = IsSha256Text(manifest.sha256) ? manifest.sha256 : std::string();
-    if (!IsPlainFileName(packageName)) {
-      ShowState(form, " [ 更新包地址无效，未下载 ]");
+    PackagePlan plan = PlanPackage(manifest, UpdateBaseUrl(), tk::ProgramFileVersion());
+    if (!plan.refusal.empty()) {
+      ShowState(form, plan.refusal);
       return 0;
     }
-    upd::StartPackageTask(packageUrl, packageName, saveDirectory);
+    packageUrl = plan.url;
+    saveDirectory = tk::RunDirectory();
+    packageName = plan.name;
+    packageSha256 = plan.sha256;
+    if (!upd::StartPackageTask(packageUrl, packageName, saveDirectory)) {
+      ShowState(form, kEngineRefusal);
+      return 0;
+    }
     form.SetTimerPeriod(kProgressTimer, 1000);
   } catch (...) {
   }
@@ -82,8 +106,10 @@ void Install(tk::Form& form) {
   Sleep(1000);
   form.SetProgress(kProgressBar, 0);
   std::string package = saveDirectory + "\\" + packageName;
-  if (!packageSha256.empty() && !FileMatchesSha256(package, packageSha256)) {
-    ShowState(form, " [ 更新包已损坏，未安装 ]");
+  if (!FileMatchesSha256(package, packageSha256)) {
+    // Not the package the maker signed for: nothing of it stays in the program folder.
+    tk::DeleteFileAt(package);
+    ShowState(form, kDamagedRefusal);
     return;
   }
   ExtractResult result = ExtractPackage(package, saveDirectory + "\\", OnExtractionProgress);
@@ -105,6 +131,7 @@ void OnProgressTick(tk::Form& form) {
   TickView view = ViewOfTick(figures);
   if (view.changeCaption) ShowState(form, view.captionSuffix);
   if (view.stopTimer) form.SetTimerPeriod(kProgressTimer, 0);
+  if (view.stopTimer && !view.install) form.SetText(kFooterLabel, DownloadFailureText(info.fail_code()));
   if (view.install) {
     Install(form);
     return;
