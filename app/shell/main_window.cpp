@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/maintenance/maintenance.h"
+#include "app/maintenance/update_leftovers.h"
 #include "app/shell/about.h"
 #include "app/shell/delivery_hooks.h"
 #include "app/shell/program.h"
@@ -58,7 +59,8 @@ void OnCreated(tk::Form& form) {
     form.SetCursor(id, controlCursor);
   // 7. Memory optimisation.
   ApplyOptimizationSetting(tk::IniRead(kConfigFile, kConfigSection, "Optimization"));
-  // 8. The update check.
+  // 8. The update check, once an earlier update's leftovers are gone.
+  RemoveUpdateLeftovers(runDirectory);
   if (CheckForUpdate(tk::UpdateFolderUrl(UpdateServerAddress())) == 1) StartUpdater();
 }
 

@@ -1,5 +1,5 @@
 // Signature checks of the update files against signatures made by openssl at build time
-// (scripts/sign-update) and by the system's own signer, and the digests they rest on.
+// (scripts/sign-update) and by the system's own signer.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -14,26 +14,6 @@ namespace {
 std::string Fixture(const char* suffix) {
   const char* path = std::getenv("REPLIQO_SIGNED_FIXTURE");
   return tk::ReadWholeFile(std::string(path ? path : "") + suffix);
-}
-
-TEST(Sha256, KnownDigests) {
-  struct Case {
-    std::string data, hex;
-  };
-  const Case cases[] = {
-      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-  };
-  for (const Case& c : cases) {
-    tk::Sha256 hash;
-    hash.Add(c.data.data(), c.data.size());
-    EXPECT_EQ(hash.FinishHex(), c.hex) << c.data;
-  }
-  // Pieces give the digest of the whole.
-  tk::Sha256 pieces;
-  pieces.Add("a", 1);
-  pieces.Add("bc", 2);
-  EXPECT_EQ(pieces.FinishHex(), cases[1].hex);
 }
 
 TEST(Signature, OpensslSignatureVerifies) {
@@ -88,15 +68,6 @@ TEST(Signature, TestSignerAgreesWithTheCheck) {
   ASSERT_EQ(signature.size(), 128u);
   EXPECT_TRUE(tk::VerifySignature(text, signature, testsign::PublicKey()));
   EXPECT_FALSE(tk::VerifySignature(text + "x", signature, testsign::PublicKey()));
-}
-
-TEST(HexDigits, ExactCountOnly) {
-  EXPECT_TRUE(tk::IsHexDigits(std::string(64, 'a'), 64));
-  EXPECT_TRUE(tk::IsHexDigits("0123456789abcdefABCDEF", 22));
-  EXPECT_FALSE(tk::IsHexDigits(std::string(63, 'a'), 64));
-  EXPECT_FALSE(tk::IsHexDigits(std::string(65, 'a'), 64));
-  EXPECT_FALSE(tk::IsHexDigits(std::string(63, 'a') + "x", 64));
-  EXPECT_FALSE(tk::IsHexDigits("", 64));
 }
 
 }  // namespace

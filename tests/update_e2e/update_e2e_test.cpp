@@ -24,6 +24,7 @@
 #include "tests/updater/zip_builder.h"
 #include "toolkit/crypto.h"
 #include "toolkit/signed_fetch.h"
+#include "toolkit/update_files.h"
 #include "updater/flow/safe_forms.h"
 #include "updater/flow/update_messages.h"
 
@@ -842,10 +843,12 @@ TEST(UpdateCheck, SlowServersNeverFreezeTheStart) {
     SCOPED_TRACE(VariantName(server));
     Session run(server);
     ASSERT_TRUE(run.ok);
+    ULONGLONG started = GetTickCount64();
     ASSERT_TRUE(run.app.Start(run.install));
     HWND main = run.app.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
     ASSERT_NE(main, nullptr) << "no main window";
-    // Generous: a check on the GUI thread would hold the window for seconds.
+    // Generous bounds: a check on the GUI thread holds the window for the whole fetch bound.
+    EXPECT_LT(GetTickCount64() - started, 8000u) << "the window came up only after the check";
     EXPECT_LT(LongestUnanswered(main, tk::kUpdateFetchBoundMs + 2000), 1000u);
     EXPECT_FALSE(run.app.FindMessageBox()) << "an update was offered";
     EXPECT_TRUE(drv::IsEnabled(main));
@@ -884,7 +887,7 @@ TEST(Updater, FailedDownloadsSayWhy) {
     EXPECT_NE(footer.find(c.reason), std::string::npos) << footer;
     EXPECT_EQ(QuickText(updater), cancelled);
     EXPECT_FALSE(run.install.Exists(c.name));
-    EXPECT_EQ(run.install.Exists(c.name + ".part"), c.partialKept);
+    EXPECT_EQ(run.install.Exists(c.name + tk::kPartialSuffix), c.partialKept);
     EXPECT_FALSE(run.install.Exists("failed"));
   }
 }
@@ -908,15 +911,20 @@ TEST(Updater, ResumedDownloadOfAChangedFileStartsOver) {
     run.app.Kill();
     ASSERT_TRUE(run.app.WaitExit());
   }
-  ASSERT_TRUE(run.install.Exists("pkg.zip.part"));
+  ASSERT_TRUE(run.install.Exists(std::string("pkg.zip") + tk::kPartialSuffix));
   // The maker publishes another package under the same address.
   Sleep(1100);  // a new modification time, so a new validator
   ASSERT_TRUE(testhttp::PutFile("update-e2e/resume/pkg.zip", second));
   const std::string path = testhttp::Unique("/update-e2e/resume/pkg.zip");
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(second), testhttp::Url(path)}), "说明");
-  HWND updater = run.AcceptUpdate();
+  drv::App again;
+  ASSERT_TRUE(again.Start(run.install));
+  drv::MessageBoxInfo prompt = again.WaitMessageBox();
+  ASSERT_TRUE(prompt);
+  ASSERT_TRUE(drv::Answer(prompt.box, IDYES));
+  HWND updater = again.Wait(drv::Match().Prefix(kBaseTitle));
   ASSERT_NE(updater, nullptr);
-  ASSERT_TRUE(run.app.WaitExit(kRunBound)) << QuickText(updater);
+  ASSERT_TRUE(again.WaitExit(kRunBound)) << QuickText(updater);
   EXPECT_EQ(run.install.Read("resumed\\new.txt"), testhttp::Pattern(200000, 12));
   std::vector<testhttp::LoggedRequest> requests = testhttp::RequestsFor(path);
   ASSERT_EQ(requests.size(), 1u);
@@ -937,8 +945,9 @@ TEST(UpdateCheck, NextStartRemovesUpdateLeftovers) {
   // The shell stand-in never runs the script: everything it would delete is still there.
   ASSERT_TRUE(run.install.Exists("tem.vbs"));
   ASSERT_TRUE(run.install.Exists("pkg.zip"));
-  ASSERT_TRUE(run.install.Write("pkg.zip.part", "partial"));
-  ASSERT_TRUE(run.install.Write(".update-staging-1234\\t\\left\\new.txt", "staged"));
+  ASSERT_TRUE(run.install.Write(std::string("pkg.zip") + tk::kPartialSuffix, "partial"));
+  const std::string staging = std::string(tk::kStagingPrefix) + "1234";
+  ASSERT_TRUE(run.install.Write(staging + "\\t\\left\\new.txt", "staged"));
   ASSERT_TRUE(run.install.Write("unrelated.zip", "kept"));
 
   Publish("/oldversion=1.2/newversion=1.2/Popup=no/Url=none/Notice=/Upurl=x.zip///", "说明");
@@ -949,8 +958,8 @@ TEST(UpdateCheck, NextStartRemovesUpdateLeftovers) {
   ASSERT_TRUE(drv::Settle(main));
   EXPECT_TRUE(drv::WaitUntil([&] { return !run.install.Exists("tem.vbs"); }));
   EXPECT_FALSE(run.install.Exists("pkg.zip"));
-  EXPECT_FALSE(run.install.Exists("pkg.zip.part"));
-  EXPECT_FALSE(run.install.Exists(".update-staging-1234"));
+  EXPECT_FALSE(run.install.Exists(std::string("pkg.zip") + tk::kPartialSuffix));
+  EXPECT_FALSE(run.install.Exists(staging));
   EXPECT_EQ(run.install.Read("left\\new.txt"), "new");
   EXPECT_EQ(run.install.Read("unrelated.zip"), "kept");
   second.Kill();

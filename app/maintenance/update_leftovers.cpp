@@ -1,0 +1,91 @@
+#include "app/maintenance/update_leftovers.h"
+
+#include <windows.h>
+
+#include "toolkit/files.h"
+#include "toolkit/update_files.h"
+
+namespace app {
+namespace {
+
+// Removes a folder with everything in it, as far as it goes.
+void RemoveFolderTree(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      std::string child = folder + "\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveFolderTree(child);
+      } else {
+        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(child.c_str());
+      }
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+  }
+  SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryA(folder.c_str());
+}
+
+void RemoveFile(const std::string& path) {
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(path.c_str());
+}
+
+}  // namespace
+
+std::vector<std::string> FilesNamedByCleanupScript(const std::string& scriptText, const std::string& directory) {
+  const std::string call = "fso.DeleteFile(\"";
+  std::vector<std::string> files;
+  for (size_t at = scriptText.find(call); at != std::string::npos; at = scriptText.find(call, at)) {
+    at += call.size();
+    std::string path;
+    // A doubled quote stands for one; a single quote ends the literal.
+    while (at < scriptText.size()) {
+      if (scriptText[at] == '"') {
+        if (at + 1 < scriptText.size() && scriptText[at + 1] == '"') {
+          path += '"';
+          at += 2;
+          continue;
+        }
+        break;
+      }
+      path += scriptText[at++];
+    }
+    if (path.size() <= directory.size() || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.data(),
+                                                          static_cast<int>(directory.size()), directory.data(),
+                                                          static_cast<int>(directory.size())) != CSTR_EQUAL)
+      continue;
+    std::string name = path.substr(directory.size());
+    if (name.find_first_of("\\/:*?\"<>|") != std::string::npos || name == "." || name == ".." ||
+        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.c_str(), -1, tk::kCleanupScriptName, -1) == CSTR_EQUAL)
+      continue;
+    files.push_back(path);
+  }
+  return files;
+}
+
+void RemoveUpdateLeftovers(const std::string& runDirectory) {
+  const std::string directory = runDirectory + "\\";
+  const std::string script = directory + tk::kCleanupScriptName;
+  if (GetFileAttributesA(script.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    for (const std::string& package : FilesNamedByCleanupScript(tk::ReadWholeFile(script), directory)) {
+      RemoveFile(package);
+      RemoveFile(package + tk::kPartialSuffix);
+      RemoveFile(package + tk::kValidatorSuffix);
+    }
+    RemoveFile(script);
+  }
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((directory + tk::kStagingPrefix + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFolderTree(directory + found.cFileName);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
+}  // namespace app
