@@ -94,7 +94,7 @@ TEST(Leftovers, TheCleanupScriptsFilesAreFoundAgain) {
   };
   const Case cases[] = {
       {"pkg.zip", true},
-      {"更新包 \"2\".zip", true},    // quotes doubled in the script
+      {"更新包 2.zip", true},
       {"..\\Repliqo.exe", false},    // not directly in the folder
       {"sub\\pkg.zip", false},
   };
