@@ -64,6 +64,17 @@ inline std::string Pattern(size_t size, unsigned seed) {
   return bytes;
 }
 
+// The small volume of the disk-full tests (tests/CMakeLists.txt); empty when none could be
+// mounted on this machine.
+inline std::string SmallDisk() {
+  std::string dir = Env("REPLIQO_SMALL_DISK");
+  ULARGE_INTEGER total;
+  if (dir.empty() || !GetDiskFreeSpaceExA((dir + "\\").c_str(), nullptr, &total, nullptr) ||
+      total.QuadPart > (64u << 20))
+    return {};
+  return dir;
+}
+
 struct LoggedRequest {
   std::string method, path, range, status, ifRange;
 };
