@@ -965,4 +965,57 @@ TEST(UpdateCheck, NextStartRemovesUpdateLeftovers) {
   second.Kill();
 }
 
+// A full disk: the program folder on the tests' 6 MB tmpfs. A package larger than the free
+// space is not downloaded; one whose entries need more than the free space is not unpacked.
+// Either way the window says "磁盘空间不足" and no partial file is left.
+TEST(Updater, FullDiskWritesNothing) {
+  const std::string disk = testhttp::SmallDisk();
+  if (disk.empty()) GTEST_SKIP() << "no small volume could be mounted on this machine";
+  const std::string big = PackageBytes({{"big/new.bin", testhttp::Pattern(6 << 20, 31)}});  // does not compress
+  const std::string deep = PackageBytes({{"deep/zeros.bin", std::string(40 << 20, '\0')}});  // 40 MB unpacked
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/full/big.zip", big));
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/full/deep.zip", deep));
+  struct Case {
+    const char* what;
+    std::string package, name;
+    std::string caption;  // the caption suffix after the base title
+    bool downloaded;      // the package itself fitted
+  };
+  const Case cases[] = {
+      {"package larger than the free space", big, "big.zip", kCancelled, false},
+      {"entries larger than the free space", deep, "deep.zip", std::string(" [ 安装失败：") + updater::kNoSpace + " ]", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = disk + "\\program";
+    drv::RemovePath(dir);
+    ASSERT_TRUE(drv::CopyTree(drv::StageDir(), dir));
+    ASSERT_TRUE(CopyFileA(Variant("local\\Repliqo.exe").c_str(), (dir + "\\Repliqo.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(Variant("local\\update.dll").c_str(), (dir + "\\bin\\update.dll").c_str(), FALSE));
+    Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(c.package), PackageUrl("full/" + c.name)}), "说明");
+    {
+      drv::App app;
+      ASSERT_TRUE(app.Start(dir + "\\Repliqo.exe", dir));
+      drv::MessageBoxInfo prompt = app.WaitMessageBox();
+      ASSERT_TRUE(prompt);
+      const Tree before = TreeOf(dir);
+      ASSERT_TRUE(drv::Answer(prompt.box, IDYES));
+      HWND updater = app.Wait(drv::Match().Prefix(kBaseTitle));
+      ASSERT_NE(updater, nullptr);
+      EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + c.caption)) << QuickText(updater);
+      ASSERT_TRUE(drv::Settle(updater));
+      if (!c.downloaded) {
+        EXPECT_NE(drv::Text(drv::Control(updater, kFooterLabel)).find(updater::kNoSpace), std::string::npos);
+      }
+      Tree after = TreeOf(dir);
+      after.erase(c.name);  // a package that fitted stays, whole, for the next attempt
+      EXPECT_EQ(Differences(before, after), std::vector<std::string>{});
+      EXPECT_FALSE(drv::FileExists(dir + "\\" + c.name + tk::kPartialSuffix));
+      app.Kill();
+      app.WaitExit();
+    }
+    drv::RemovePath(dir);
+  }
+}
+
 }  // namespace

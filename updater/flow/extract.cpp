@@ -11,6 +11,7 @@
 #include "toolkit/handle.h"
 #include "unzip.h"
 #include "updater/flow/buffered_zip_io.h"
+#include "updater/flow/update_messages.h"
 
 namespace updater {
 namespace {
@@ -21,6 +22,8 @@ const size_t kFilesPerFolder = 64;
 // Staged files kept open for a rename through their handle, which costs less than by name.
 const size_t kMaxOpenStaged = 4096;
 const DWORD kNoFile = INVALID_FILE_ATTRIBUTES;
+// Room kept free beyond the package's entries.
+const uint64_t kInstallSpaceMargin = 1 << 20;
 
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
@@ -405,6 +408,19 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
   return true;
 }
 
+// True when the entries' sizes together, and a margin, fit into the free space of the
+// target's volume (or when the free space cannot be told).
+bool RoomForEntries(unzFile zip, const std::wstring& prefix) {
+  uint64_t needed = kInstallSpaceMargin;
+  for (int step = unzGoToFirstFile(zip); step == UNZ_OK; step = unzGoToNextFile(zip)) {
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    needed += info.uncompressed_size;
+  }
+  ULARGE_INTEGER available;
+  return !GetDiskFreeSpaceExW(prefix.c_str(), &available, nullptr, nullptr) || available.QuadPart >= needed;
+}
+
 }  // namespace
 
 bool IsSafeEntryName(const std::wstring& name) {
@@ -445,6 +461,12 @@ ExtractResult ExtractPackage(const std::string& archivePath, const std::string& 
   unz_global_info64 global;
   if (!zip || unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK) {
     result.error = "更新包无法打开或不是有效的ZIP文件";
+    return result;
+  }
+
+  // Every entry is staged before the old files go: all of them must fit beside the old ones.
+  if (!RoomForEntries(zip.get(), prefix)) {
+    result.error = kNoSpace;
     return result;
   }
 
