@@ -915,7 +915,9 @@ TEST(Updater, ResumedDownloadOfAChangedFileStartsOver) {
   // The maker publishes another package under the same address.
   Sleep(1100);  // a new modification time, so a new validator
   ASSERT_TRUE(testhttp::PutFile("update-e2e/resume/pkg.zip", second));
-  const std::string path = testhttp::Unique("/update-e2e/resume/pkg.zip");
+  // No query to tell this run's requests apart: the name in the address is the package's.
+  const std::string path = "/update-e2e/resume/pkg.zip";
+  const size_t requestsBefore = testhttp::RequestsFor(path).size();
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(second), testhttp::Url(path)}), "说明");
   drv::App again;
   ASSERT_TRUE(again.Start(run.install));
@@ -927,10 +929,10 @@ TEST(Updater, ResumedDownloadOfAChangedFileStartsOver) {
   ASSERT_TRUE(again.WaitExit(kRunBound)) << QuickText(updater);
   EXPECT_EQ(run.install.Read("resumed\\new.txt"), testhttp::Pattern(200000, 12));
   std::vector<testhttp::LoggedRequest> requests = testhttp::RequestsFor(path);
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_NE(requests[0].range, "-") << "the partial file was not offered for resuming";
-  EXPECT_NE(requests[0].ifRange, "-") << "no validator sent";
-  EXPECT_EQ(requests[0].status, "200") << "the changed file was not sent whole";
+  ASSERT_EQ(requests.size(), requestsBefore + 1);
+  EXPECT_NE(requests.back().range, "-") << "the partial file was not offered for resuming";
+  EXPECT_NE(requests.back().ifRange, "-") << "no validator sent";
+  EXPECT_EQ(requests.back().status, "200") << "the changed file was not sent whole";
 }
 
 // After an update the next start removes what the update left in the program folder: the

@@ -162,6 +162,12 @@ public:
   StagingFolder& operator=(const StagingFolder&) = delete;
 
   bool ok() const { return !path_.empty(); }
+  // The folder's path; it is no longer removed with this object.
+  std::wstring Release() {
+    std::wstring path = path_;
+    path_.clear();
+    return path;
+  }
   void Remove() {
     if (!path_.empty()) RemoveTree(Extended(path_));
     path_.clear();
@@ -182,6 +188,8 @@ public:
     folders_.insert(key);
     return true;
   }
+  // A free place for a folder that is replaced whole.
+  std::wstring FolderAside() { return Extended(path_ + L"\\f" + std::to_wstring(folderAsideCount_++)); }
   // A free place for a file that is replaced.
   std::wstring Aside() {
     size_t number = asideCount_ / kFilesPerFolder;
@@ -194,6 +202,7 @@ private:
   std::wstring path_, tree_;
   std::unordered_set<std::wstring> folders_;
   size_t asideCount_ = 0;
+  size_t folderAsideCount_ = 0;
 };
 
 struct ZipCloser {
@@ -284,25 +293,25 @@ bool Place(PlannedEntry& e, const std::wstring& staged, const std::wstring& dest
 // Every change made in the target folder, so that a failure can take it back.
 class InstallLog {
 public:
-  enum Kind { CreatedFolder, MovedAside, MovedAsideReadOnly, Placed };
+  enum Kind { CreatedFolder, MovedAside, MovedAsideReadOnly, MovedFolderAside, Placed };
   void Add(Kind kind, const std::wstring& path, const std::wstring& other) { steps_.push_back({kind, path, other}); }
   void Undo() {
     for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
       switch (it->kind) {
         case CreatedFolder: RemoveDirectoryW(it->path.c_str()); break;
         case MovedAside:
-        case MovedAsideReadOnly: MoveFileW(it->other.c_str(), it->path.c_str()); break;
+        case MovedAsideReadOnly:
+        case MovedFolderAside: MoveFileW(it->other.c_str(), it->path.c_str()); break;
         case Placed: MoveFileW(it->path.c_str(), it->other.c_str()); break;
       }
     }
     steps_.clear();
   }
-  // The replaced files are no longer needed; those still in use stay in the staging folder.
-  void DropReplaced() {
-    for (const Step& s : steps_) {
-      if (s.kind == MovedAsideReadOnly) SetFileAttributesW(s.other.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (s.kind == MovedAside || s.kind == MovedAsideReadOnly) DeleteFileW(s.other.c_str());
-    }
+  // Whether any file or folder of the target was put aside.
+  bool ReplacedAny() const {
+    for (const Step& s : steps_)
+      if (s.kind == MovedAside || s.kind == MovedAsideReadOnly || s.kind == MovedFolderAside) return true;
+    return false;
   }
 
 private:
@@ -334,7 +343,7 @@ bool EnsureTargetFolder(const std::wstring& prefix, const std::wstring& relative
 // A folder the target lacks is moved there whole with everything staged in it; files in
 // folders the target has are moved one by one, and the files they replace put aside.
 bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, StagingFolder& staging,
-                   std::string* why) {
+                   std::string* why, bool* replaced) {
   std::unordered_map<std::wstring, DWORD> seen;  // target attributes by folded relative path
   auto attributesOf = [&](const std::wstring& relative) {
     auto it = seen.find(FoldedKey(relative));
@@ -343,16 +352,55 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
     seen.emplace(FoldedKey(relative), attributes);
     return attributes;
   };
-  // The outermost missing folder of each entry, if any.
+  std::unordered_map<std::wstring, size_t> planned;  // plan index by folded relative path
+  for (size_t i = 0; i < plan.size(); ++i) planned.emplace(FoldedKey(plan[i].relative), i);
+  // An existing folder is replaced whole when the package holds everything in it: nothing of
+  // the user's would be lost, and two renames do the work of one per file.
+  std::unordered_map<std::wstring, bool> coveredFolders;
+  auto covered = [&](const std::wstring& level) {
+    std::wstring key = FoldedKey(level);
+    auto it = coveredFolders.find(key);
+    if (it != coveredFolders.end()) return it->second;
+    bool whole = true;
+    std::vector<std::wstring> pending{level};
+    while (whole && !pending.empty()) {
+      std::wstring folder = pending.back();
+      pending.pop_back();
+      WIN32_FIND_DATAW found;
+      HANDLE find = FindFirstFileW(Extended(prefix + folder + L"\\*").c_str(), &found);
+      if (find == INVALID_HANDLE_VALUE) break;
+      do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        std::wstring child = folder + L"\\" + name;
+        bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        auto entry = planned.find(FoldedKey(child));
+        if (entry == planned.end() || plan[entry->second].folder != isFolder) {
+          whole = false;
+          break;
+        }
+        if (isFolder) pending.push_back(child);
+      } while (FindNextFileW(find, &found));
+      FindClose(find);
+    }
+    coveredFolders.emplace(key, whole);
+    return whole;
+  };
+  // The outermost folder of each entry that goes whole: one the target lacks (moved there)
+  // or one the package covers (swapped).
   std::vector<std::wstring> roots(plan.size());
+  std::vector<bool> swapped(plan.size(), false);
   for (size_t i = 0; i < plan.size(); ++i) {
     const std::wstring& r = plan[i].relative;
     for (size_t pos = 0;;) {
       size_t next = r.find(L'\\', pos);
       if (next == std::wstring::npos && !plan[i].folder) break;  // the file itself goes alone
       std::wstring level = r.substr(0, next);
-      if (attributesOf(level) == kNoFile) {
+      DWORD attributes = attributesOf(level);
+      bool missing = attributes == kNoFile;
+      if (missing || ((attributes & FILE_ATTRIBUTE_DIRECTORY) && covered(level))) {
         roots[i] = level;
+        swapped[i] = !missing;
         plan[i].open.reset();  // a folder holding open files cannot be moved
         break;
       }
@@ -372,8 +420,23 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
       auto it = movedWhole.find(key);
       if (it == movedWhole.end()) {
         std::wstring from = staging.Staged(roots[i]), to = prefix + roots[i];
-        bool moved = MoveFileW(from.c_str(), to.c_str()) != 0;
-        if (moved) log.Add(InstallLog::Placed, to, from);
+        bool moved = true;
+        if (swapped[i]) {
+          // A folder with a file in use cannot be renamed: its files then go one by one.
+          std::wstring aside = staging.FolderAside();
+          moved = MoveFileW(Extended(to).c_str(), aside.c_str()) != 0;
+          if (moved) log.Add(InstallLog::MovedFolderAside, Extended(to), aside);
+        }
+        if (moved) {
+          moved = MoveFileW(from.c_str(), Extended(to).c_str()) != 0;
+          if (moved) {
+            log.Add(InstallLog::Placed, Extended(to), from);
+          } else if (swapped[i]) {
+            log.Undo();
+            *why = "无法替换“" + ToAnsi(roots[i]) + "”";
+            return false;
+          }
+        }
         it = movedWhole.emplace(key, moved).first;
       }
       if (it->second) continue;
@@ -404,7 +467,7 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
     }
     log.Add(InstallLog::Placed, destination, staged);
   }
-  log.DropReplaced();
+  *replaced = log.ReplacedAny();
   return true;
 }
 
@@ -544,12 +607,21 @@ ExtractResult ExtractPackage(const std::string& archivePath, const std::string& 
   }
   zip.reset();
 
-  if (!MoveIntoPlace(plan, prefix, staging, &result.error)) return result;
+  bool replaced = false;
+  if (!MoveIntoPlace(plan, prefix, staging, &result.error, &replaced)) return result;
   result.ok = true;
   result.installed = static_cast<int>(plan.size());
-  staging.Remove();  // before 100: the last progress event may end the process
+  // Deleting what was replaced takes a while for many files and changes nothing the user
+  // sees: it is left to RemoveLeftover. Before 100: the last progress event may end the process.
+  if (replaced) result.leftover = staging.Release();
+  else staging.Remove();
   report(100);
   return result;
+}
+
+void RemoveLeftover(ExtractResult& result) {
+  if (!result.leftover.empty()) RemoveTree(Extended(result.leftover));
+  result.leftover.clear();
 }
 
 }  // namespace updater

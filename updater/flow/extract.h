@@ -12,6 +12,7 @@ struct ExtractResult {
   int entries = 0;                   // entries in the archive
   int installed = 0;                 // files and folders put in place
   std::vector<std::string> skipped;  // entry names refused as unsafe (code page 936)
+  std::wstring leftover;             // staging folder that still holds the replaced files
 };
 
 // Entry names that could reach outside the target folder or a device: absolute, drive,
@@ -26,7 +27,14 @@ bool IsSafeEntryName(const std::wstring& name);
 // failure while moving puts the previous files back. `progress` gets the percentage of
 // entries done after each entry (at most 99) and then 100 once everything is in place; a
 // failed extraction never reports 100.
+//
+// Existing folders whose every file the package replaces are swapped whole. The replaced
+// files stay in the staging folder named by `leftover`, for RemoveLeftover; what is left
+// there when the process ends, the program's next start removes.
 ExtractResult ExtractPackage(const std::string& archivePath, const std::string& targetDir,
                              const std::function<void(int)>& progress = {});
+
+// Deletes the replaced files of a successful extraction (as far as none is in use).
+void RemoveLeftover(ExtractResult& result);
 
 }  // namespace updater
