@@ -21,18 +21,8 @@ bool BytesOfHex(const std::string& hex, size_t digits, std::vector<unsigned char
   return true;
 }
 
-struct AlgorithmTraits {
-  using Value = BCRYPT_ALG_HANDLE;
-  static Value Invalid() { return nullptr; }
-  static bool Valid(Value h) { return h != nullptr; }
-  static void Close(Value h) { BCryptCloseAlgorithmProvider(h, 0); }
-};
-struct KeyTraits {
-  using Value = BCRYPT_KEY_HANDLE;
-  static Value Invalid() { return nullptr; }
-  static bool Valid(Value h) { return h != nullptr; }
-  static void Close(Value h) { BCryptDestroyKey(h); }
-};
+void DestroyKey(BCRYPT_KEY_HANDLE h) { BCryptDestroyKey(h); }
+using KeyHandle = UniqueHandle<NullAbsentTraits<BCRYPT_KEY_HANDLE, DestroyKey>>;
 
 }  // namespace
 
@@ -55,20 +45,19 @@ std::string HexOf(const std::string& bytes) {
 }
 
 Sha256::Sha256() {
-  failed_ = BCryptOpenAlgorithmProvider(&algorithm_, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0 ||
-            BCryptCreateHash(algorithm_, &hash_, nullptr, 0, nullptr, 0, 0) != 0;
-}
-
-Sha256::~Sha256() {
-  if (hash_) BCryptDestroyHash(hash_);
-  if (algorithm_) BCryptCloseAlgorithmProvider(algorithm_, 0);
+  BCRYPT_ALG_HANDLE algorithm = nullptr;
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  failed_ = BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0;
+  algorithm_.reset(failed_ ? nullptr : algorithm);
+  failed_ = failed_ || BCryptCreateHash(algorithm_.get(), &hash, nullptr, 0, nullptr, 0, 0) != 0;
+  hash_.reset(failed_ ? nullptr : hash);
 }
 
 void Sha256::Add(const void* data, size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);
   while (!failed_ && size > 0) {
     ULONG piece = static_cast<ULONG>(size > (1u << 30) ? (1u << 30) : size);
-    failed_ = BCryptHashData(hash_, const_cast<PUCHAR>(p), piece, 0) != 0;
+    failed_ = BCryptHashData(hash_.get(), const_cast<PUCHAR>(p), piece, 0) != 0;
     p += piece;
     size -= piece;
   }
@@ -76,7 +65,7 @@ void Sha256::Add(const void* data, size_t size) {
 
 std::string Sha256::FinishBytes() {
   unsigned char digest[32];
-  if (failed_ || BCryptFinishHash(hash_, digest, sizeof digest, 0) != 0) return {};
+  if (failed_ || BCryptFinishHash(hash_.get(), digest, sizeof digest, 0) != 0) return {};
   failed_ = true;  // a finished hash takes no more data
   return std::string(reinterpret_cast<char*>(digest), sizeof digest);
 }
@@ -96,7 +85,7 @@ bool VerifySignature(const std::string& data, const std::string& signatureText, 
   std::string digest = hash.FinishBytes();
   if (digest.empty()) return false;
 
-  UniqueHandle<AlgorithmTraits> algorithm;
+  BCryptAlgorithm algorithm;
   {
     BCRYPT_ALG_HANDLE h = nullptr;
     if (BCryptOpenAlgorithmProvider(&h, BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0) != 0) return false;
@@ -107,7 +96,7 @@ bool VerifySignature(const std::string& data, const std::string& signatureText, 
   header->dwMagic = BCRYPT_ECDSA_PUBLIC_P256_MAGIC;
   header->cbKey = static_cast<ULONG>(point.size() / 2);
   std::copy(point.begin(), point.end(), blob.begin() + sizeof(BCRYPT_ECCKEY_BLOB));
-  UniqueHandle<KeyTraits> key;
+  KeyHandle key;
   {
     BCRYPT_KEY_HANDLE h = nullptr;
     // A point that is not on the curve is refused here.

@@ -18,7 +18,6 @@ bool IsHexDigits(const std::string& text, size_t digits);
 class Sha256 {
 public:
   Sha256();
-  ~Sha256();
   Sha256(const Sha256&) = delete;
   Sha256& operator=(const Sha256&) = delete;
   void Add(const void* data, size_t size);
@@ -28,8 +27,8 @@ public:
   std::string FinishHex();
 
 private:
-  BCRYPT_ALG_HANDLE algorithm_ = nullptr;
-  BCRYPT_HASH_HANDLE hash_ = nullptr;
+  BCryptAlgorithm algorithm_;
+  BCryptHash hash_;
   bool failed_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "toolkit/caught.h"
 #include "toolkit/handle.h"
 #include "toolkit/url.h"
 
@@ -16,21 +17,6 @@ namespace {
 const DWORD kConnectTimeoutMs = 5000;
 const DWORD kReceiveTimeoutMs = 5000;
 const int kMaxRedirects = 5;
-
-class InternetHandle {
-public:
-  explicit InternetHandle(HINTERNET h) : h_(h) {}
-  ~InternetHandle() {
-    if (h_) InternetCloseHandle(h_);
-  }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-  HINTERNET get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-
-private:
-  HINTERNET h_;
-};
 
 // Wine honours the time-outs only on the connection and request handles.
 void SetTimeouts(HINTERNET h) {
@@ -66,10 +52,10 @@ HttpResult FetchOnce(const std::string& url, const HttpOptions& options, std::st
     return result;
   }
   result.failure = HttpFailure::Unreachable;
-  InternetHandle session(InternetOpenA("Repliqo", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  tk::InternetHandle session(InternetOpenA("Repliqo", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session) return result;
   SetTimeouts(session.get());
-  InternetHandle connection(InternetConnectA(session.get(), parts.host.c_str(), parts.port, nullptr, nullptr,
+  tk::InternetHandle connection(InternetConnectA(session.get(), parts.host.c_str(), parts.port, nullptr, nullptr,
                                              INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return result;
   SetTimeouts(connection.get());
@@ -77,7 +63,7 @@ HttpResult FetchOnce(const std::string& url, const HttpOptions& options, std::st
                 INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH |
                 INTERNET_FLAG_NO_AUTO_REDIRECT;
   if (parts.secure) flags |= INTERNET_FLAG_SECURE;
-  InternetHandle request(HttpOpenRequestA(connection.get(), "GET", parts.object.c_str(), nullptr, nullptr, nullptr,
+  tk::InternetHandle request(HttpOpenRequestA(connection.get(), "GET", parts.object.c_str(), nullptr, nullptr, nullptr,
                                           flags, 0));
   if (!request) return result;
   SetTimeouts(request.get());
@@ -157,6 +143,7 @@ DWORD WINAPI RunJob(void* parameter) {
   try {
     (*job)->result = FetchFollowing((*job)->url, (*job)->options);
   } catch (...) {
+    RecordCaught("HttpFetch thread");
     (*job)->result = Failed(HttpFailure::Unreachable);
   }
   return 0;
@@ -182,6 +169,7 @@ HttpResult HttpFetch(const std::string& url, const HttpOptions& options) {
     if (WaitForSingleObject(thread.get(), wait) != WAIT_OBJECT_0) return Failed(HttpFailure::TimedOut);
     return job->result;
   } catch (...) {
+    RecordCaught("HttpFetch");
     return Failed(HttpFailure::Unreachable);
   }
 }

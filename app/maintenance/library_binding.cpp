@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/shell/main_window.h"
+#include "app/program/main_window.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"

@@ -24,8 +24,9 @@ UpdateOffer FetchUpdateOffer(const std::string& baseUrl);
 // On the GUI thread: 1 when the user accepted the announced update, 0 when none is announced;
 // ends the program when the user declines.
 int AskAboutUpdate(const UpdateOffer& offer);
-// Both in turn.
-int CheckForUpdate(const std::string& baseUrl);
+// At start-up: removes an earlier update's leftovers in the run directory and fetches the
+// offer on a thread of its own; the main window asks about it once the answer is in.
+void StartUpdateCheck(const std::string& baseUrl, const std::string& runDirectory);
 // Starts the updater through the Testing export of bin\update.dll.
 void StartUpdater();
 

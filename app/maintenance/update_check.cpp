@@ -1,14 +1,45 @@
+#include <windows.h>
+
+#include <memory>
+
 #include "app/maintenance/library_binding.h"
 #include "app/maintenance/maintenance.h"
+#include "app/maintenance/update_leftovers.h"
 #include "app/maintenance/value_between.h"
-#include "app/shell/main_window.h"
+#include "app/program/main_window.h"
+#include "toolkit/caught.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"
+#include "toolkit/handle.h"
 #include "toolkit/signed_fetch.h"
-#include "toolkit/update_key.h"
+#include "toolkit/update_site.h"
 
 namespace app {
+namespace {
+
+struct CheckJob {
+  std::string baseUrl;
+  std::string runDirectory;
+};
+
+// The check's thread: leftovers first (deleting many files must not hold the window), then
+// the fetches; the answer goes to the main window's thread, which owns the prompt.
+DWORD WINAPI RunUpdateCheck(void* parameter) {
+  std::unique_ptr<CheckJob> job(static_cast<CheckJob*>(parameter));
+  try {
+    RemoveUpdateLeftovers(job->runDirectory);
+    UpdateOffer offer = FetchUpdateOffer(job->baseUrl);
+    MainWindow().Post([offer] {
+      if (AskAboutUpdate(offer) == 1) StartUpdater();
+    });
+  } catch (...) {
+    tk::RecordCaught("update check thread");
+  }
+  return 0;
+}
+
+}  // namespace
 
 UpdateOffer FetchUpdateOffer(const std::string& baseUrl) {
   // Both files come signed or count as not fetched; together they take at most the bound.
@@ -30,7 +61,11 @@ int AskAboutUpdate(const UpdateOffer& offer) {
   tk::EndProgram(0);
 }
 
-int CheckForUpdate(const std::string& baseUrl) { return AskAboutUpdate(FetchUpdateOffer(baseUrl)); }
+void StartUpdateCheck(const std::string& baseUrl, const std::string& runDirectory) {
+  auto* job = new CheckJob{baseUrl, runDirectory};
+  tk::Handle thread(CreateThread(nullptr, 0, RunUpdateCheck, job, 0, nullptr));
+  if (!thread) delete job;
+}
 
 void StartUpdater() {
   using Testing = BOOL (*)();

@@ -2,20 +2,18 @@
 
 #include <string>
 
+#include "app/info/about_help.h"
 #include "app/maintenance/maintenance.h"
-#include "app/maintenance/update_leftovers.h"
-#include "app/shell/about.h"
+#include "app/program/program.h"
+#include "app/program/resource_ids.h"
 #include "app/shell/delivery_hooks.h"
-#include "app/shell/program.h"
-#include "app/shell/resource_ids.h"
-#include "app/shell/update_address.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/raw_editor.h"
 #include "build_settings.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"
-#include "toolkit/update_location.h"
+#include "toolkit/update_site.h"
 
 namespace app {
 
@@ -59,9 +57,8 @@ void OnCreated(tk::Form& form) {
     form.SetCursor(id, controlCursor);
   // 7. Memory optimisation.
   ApplyOptimizationSetting(tk::IniRead(kConfigFile, kConfigSection, "Optimization"));
-  // 8. The update check, once an earlier update's leftovers are gone.
-  RemoveUpdateLeftovers(runDirectory);
-  if (CheckForUpdate(tk::UpdateFolderUrl(UpdateServerAddress())) == 1) StartUpdater();
+  // 8. The update check, beside the window: the prompt comes when the answer is in.
+  StartUpdateCheck(tk::UpdateFolderUrl(), runDirectory);
 }
 
 tk::FormLayout MainWindowLayout() {
@@ -126,12 +123,11 @@ tk::FormLayout MainWindowLayout() {
 }  // namespace
 
 // Lives for the whole run; the program ends through EndProgram, never by destroying it.
-tk::Form& MainWindow() {
+bool LoadMainWindow() {
   static tk::Form* form = new tk::Form(MainWindowLayout());
-  return *form;
+  SetMainWindow(*form);
+  return form->Load(nullptr, false);
 }
-
-bool LoadMainWindow() { return MainWindow().Load(nullptr, false); }
 
 bool ConfirmExit() {
   return tk::MessageBox("退出后本系统将无法继续为您服务，请问是否确定要退出？", 33, "询问", MainWindow().Handle()) ==

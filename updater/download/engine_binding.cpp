@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "toolkit/files.h"
+
 namespace upd {
 
 TaskParamRecord taskParam;
@@ -50,17 +52,11 @@ namespace {
 
 constexpr const char* kEngineFile = "xldl.dll";
 
-[[noreturn]] void FatalEngineError(const std::string& message) {
-  MessageBoxA(nullptr, message.c_str(), "Error", MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
-  ExitProcess(kEngineFatalExitCode);
-}
+void (*fatalErrorBox)(const std::string&) = ShowEngineErrorBox;
 
-std::string ProgramFolder() {
-  char path[MAX_PATH * 4];
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string dir(path, n < sizeof path ? n : 0);
-  size_t slash = dir.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : dir.substr(0, slash);
+[[noreturn]] void FatalEngineError(const std::string& message) {
+  fatalErrorBox(message);
+  ExitProcess(kEngineFatalExitCode);
 }
 
 std::mutex bindingLock;
@@ -72,7 +68,7 @@ FARPROC EngineExport(const char* name, FARPROC& cached) {
   if (cached) return cached;
   if (!engine) {
     // Only the program's own folder: never the current directory or the search path.
-    std::string path = ProgramFolder() + "\\" + kEngineFile;
+    std::string path = tk::RunDirectory() + "\\" + kEngineFile;
     engine = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!engine) {
       FatalEngineError(std::string("运行时错误：无法加载动态链接库 ") + kEngineFile + "（调用命令 " + name + "）。");
@@ -100,6 +96,14 @@ FARPROC initExport, createExport, startExport, queryExport;
 
 }  // namespace
 
+void ShowEngineErrorBox(const std::string& message) {
+  MessageBoxA(nullptr, message.c_str(), "Error", MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+void SetFatalErrorBox(void (*showBox)(const std::string& message)) {
+  fatalErrorBox = showBox ? showBox : ShowEngineErrorBox;
+}
+
 BOOL EngineInit() { return CallEngine("XL_Init", initExport, nullptr, 0); }
 
 DWORD EngineCreateTask(DWORD paramAddress) {
@@ -115,11 +119,6 @@ BOOL EngineStartTask(DWORD task) {
 BOOL EngineQueryTaskInfo(DWORD task, DWORD infoAddress) {
   DWORD args[] = {task, infoAddress};
   return CallEngine("XL_QueryTaskInfoEx", queryExport, args, 2);
-}
-
-std::string PackageFileName(const std::string& url) {
-  size_t slash = url.rfind('/');
-  return slash == std::string::npos ? url : url.substr(slash + 1);
 }
 
 bool StartPackageTask(const std::string& url, const std::string& fileName, const std::string& saveDirectory) {

@@ -21,8 +21,6 @@ BOOL EngineStartTask(DWORD task);
 // Non-zero when the engine filled the information record.
 BOOL EngineQueryTaskInfo(DWORD task, DWORD infoAddress);
 
-// The part of the address after its last "/" (the whole address without one).
-std::string PackageFileName(const std::string& url);
 // On the download thread, after EngineInit: defines taskParam for the package (resumable,
 // replacing an existing file), creates and starts the task, then defines taskInfo. False
 // when the engine refused the task (no handle), which is then neither started nor watched.
@@ -34,5 +32,11 @@ BOOL QueryTaskProgress();
 
 // Exit code of the process after a fatal engine error.
 constexpr UINT kEngineFatalExitCode = 1;
+
+// The fatal error's box, on the calling thread.
+void ShowEngineErrorBox(const std::string& message);
+// Replaces how the fatal error's box is shown (by default ShowEngineErrorBox): a window whose
+// workers call the engine has it shown on its own GUI thread, returning once it is closed.
+void SetFatalErrorBox(void (*showBox)(const std::string& message));
 
 }  // namespace upd

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "toolkit/crypto.h"
+#include "toolkit/file_names.h"
 #include "toolkit/files.h"
 #include "toolkit/handle.h"
+#include "toolkit/text.h"
+#include "toolkit/update_files.h"
 
 namespace updater {
 namespace {
@@ -31,10 +34,8 @@ std::string QuotedForScript(const std::string& text) {
 }  // namespace
 
 bool IsPlainFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (unsigned char c : name)
-    if (c < 32 || c == 127 || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
-  return true;
+  std::wstring wide;
+  return tk::ToWide(name.data(), name.size(), tk::kCodePage936, true, &wide) && tk::IsPlainFileName(wide);
 }
 
 std::string WebAddressToOpen(const std::string& value) {
@@ -59,11 +60,11 @@ std::string CleanupScriptText(const std::string& directory, const std::string& p
          "  Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
          "  Wscript.Sleep(1000)\r\n"
          "  fso.DeleteFile(\"" + QuotedForScript(directory + packageName) + "\")\r\n"
-         "  fso.DeleteFile(\"" + QuotedForScript(directory + "tem.vbs") + "\")";
+         "  fso.DeleteFile(\"" + QuotedForScript(directory + tk::kCleanupScriptName) + "\")";
 }
 
 std::string WriteCleanupScript(const std::string& directory, const std::string& packageName) {
-  std::string path = directory + "tem.vbs";
+  std::string path = directory + tk::kCleanupScriptName;
   // A hidden file cannot be replaced by a plain create: clear what an earlier run left.
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!tk::WriteWholeFile(path, CleanupScriptText(directory, packageName))) return {};

@@ -6,19 +6,19 @@
 
 #include <string>
 
-#include "app/delivery/wait_pumped.h"
+#include "toolkit/caught.h"
 #include "toolkit/files.h"
 #include "toolkit/form.h"
 #include "toolkit/handle.h"
 #include "toolkit/signed_fetch.h"
-#include "toolkit/update_key.h"
+#include "toolkit/update_site.h"
 #include "toolkit/version.h"
+#include "toolkit/wait_pumped.h"
 #include "updater/download/engine_binding.h"
 #include "updater/flow/extract.h"
 #include "updater/flow/manifest.h"
 #include "updater/flow/progress.h"
 #include "updater/flow/safe_forms.h"
-#include "updater/flow/server_address.h"
 #include "updater/flow/update_messages.h"
 #include "updater/flow/update_policy.h"
 
@@ -29,15 +29,29 @@ namespace {
 using tk::Event;
 using tk::Kind;
 
-// Program-wide texts of the updater, set by the download thread.
-std::string packageUrl;
-std::string packageName;
-std::string saveDirectory;
-std::string packageSha256;
+// What the updater learns on its way, shared by its handlers and its two worker threads.
+// A worker reaches the window only through posted closures.
+struct Update {
+  tk::Form* form = nullptr;
+  std::string packageName;
+  std::string saveDirectory;
+  std::string packageSha256;
+  bool installing = false;  // GUI thread only: while true the window refuses to close
+};
 
 void ShowState(tk::Form& form, const std::string& suffix) { form.SetText(0, UpdaterBaseTitle() + suffix); }
 
-tk::Form& Window();
+// Posts a caption change from a worker.
+void PostState(Update& update, std::string suffix) {
+  update.form->Post([&update, suffix] { ShowState(*update.form, suffix); });
+}
+
+// Starts `entry` on a thread of its own (its handle is not kept).
+bool StartWorker(LPTHREAD_START_ROUTINE entry, Update& update) {
+  DWORD id = 0;
+  tk::Handle thread(CreateThread(nullptr, 0, entry, &update, 0, &id));
+  return static_cast<bool>(thread);
+}
 
 // Why nothing is downloaded when the manifest did not come signed.
 std::string RefusalOf(const tk::SignedFile& fetched) {
@@ -49,74 +63,121 @@ std::string RefusalOf(const tk::SignedFile& fetched) {
 }
 
 // Download thread: the manifest, then the package download through the engine.
-DWORD WINAPI RunUpdate(void*) {
+DWORD WINAPI RunUpdate(void* parameter) {
   try {
-    tk::Form& form = Window();
+    Update& update = *static_cast<Update*>(parameter);
+    tk::Form& form = *update.form;
     // Nothing of an unsigned manifest is shown or opened.
-    tk::SignedFile fetched = tk::FetchSignedFile(UpdateBaseUrl() + "date.txt", tk::UpdatePublicKey(),
+    tk::SignedFile fetched = tk::FetchSignedFile(tk::UpdateFolderUrl() + "date.txt", tk::UpdatePublicKey(),
                                                  GetTickCount64() + tk::kUpdateFetchBoundMs);
     if (!fetched.ok()) {
-      ShowState(form, RefusalOf(fetched));
+      PostState(update, RefusalOf(fetched));
       return 0;
     }
     Manifest manifest = ReadManifest(fetched.bytes);
-    form.SetText(kCurrentVersionLabel, "当前版本：" + manifest.oldVersion);
-    form.SetText(kLatestVersionLabel, "最新版本：" + manifest.newVersion);
+    form.Post([&form, oldVersion = manifest.oldVersion, newVersion = manifest.newVersion] {
+      form.SetText(kCurrentVersionLabel, "当前版本：" + oldVersion);
+      form.SetText(kLatestVersionLabel, "最新版本：" + newVersion);
+    });
     if (manifest.popup == "yes") {
       // Only a web address is opened: any other text could start a program.
       std::string address = WebAddressToOpen(manifest.url);
-      if (!address.empty()) ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+      if (!address.empty())
+        form.PostAndWait([address] { ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL); });
     }
-    if (!manifest.notice.empty()) MessageBoxA(nullptr, manifest.notice.c_str(), "公告", MB_OK | MB_TASKMODAL);
+    // The notice holds this thread only, never the program's windows: no owner, and not task
+    // modal, which on the GUI thread would disable them.
+    if (!manifest.notice.empty())
+      form.PostAndWait([notice = manifest.notice] { MessageBoxA(nullptr, notice.c_str(), "公告", MB_OK); });
 
     upd::EngineInit();
-    PackagePlan plan = PlanPackage(manifest, UpdateBaseUrl(), tk::ProgramFileVersion());
+    PackagePlan plan = PlanPackage(manifest, tk::UpdateFolderUrl(), tk::ProgramFileVersion());
     if (!plan.refusal.empty()) {
-      ShowState(form, plan.refusal);
+      PostState(update, plan.refusal);
       return 0;
     }
-    packageUrl = plan.url;
-    saveDirectory = tk::RunDirectory();
-    packageName = plan.name;
-    packageSha256 = plan.sha256;
-    if (!upd::StartPackageTask(packageUrl, packageName, saveDirectory)) {
-      ShowState(form, kEngineRefusal);
+    update.saveDirectory = tk::RunDirectory();
+    update.packageName = plan.name;
+    update.packageSha256 = plan.sha256;
+    if (!upd::StartPackageTask(plan.url, update.packageName, update.saveDirectory)) {
+      PostState(update, kEngineRefusal);
       return 0;
     }
-    form.SetTimerPeriod(kProgressTimer, 1000);
+    form.Post([&form] { form.SetTimerPeriod(kProgressTimer, 1000); });
   } catch (...) {
+    tk::RecordCaught("updater download thread");
   }
   return 0;
 }
 
-void OnExtractionProgress(int percent) {
-  tk::Form& form = Window();
-  form.SetProgress(kProgressBar, percent);
-  if (form.Progress(kProgressBar) != 100) return;
+// The end of a completed installation, on the GUI thread: the caption says so for a while,
+// the clean-up script is handed to the shell, and the program ends.
+void FinishInstallation(Update& update) {
+  tk::Form& form = *update.form;
+  form.SetProgress(kProgressBar, 100);
   form.SetText(0, "安装完成，即将结束");
-  app::WaitPumped(2000, 1, 0);
+  tk::WaitPumped(2000, 1, 0);
   std::string directory = tk::RunDirectory() + "\\";
-  std::string script = WriteCleanupScript(directory, packageName);
+  std::string script = WriteCleanupScript(directory, update.packageName);
   if (!script.empty()) ShellExecuteA(nullptr, "open", script.c_str(), nullptr, "", SW_SHOWNORMAL);
-  app::WaitPumped(1000, 1, 0);
+  tk::WaitPumped(1000, 1, 0);
   ExitProcess(0);
 }
 
-void Install(tk::Form& form) {
-  Sleep(1000);
-  form.SetProgress(kProgressBar, 0);
-  std::string package = saveDirectory + "\\" + packageName;
-  if (!FileMatchesSha256(package, packageSha256)) {
-    // Not the package the maker signed for: nothing of it stays in the program folder.
-    tk::DeleteFileAt(package);
-    ShowState(form, kDamagedRefusal);
-    return;
-  }
-  ExtractResult result = ExtractPackage(package, saveDirectory + "\\", OnExtractionProgress);
-  if (!result.ok) ShowState(form, " [ 安装失败：" + result.error + " ]");
+// An installation that stopped short: the caption says why and the window may close again.
+void PostInstallationFailed(Update& update, std::string suffix) {
+  update.form->Post([&update, suffix] {
+    ShowState(*update.form, suffix);
+    update.installing = false;
+  });
 }
 
-void OnProgressTick(tk::Form& form) {
+// Installation thread: a pause once the download is complete, the digest check, then the
+// extraction, whose progress goes to the window as it advances.
+DWORD WINAPI RunInstallation(void* parameter) {
+  Update& update = *static_cast<Update*>(parameter);
+  try {
+    tk::Form& form = *update.form;
+    Sleep(1000);
+    form.Post([&form] { form.SetProgress(kProgressBar, 0); });
+    std::string package = update.saveDirectory + "\\" + update.packageName;
+    if (!FileMatchesSha256(package, update.packageSha256)) {
+      // Not the package the maker signed for: nothing of it stays in the program folder.
+      tk::DeleteFileAt(package);
+      PostInstallationFailed(update, kDamagedRefusal);
+      return 0;
+    }
+    int shown = 0;
+    auto progress = [&form, &shown](int percent) {
+      if (percent == shown || percent >= 100) return;  // 100 comes with the end below
+      shown = percent;
+      form.Post([&form, percent] { form.SetProgress(kProgressBar, percent); });
+    };
+    ExtractResult result = ExtractPackage(package, update.saveDirectory + "\\", progress);
+    if (!result.ok) {
+      PostInstallationFailed(update, " [ 安装失败：" + result.error + " ]");
+      return 0;
+    }
+    form.Post([&update, skipped = SkippedEntriesText(result.skipped)] {
+      if (!skipped.empty()) update.form->SetText(kFooterLabel, skipped);
+      FinishInstallation(update);
+    });
+    // While the window says the installation is done; what the end of the process cuts
+    // short, the next start removes.
+    RemoveLeftover(result);
+  } catch (...) {
+    tk::RecordCaught("updater installation thread");
+    try {
+      update.form->Post([&update] { update.installing = false; });
+    } catch (...) {
+      tk::RecordCaught("updater installation thread");
+    }
+  }
+  return 0;
+}
+
+void OnProgressTick(Update& update) {
+  tk::Form& form = *update.form;
   if (!upd::EngineQueryTaskInfo(upd::taskHandle, upd::taskInfo.Address())) return;
   const upd::TaskInfoRecord& info = upd::taskInfo;
   TaskFigures figures;
@@ -133,7 +194,7 @@ void OnProgressTick(tk::Form& form) {
   if (view.stopTimer) form.SetTimerPeriod(kProgressTimer, 0);
   if (view.stopTimer && !view.install) form.SetText(kFooterLabel, DownloadFailureText(info.fail_code()));
   if (view.install) {
-    Install(form);
+    if (!update.installing) update.installing = StartWorker(RunInstallation, update);
     return;
   }
   form.SetText(kSpeedLabel, view.speedLabel);
@@ -145,12 +206,16 @@ void OnProgressTick(tk::Form& form) {
   form.SetProgress(kProgressBar, view.barPosition);
 }
 
-void OnCreated(tk::Form&) {
-  DWORD id = 0;
-  tk::Handle thread(CreateThread(nullptr, 0, RunUpdate, nullptr, 0, &id));
+tk::Form& Window();
+
+// A fatal engine error met on a worker shows its box on the window's thread. Only when the
+// window is already gone does the box come from the worker itself, so that the reason the
+// program ends is still told.
+void ShowEngineErrorOnWindow(const std::string& message) {
+  if (!Window().PostAndWait([message] { upd::ShowEngineErrorBox(message); })) upd::ShowEngineErrorBox(message);
 }
 
-tk::FormLayout WindowLayout() {
+tk::FormLayout WindowLayout(Update& update) {
   tk::FormLayout layout;
   layout.caption = UpdaterBaseTitle();
   layout.width = 466;
@@ -169,15 +234,26 @@ tk::FormLayout WindowLayout() {
       {kProgressBar, Kind::ProgressBar, "", 24, 72, 382, 16, kFeedbackGroup},
       {kFooterLabel, Kind::Label, "Vantrel软件有限公司自动更新器", 8, 187, 440, 24},
   };
-  layout.events = {{kProgressTimer, Event::Tick, OnProgressTick}};
-  layout.created = OnCreated;
+  layout.events = {{kProgressTimer, Event::Tick, [&update](tk::Form&) { OnProgressTick(update); }}};
+  layout.created = [&update](tk::Form&) {
+    upd::SetFatalErrorBox(ShowEngineErrorOnWindow);
+    StartWorker(RunUpdate, update);
+  };
+  // While the installation runs the program ends with it: closing the window would only
+  // hide how far it got.
+  layout.mayClose = [&update](tk::Form&) { return !update.installing; };
   return layout;
 }
 
-// Never destroyed: the process may end inside one of its handlers.
+// Never destroyed: the process may end inside one of its handlers, and workers may still
+// post to it.
 tk::Form& Window() {
-  static tk::Form* form = new tk::Form(WindowLayout());
-  return *form;
+  static Update* update = [] {
+    auto* made = new Update;
+    made->form = new tk::Form(WindowLayout(*made));
+    return made;
+  }();
+  return *update->form;
 }
 
 }  // namespace
