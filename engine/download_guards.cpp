@@ -1,22 +1,12 @@
 #include "engine/download_guards.h"
 
-#include <vector>
-
+#include "engine/transfer_steps.h"
 #include "toolkit/handle.h"
 #include "toolkit/update_files.h"
 #include "toolkit/url.h"
 
 namespace xl {
 namespace {
-
-std::wstring HeaderText(HINTERNET request, DWORD which) {
-  DWORD bytes = 0;
-  HttpQueryInfoW(request, which, nullptr, &bytes, nullptr);
-  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || bytes == 0) return std::wstring();
-  std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
-  if (!HttpQueryInfoW(request, which, text.data(), &bytes, nullptr)) return std::wstring();
-  return std::wstring(text.data());
-}
 
 // Addresses reach here escaped (task set-up), so they are ASCII; anything else is refused.
 bool Ascii(const std::wstring& wide, std::string* narrow) {
@@ -40,10 +30,10 @@ std::wstring ValidatorPath(const std::wstring& partPath) {
 }  // namespace
 
 std::wstring ValidatorOf(HINTERNET request) {
-  std::wstring etag = HeaderText(request, HTTP_QUERY_ETAG);
+  std::wstring etag = QueryHeader(request, HTTP_QUERY_ETAG);
   // A weak ETag may not stand in If-Range.
   if (!etag.empty() && etag.compare(0, 2, L"W/") != 0) return etag;
-  return HeaderText(request, HTTP_QUERY_LAST_MODIFIED);
+  return QueryHeader(request, HTTP_QUERY_LAST_MODIFIED);
 }
 
 std::wstring ReadValidator(const std::wstring& partPath) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "toolkit/files.h"
+#include "toolkit/handle.h"
 #include "toolkit/update_files.h"
 
 namespace app {
@@ -11,8 +12,8 @@ namespace {
 // Removes a folder with everything in it, as far as it goes.
 void RemoveFolderTree(const std::string& folder) {
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
+  tk::FindHandle find(FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (find) {
     do {
       std::string name = found.cFileName;
       if (name == "." || name == "..") continue;
@@ -23,8 +24,8 @@ void RemoveFolderTree(const std::string& folder) {
         SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(child.c_str());
       }
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
+    } while (FindNextFileA(find.get(), &found));
+    find.reset();
   }
   SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
   RemoveDirectoryA(folder.c_str());
@@ -70,22 +71,23 @@ std::vector<std::string> FilesNamedByCleanupScript(const std::string& scriptText
 
 void RemoveUpdateLeftovers(const std::string& runDirectory) {
   const std::string directory = runDirectory + "\\";
-  const std::string script = directory + tk::kCleanupScriptName;
-  if (GetFileAttributesA(script.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    for (const std::string& package : FilesNamedByCleanupScript(tk::ReadWholeFile(script), directory)) {
-      RemoveFile(package);
-      RemoveFile(package + tk::kPartialSuffix);
-      RemoveFile(package + tk::kValidatorSuffix);
-    }
-    RemoveFile(script);
-  }
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((directory + tk::kStagingPrefix + "*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFolderTree(directory + found.cFileName);
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
+  tk::FindHandle find(FindFirstFileA((directory + tk::kStagingPrefix + "*").c_str(), &found));
+  if (find) {
+    do {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFolderTree(directory + found.cFileName);
+    } while (FindNextFileA(find.get(), &found));
+    find.reset();
+  }
+  // The script goes last: while it is there, a start cut short tries again.
+  const std::string script = directory + tk::kCleanupScriptName;
+  if (GetFileAttributesA(script.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  for (const std::string& package : FilesNamedByCleanupScript(tk::ReadWholeFile(script), directory)) {
+    RemoveFile(package);
+    RemoveFile(package + tk::kPartialSuffix);
+    RemoveFile(package + tk::kValidatorSuffix);
+  }
+  RemoveFile(script);
 }
 
 }  // namespace app

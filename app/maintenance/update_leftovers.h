@@ -4,9 +4,9 @@
 
 namespace app {
 
-// What an earlier update left in the program folder, removed at start-up: the clean-up
-// script tem.vbs and the package it names with that package's partial download (the script
-// host may be missing, so the script may never have run), and the updater's staging folders.
+// What an earlier update left in the program folder, removed at start-up: the updater's
+// staging folders, then the clean-up script tem.vbs and the package it names with that
+// package's partial download (the script host may be missing, so it may never have run).
 // A partial download without a finished update is kept: the next update continues it.
 void RemoveUpdateLeftovers(const std::string& runDirectory);
 

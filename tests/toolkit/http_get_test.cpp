@@ -120,10 +120,10 @@ TEST_F(HttpGetTest, RedirectsStayWithinTheOrigin) {
   const Case cases[] = {
       {"redirect/301/http_get/moved.txt", tk::HttpFailure::None},
       {"redirect/307/redirect/308/http_get/moved.txt", tk::HttpFailure::None},
-      {"elsewhere/302/127.0.0.1:" + port_ + "/http_get/moved.txt", tk::HttpFailure::None},  // the same origin spelled out
-      {"elsewhere/302/localhost:" + port_ + "/http_get/moved.txt", tk::HttpFailure::Redirected},  // another host name
+      {"elsewhere/302/127.0.0.1:" + testhttp::Port() + "/http_get/moved.txt", tk::HttpFailure::None},  // the same origin spelled out
+      {"elsewhere/302/localhost:" + testhttp::Port() + "/http_get/moved.txt", tk::HttpFailure::Redirected},  // another host name
       {"elsewhere/302/127.0.0.1:1/http_get/moved.txt", tk::HttpFailure::Redirected},  // another port
-      {"elsewhere/302/u@127.0.0.1:" + port_ + "/http_get/moved.txt", tk::HttpFailure::Redirected},
+      {"elsewhere/302/u@127.0.0.1:" + testhttp::Port() + "/http_get/moved.txt", tk::HttpFailure::Redirected},
       {"redirect/302/redirect/302/redirect/302/redirect/302/redirect/302/redirect/302/http_get/moved.txt",
        tk::HttpFailure::Redirected},  // too many
   };

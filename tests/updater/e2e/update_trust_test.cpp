@@ -94,6 +94,10 @@ TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
        updater::kForeignAddressRefusal, ""},
       {"https on the http server's host and port", fields("https://127.0.0.1:" + port + "/update-e2e/bound/pkg.zip", sha),
        nullptr, updater::kForeignAddressRefusal, ""},
+      {"reserved device name", fields("dl/CON", sha), nullptr, updater::kBadNameRefusal, ""},
+      // A name longer than the engine's task record holds: the engine refuses the task.
+      {"name the engine refuses", fields("dl/" + std::string(300, 'n') + ".zip", sha), nullptr, updater::kEngineRefusal,
+       ""},
       {"redirect to another origin",
        fields(testhttp::Url("/elsewhere/302/localhost:" + port + "/update-e2e/bound/pkg.zip"), sha), nullptr, kCancelled,
        updater::DownloadFailureText(ERROR_HTTP_REDIRECT_FAILED)},
