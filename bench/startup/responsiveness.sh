@@ -13,7 +13,7 @@ port="$(sed -n 's/^REPLIQO_TEST_HTTP_PORT:[A-Z]*=//p' "$build/CMakeCache.txt")"
 app="$build/bench-responsive-app"
 rm -rf "$app"
 cmake --install "$build" --prefix "$app" >/dev/null
-cp "$build/tests/update_e2e/variants/silent/Repliqo.exe" "$app/Repliqo.exe"
+cp "$build/tests/updater/e2e/variants/silent/Repliqo.exe" "$app/Repliqo.exe"
 server_root="$build/bench-responsive-http"
 pid_file="$server_root.pid"
 mkdir -p "$server_root"
