@@ -39,6 +39,9 @@ ControlClass ClassOf(const ControlDef& c) {
     case Kind::PictureBox: return {"STATIC", child | SS_BITMAP | SS_NOTIFY, 0};
     case Kind::HorizontalLine: return {"STATIC", child | SS_ETCHEDHORZ | SS_NOTIFY, 0};
     case Kind::ProgressBar: return {PROGRESS_CLASSA, child, 0};
+    case Kind::Custom:
+      return {c.windowClass ? c.windowClass : "STATIC", child | WS_TABSTOP | ((c.flags & kVScroll) ? WS_VSCROLL : 0),
+              WS_EX_CLIENTEDGE};
   }
   return {"STATIC", child, 0};
 }
@@ -238,8 +241,45 @@ void Form::DeleteItem(int id, int index) {
   if (HWND h = Item(id)) SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
 }
 
+void Form::ReplaceItems(int id, int first, int removed, const std::vector<std::string>& inserted) {
+  HWND h = Item(id);
+  if (!h) return;
+  // A few rows repaint only themselves; many at once repaint the list once.
+  const bool many = removed + inserted.size() > 16;
+  if (many) SendMessageA(h, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  for (int i = 0; i < removed; ++i) SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(first), 0);
+  int at = first;
+  for (const std::string& t : inserted)
+    SendMessageA(h, LB_INSERTSTRING, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(t.c_str()));
+  if (many) {
+    SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+}
+
 void Form::ClearList(int id) {
   if (HWND h = Item(id)) SendMessageA(h, LB_RESETCONTENT, 0, 0);
+}
+
+bool Form::TakeTypedCharacter(const MSG& msg) {
+  const int id = GetDlgCtrlID(msg.hwnd);
+  const ControlDef* c = DefOf(id);
+  if (!c || c->kind != Kind::ListBox || !(c->flags & kTypeAhead) || !layout_.typeAhead || Item(id) != msg.hwnd) return false;
+  if (msg.wParam < 0x20) return false;  // Backspace, Enter, Esc: the list's own handling
+  std::string typed;
+  if (msg.message == WM_IME_CHAR && msg.wParam > 0xFF) {
+    typed = {static_cast<char>(msg.wParam >> 8), static_cast<char>(msg.wParam & 0xFF)};  // lead byte high
+  } else {
+    typed.assign(1, static_cast<char>(msg.wParam & 0xFF));  // a double-byte character comes byte by byte
+  }
+  const int current = static_cast<int>(SendMessageA(msg.hwnd, LB_GETCURSEL, 0, 0));
+  const int row = layout_.typeAhead(*this, id, typed, current);
+  if (row >= 0 && row != current) {
+    SendMessageA(msg.hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    Fire(id, Event::Selected);
+  }
+  return true;
 }
 
 }  // namespace tk

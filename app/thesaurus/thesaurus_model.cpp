@@ -1,0 +1,171 @@
+#include "app/thesaurus/thesaurus_model.h"
+
+#include <windows.h>
+
+#include "app/thesaurus/store.h"
+#include "toolkit/files.h"
+
+namespace app {
+
+namespace {
+
+const char kReplyKey[] = "回答";
+
+}  // namespace
+
+RowChange DiffRows(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  RowChange change;
+  size_t head = 0;
+  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+  size_t tail = 0;
+  while (tail < before.size() - head && tail < after.size() - head &&
+         before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+    ++tail;
+  change.first = head;
+  change.removed = before.size() - head - tail;
+  change.inserted.assign(after.begin() + static_cast<std::ptrdiff_t>(head),
+                         after.end() - static_cast<std::ptrdiff_t>(tail));
+  return change;
+}
+
+void ApplyRowChange(std::vector<std::string>& rows, const RowChange& change) {
+  auto at = rows.begin() + static_cast<std::ptrdiff_t>(change.first);
+  at = rows.erase(at, at + static_cast<std::ptrdiff_t>(change.removed));
+  rows.insert(at, change.inserted.begin(), change.inserted.end());
+}
+
+namespace {
+
+// Whether the file exists, its size and its time of last writing.
+bool FileState(const std::string& path, unsigned long long* size, unsigned long long* written) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  *size = static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  *written = static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
+bool HasLoneCr(const std::string& bytes) {
+  for (size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 1))
+    if (at + 1 >= bytes.size() || bytes[at + 1] != '\n') return true;
+  return false;
+}
+
+}  // namespace
+
+void Thesaurus::RememberFileState() { present_ = !tk::IsBlank(path_) && FileState(path_, &size_, &written_); }
+
+bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore) {
+  unsigned long long size = 0, written = 0;
+  const bool present = FileState(path_, &size, &written);
+  if (present == present_ && (!present || (size == size_ && written == written_))) return false;
+  *rowsBefore = std::move(keywords_);
+  Load(path_);
+  return true;
+}
+
+void Thesaurus::Load(const std::string& path) {
+  path_ = path;
+  RememberFileState();
+  std::string bytes;
+  readable_ = tk::IsBlank(path) || tk::ReadExistingFile(path, &bytes);
+  rowsByPart_ = bytes.find('\0') == std::string::npos && !HasLoneCr(bytes);
+  if (!rowsByPart_) keywords_ = KeywordsOfBytes(bytes);
+  ini_ = tk::IniFile(std::move(bytes));
+  partRows_.clear();
+  if (rowsByPart_) {
+    keywords_.clear();
+    partRows_.resize(ini_.PartCount());
+    for (size_t i = 0; i < ini_.PartCount(); ++i) partRows_[i] = AppendKeywords(ini_.PartBytes(i), keywords_);
+  }
+}
+
+std::string Thesaurus::ReplyValue(const std::string& storedKeyword) const {
+  if (tk::IsBlank(storedKeyword)) return {};
+  return ini_.Value(storedKeyword, kReplyKey);
+}
+
+std::vector<std::string> Thesaurus::Replies(const std::string& storedKeyword) const {
+  return SplitReplies(ReplyValue(storedKeyword));
+}
+
+RowChange Thesaurus::UpdateRows(const std::vector<size_t>& changedParts) {
+  if (!rowsByPart_) {
+    std::vector<std::string> keywords = KeywordsOfBytes(ini_.Bytes());
+    RowChange change = DiffRows(keywords_, keywords);
+    keywords_ = std::move(keywords);
+    return change;
+  }
+  // The rows of the parts from the first changed to the last, before and after the change.
+  partRows_.resize(ini_.PartCount(), 0);
+  const size_t first = changedParts.front(), last = changedParts.back();
+  size_t start = 0;
+  for (size_t i = 0; i < first; ++i) start += partRows_[i];
+  size_t oldCount = 0;
+  for (size_t i = first; i <= last; ++i) oldCount += partRows_[i];
+  std::vector<std::string> before(keywords_.begin() + static_cast<std::ptrdiff_t>(start),
+                                  keywords_.begin() + static_cast<std::ptrdiff_t>(start + oldCount));
+  std::vector<std::string> after;
+  for (size_t i = first; i <= last; ++i) partRows_[i] = AppendKeywords(ini_.PartBytes(i), after);
+  RowChange change = DiffRows(before, after);
+  change.first += start;
+  ApplyRowChange(keywords_, change);
+  return change;
+}
+
+tk::SaveResult Thesaurus::Commit(const std::vector<size_t>& changedParts, const std::vector<std::string>* shownBefore,
+                                 RowChange* change) {
+  tk::SaveResult saved = tk::SaveFileAtomically(path_, ini_.Pieces(), replace_);
+  if (!saved) {
+    // The file is as it was: take it again as it is.
+    Load(path_);
+    if (change && shownBefore) *change = DiffRows(*shownBefore, keywords_);
+    return saved;
+  }
+  RememberFileState();
+  RowChange rows = UpdateRows(changedParts);
+  // Rows read afresh from a file another program changed: the change is against what was shown.
+  if (shownBefore) rows = DiffRows(*shownBefore, keywords_);
+  if (change) *change = std::move(rows);
+  return saved;
+}
+
+tk::SaveResult Thesaurus::SaveEntry(const std::string& typedKeyword, const std::vector<std::string>& replies,
+                                    RowChange* change) {
+  if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
+  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
+  const std::string section = EscapeKeyword(typedKeyword), value = JoinReplies(replies);
+  // CR LF in the keyword is escaped; a CR or LF standing alone (pasted text) is not, and
+  // would split the header or the value over two lines.
+  if ((section + value).find_first_of("\r\n") != std::string::npos) return {tk::SaveFailure::LineBreak, 0};
+  std::vector<std::string> shown;
+  const bool reloaded = ReloadIfChangedOnDisk(&shown);
+  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
+  return Commit(ini_.SetValue(section, kReplyKey, value), reloaded ? &shown : nullptr, change);
+}
+
+tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChange* change) {
+  if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
+  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
+  std::vector<std::string> shown;
+  const bool reloaded = ReloadIfChangedOnDisk(&shown);
+  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
+  std::vector<size_t> emptied = ini_.DeleteSection(storedKeyword);
+  if (emptied.empty()) {
+    if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
+    return {};
+  }
+  return Commit(emptied, reloaded ? &shown : nullptr, change);
+}
+
+Thesaurus& LoadedThesaurus() {
+  static Thesaurus thesaurus;
+  return thesaurus;
+}
+
+std::string ReplyText(const std::string& storedKeyword, size_t index) {
+  std::vector<std::string> replies = LoadedThesaurus().Replies(storedKeyword);
+  return index < replies.size() ? replies[index] : std::string();
+}
+
+}  // namespace app
