@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/http_fixture.h"
+#include "tests/support/update_signing.h"
 #include "toolkit/files.h"
 #include "toolkit/http.h"
+#include "toolkit/signed_fetch.h"
 
 namespace {
 
@@ -168,6 +170,48 @@ TEST_F(HttpGetTest, DeadlineHoldsAgainstSlowServers) {
   tk::HttpOptions options;
   options.deadline = GetTickCount64() + 10000;
   EXPECT_EQ(tk::HttpFetch(Url("http_get/trickled.txt"), options).body, std::string(200, 't'));
+}
+
+// A file counts as fetched only with a valid signature beside it, and the pair keeps to one
+// deadline.
+TEST_F(HttpGetTest, SignedFilesOnlyWithTheirSignature) {
+  const std::string text = "/oldversion=1.1/newversion=1.2/", key = testsign::PublicKey();
+  const std::string signature = testsign::Sign(text);
+  ASSERT_EQ(signature.size(), 128u);
+  Serve("signed.txt", text);
+  Serve("signed.txt.sig", signature);
+  Serve("unsigned.txt", text);
+  Serve("wrong.txt", text + " ");
+  Serve("wrong.txt.sig", signature);
+  Serve("short.txt", text);
+  Serve("short.txt.sig", signature.substr(0, 127));
+  Serve("huge.txt", text);
+  Serve("huge.txt.sig", signature + std::string(1000, '0'));
+  struct Case {
+    std::string path, key;
+    tk::SignedFetchFailure failure;
+  };
+  const Case cases[] = {
+      {"http_get/signed.txt", key, tk::SignedFetchFailure::None},
+      {"http_get/unsigned.txt", key, tk::SignedFetchFailure::BadSignature},
+      {"http_get/wrong.txt", key, tk::SignedFetchFailure::BadSignature},
+      {"http_get/short.txt", key, tk::SignedFetchFailure::BadSignature},
+      {"http_get/huge.txt", key, tk::SignedFetchFailure::BadSignature},
+      {"http_get/missing.txt", key, tk::SignedFetchFailure::Unreachable},
+      {"http_get/signed.txt", "", tk::SignedFetchFailure::NoKey},
+  };
+  for (const Case& c : cases) {
+    tk::SignedFile file = tk::FetchSignedFile(Url(c.path), c.key, GetTickCount64() + 10000);
+    EXPECT_EQ(file.failure, c.failure) << c.path;
+    EXPECT_EQ(file.bytes, c.failure == tk::SignedFetchFailure::None ? text : "") << c.path;
+  }
+  // The signature of a trickled file is not waited for past the deadline.
+  Serve("slow.txt", std::string(20, 's'));
+  ULONGLONG start = GetTickCount64();
+  tk::SignedFile slow = tk::FetchSignedFile(Url("trickle/1/http_get/slow.txt"), key, start + 3000);
+  EXPECT_EQ(slow.failure, tk::SignedFetchFailure::Unreachable);
+  EXPECT_EQ(slow.http, tk::HttpFailure::TimedOut);
+  EXPECT_LE(GetTickCount64() - start, 3500u);
 }
 
 }  // namespace
