@@ -3,6 +3,8 @@
 // program removes what an earlier update left (app/maintenance), the updater and the download
 // engine make them.
 
+#include <string>
+
 #define TK_WIDE_TEXT_(text) L##text
 #define TK_WIDE_TEXT(text) TK_WIDE_TEXT_(text)
 #define TK_STAGING_PREFIX ".update-staging-"
@@ -22,5 +24,9 @@ inline constexpr char kPartialSuffix[] = TK_PARTIAL_SUFFIX;
 inline constexpr wchar_t kPartialSuffixWide[] = TK_WIDE_TEXT(TK_PARTIAL_SUFFIX);
 inline constexpr char kValidatorSuffix[] = TK_VALIDATOR_SUFFIX;
 inline constexpr wchar_t kValidatorSuffixWide[] = TK_WIDE_TEXT(TK_VALIDATOR_SUFFIX);
+
+// Removes the staging folders in `folder` (a full path ending with a backslash, the "\\?\"
+// form for deep ones), with whatever an earlier installation left in them.
+void RemoveStagingFolders(const std::wstring& folder);
 
 }  // namespace tk

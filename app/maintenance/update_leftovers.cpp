@@ -3,33 +3,11 @@
 #include <windows.h>
 
 #include "toolkit/files.h"
-#include "toolkit/handle.h"
+#include "toolkit/text.h"
 #include "toolkit/update_files.h"
 
 namespace app {
 namespace {
-
-// Removes a folder with everything in it, as far as it goes.
-void RemoveFolderTree(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  tk::FindHandle find(FindFirstFileA((folder + "\\*").c_str(), &found));
-  if (find) {
-    do {
-      std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string child = folder + "\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveFolderTree(child);
-      } else {
-        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(child.c_str());
-      }
-    } while (FindNextFileA(find.get(), &found));
-    find.reset();
-  }
-  SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-  RemoveDirectoryA(folder.c_str());
-}
 
 void RemoveFile(const std::string& path) {
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -71,14 +49,7 @@ std::vector<std::string> FilesNamedByCleanupScript(const std::string& scriptText
 
 void RemoveUpdateLeftovers(const std::string& runDirectory) {
   const std::string directory = runDirectory + "\\";
-  WIN32_FIND_DATAA found;
-  tk::FindHandle find(FindFirstFileA((directory + tk::kStagingPrefix + "*").c_str(), &found));
-  if (find) {
-    do {
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFolderTree(directory + found.cFileName);
-    } while (FindNextFileA(find.get(), &found));
-    find.reset();
-  }
+  tk::RemoveStagingFolders(tk::WideFrom936(directory));
   // The script goes last: while it is there, a start cut short tries again.
   const std::string script = directory + tk::kCleanupScriptName;
   if (GetFileAttributesA(script.c_str()) == INVALID_FILE_ATTRIBUTES) return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "toolkit/files.h"
 #include "toolkit/handle.h"
 #include "toolkit/text.h"
 #include "toolkit/update_files.h"
@@ -218,7 +219,7 @@ ExtractResult ExtractPackage(const std::string& archivePath, const std::string& 
 }
 
 void RemoveLeftover(ExtractResult& result) {
-  if (!result.leftover.empty()) RemoveTree(Extended(result.leftover));
+  if (!result.leftover.empty()) tk::RemoveFolderTree(Extended(result.leftover));
   result.leftover.clear();
 }
 

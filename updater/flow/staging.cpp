@@ -1,5 +1,6 @@
 #include "updater/flow/staging.h"
 
+#include "toolkit/files.h"
 #include "toolkit/handle.h"
 #include "toolkit/update_files.h"
 
@@ -49,35 +50,8 @@ std::wstring Extended(const std::wstring& full) {
   return L"\\\\?\\" + full;
 }
 
-void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW found;
-  tk::FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &found));
-  if (find) {
-    do {
-      std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring child = folder + L"\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(child);
-      } else {
-        SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(child.c_str());
-      }
-    } while (FindNextFileW(find.get(), &found));
-    find.reset();
-  }
-  RemoveDirectoryW(folder.c_str());
-}
-
 // Staging folders of earlier runs keep replaced files that were still in use then.
-void RemoveStaleStaging(const std::wstring& prefix) {
-  WIN32_FIND_DATAW found;
-  tk::FindHandle find(FindFirstFileW((prefix + tk::kStagingPrefixWide + L"*").c_str(), &found));
-  if (!find) return;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(Extended(prefix + found.cFileName));
-  } while (FindNextFileW(find.get(), &found));
-}
+void RemoveStaleStaging(const std::wstring& prefix) { tk::RemoveStagingFolders(Extended(prefix)); }
 
 StagingFolder::StagingFolder(const std::wstring& prefix) {
   for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
@@ -92,7 +66,7 @@ StagingFolder::StagingFolder(const std::wstring& prefix) {
 }
 
 void StagingFolder::Remove() {
-  if (!path_.empty()) RemoveTree(Extended(path_));
+  if (!path_.empty()) tk::RemoveFolderTree(Extended(path_));
   path_.clear();
 }
 

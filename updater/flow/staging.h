@@ -20,8 +20,6 @@ std::wstring FoldedKey(const std::wstring& path);
 // The "\\?\" form of a full path, which lifts the length limit.
 std::wstring Extended(const std::wstring& full);
 
-// Removes a folder with its files and subfolders, as far as they can go.
-void RemoveTree(const std::wstring& folder);
 // Removes the staging folders of earlier runs inside the target `prefix` (ending in "\\").
 void RemoveStaleStaging(const std::wstring& prefix);
 
