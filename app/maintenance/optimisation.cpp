@@ -18,7 +18,7 @@ void SetOptimisation(tk::Form& main, int on) {
 void ToggleOptimisation(tk::Form& main) {
   int checked = main.MenuChecked(kMenuOptimisation);
   SetOptimisation(main, checked != 1 ? 1 : 0);
-  tk::IniWrite(kConfigFile, kConfigSection, "Optimization", checked == 1 ? "0" : "1");
+  tk::IniWrite(ConfigFile(), kConfigSection, "Optimization", checked == 1 ? "0" : "1");
 }
 
 void ApplyOptimizationSetting(const std::string& value) {

@@ -3,6 +3,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/program.h"
 #include "toolkit/events.h"
+#include "toolkit/folders.h"
 #include "toolkit/form.h"
 
 namespace {
@@ -22,6 +23,7 @@ int StartupRoutine() { return 0; }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
+    tk::RestrictLibrarySearch();
     tk::Initialize();
     tk::SetExitRoutine(ExitRoutine);
     StartupRoutine();

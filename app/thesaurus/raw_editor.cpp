@@ -2,6 +2,7 @@
 
 #include "app/delivery/wait_pumped.h"
 #include "app/shell/about.h"
+#include "app/shell/locations.h"
 #include "app/shell/program.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/store.h"
@@ -15,14 +16,15 @@ namespace {
 using tk::Event;
 using tk::Kind;
 
-constexpr const char* kThesaurusFile = ".\\data\\Thesaurus.db";
-constexpr const char* kWorkingCopy = ".\\data\\Thesaurus.ini";
+// The raw editor always works on the thesaurus of the shipped configuration.
+std::string ThesaurusFile() { return UserFile("data\\Thesaurus.db"); }
+std::string WorkingCopy() { return UserFile("data\\Thesaurus.ini"); }
 
 void EditorCreated(tk::Form& editor) {
   editor.SetCursor(0, windowCursor);
   for (int id : {kEditorText, kEditorHelpLink, kEditorSave, kEditorCancel}) editor.SetCursor(id, controlCursor);
-  editorWorkPath = kWorkingCopy;
-  editor.SetText(kEditorText, tk::BytesToText(tk::ReadWholeFile(kWorkingCopy)));
+  editorWorkPath = WorkingCopy();
+  editor.SetText(kEditorText, tk::BytesToText(tk::ReadWholeFile(WorkingCopy())));
 }
 
 // The working copy takes the thesaurus's place in one step, so that a failure at any moment
@@ -30,13 +32,13 @@ void EditorCreated(tk::Form& editor) {
 // the user's text.
 void SaveClicked(tk::Form& editor) {
   tk::DeleteFileAt(editorWorkPath);
-  if (!WriteWorkingCopy(kWorkingCopy, editor.Text(kEditorText))) {
+  if (!WriteWorkingCopy(WorkingCopy(), editor.Text(kEditorText))) {
     tk::MessageBox("无法写入词库的工作副本，词库未作修改。", 16, "Error", editor.Handle());
     return;
   }
   WaitPumped(100, 1, 0);
   WaitPumped(100, 1, 0);
-  if (!ReplaceThesaurusFile(editorWorkPath, kThesaurusFile)) {
+  if (!ReplaceThesaurusFile(editorWorkPath, ThesaurusFile())) {
     tk::MessageBox("无法替换词库文件，词库未作修改。", 16, "Error", editor.Handle());
     return;
   }
@@ -55,7 +57,7 @@ void HelpPressed(tk::Form&) { OpenHelp(); }
 }  // namespace
 
 void OpenRawEditor(tk::Form& main) {
-  CopyFileA(kThesaurusFile, kWorkingCopy, FALSE);
+  CopyFileA(ThesaurusFile().c_str(), WorkingCopy().c_str(), FALSE);
   tk::FormLayout layout;
   layout.caption = "数据库编辑器";
   layout.width = 340;

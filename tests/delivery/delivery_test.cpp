@@ -325,9 +325,9 @@ std::string replyText;
 std::string SelectedReply() { return replyText; }
 
 void WriteModes(const char* set, const char* hotkey) {
-  tk::DeleteFileAt(app::kConfigFile);
-  if (set) tk::IniWrite(app::kConfigFile, app::kConfigSection, "Set", set);
-  if (hotkey) tk::IniWrite(app::kConfigFile, app::kConfigSection, "Hotkey", hotkey);
+  tk::DeleteFileAt(app::ConfigFile());
+  if (set) tk::IniWrite(app::ConfigFile(), app::kConfigSection, "Set", set);
+  if (hotkey) tk::IniWrite(app::ConfigFile(), app::kConfigSection, "Hotkey", hotkey);
 }
 
 TEST(SendSelectedReply, TypesTheReplyAndPressesTheSendKeyOfTheMode) {
@@ -368,7 +368,7 @@ TEST(SendSelectedReply, TypesTheReplyAndPressesTheSendKeyOfTheMode) {
     EXPECT_EQ(chat.Log(), c.received) << "Set " << (c.set ? c.set : "absent") << " Hotkey "
                                       << (c.hotkey ? c.hotkey : "absent") << " reply \"" << c.reply << "\"";
   }
-  tk::DeleteFileAt(app::kConfigFile);
+  tk::DeleteFileAt(app::ConfigFile());
 }
 
 // Finds the visible message box of the thread, reads it and presses OK.
@@ -427,7 +427,7 @@ TEST(SendSelectedReply, WithoutAChatWindowTellsTheUserAndSendsNothing) {
     EXPECT_EQ(app::chatWindow, nullptr);
     EXPECT_EQ(chat.Log(), std::vector<Message>{});
   }
-  tk::DeleteFileAt(app::kConfigFile);
+  tk::DeleteFileAt(app::ConfigFile());
 }
 
 }  // namespace

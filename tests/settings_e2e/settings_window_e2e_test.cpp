@@ -173,9 +173,9 @@ TEST(SettingsWindow, WrongHotkeyAnswersAskAgain) {
   ASSERT_NE(settings, nullptr);
   ASSERT_TRUE(drv::Click(drv::Control(settings, kAutomatic)));
 
-  const char* wrong[] = {"3", "0", "", "12", nullptr /* Cancel */};
+  const char* wrong[] = {"3", "0", "", "12"};
   for (const char* answer : wrong) {
-    SCOPED_TRACE(answer ? std::string("answer \"") + answer + "\"" : std::string("Cancel"));
+    SCOPED_TRACE(std::string("answer \"") + answer + "\"");
     ASSERT_NO_FATAL_FAILURE(AnswerPrompt(p, settings, answer));
     drv::MessageBoxInfo error = p.app.WaitMessageBox();
     ASSERT_TRUE(error) << "no error box";
@@ -200,6 +200,68 @@ TEST(SettingsWindow, WrongHotkeyAnswersAskAgain) {
   EXPECT_EQ(p.Value("Hotkey"), "2");
   EXPECT_FALSE(p.app.FindMessageBox());
   ASSERT_TRUE(CloseSettings(p, settings));
+}
+
+// Cancel or Esc leaves the prompt at once, also after a wrong answer: the stored send mode
+// and key stay as they were and the window shows them again, also at the next opening.
+TEST(SettingsWindow, LeavingThePromptKeepsTheStoredModeAndKey) {
+  struct Case {
+    const char *set, *hotkey;
+    bool escape;          // Esc, else the Cancel button
+    bool wrongAnswerFirst;
+    bool manual, automatic;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"1", "0", false, false, true, false, ""},
+      {"1", "0", true, true, true, false, ""},
+      {"2", "1", true, false, false, true, kEnterLabel},
+      {"2", "2", false, true, false, true, kCtrlEnterLabel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("Set=") + c.set + " Hotkey=" + c.hotkey + (c.escape ? " Esc" : " Cancel") +
+                 (c.wrongAnswerFirst ? " after a wrong answer" : ""));
+    Program p;
+    ASSERT_TRUE(p.install.Ok());
+    ASSERT_TRUE(p.SetValue("Set", c.set));
+    ASSERT_TRUE(p.SetValue("Hotkey", c.hotkey));
+    ASSERT_NO_FATAL_FAILURE(Start(p));
+    HWND settings = OpenSettings(p);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(drv::Click(drv::Control(settings, kAutomatic)));
+    if (c.wrongAnswerFirst) {
+      ASSERT_NO_FATAL_FAILURE(AnswerPrompt(p, settings, "3"));
+      drv::MessageBoxInfo error = p.app.WaitMessageBox();
+      ASSERT_TRUE(error) << "no error box";
+      ASSERT_TRUE(drv::Answer(error.box, IDOK));
+    }
+    drv::InputBoxInfo box = p.app.WaitInputBox();
+    ASSERT_TRUE(box) << "no hotkey prompt";
+    if (c.escape) {
+      ASSERT_TRUE(drv::PressEsc(box.box));
+      ASSERT_TRUE(drv::WaitClosed(box.box));
+    } else {
+      ASSERT_TRUE(drv::Answer(box.box, IDCANCEL));
+    }
+    ASSERT_TRUE(drv::Settle(settings));
+    EXPECT_FALSE(p.app.FindMessageBox()) << "leaving the prompt is no wrong answer";
+    EXPECT_FALSE(p.app.FindInputBox()) << "not asked again";
+    EXPECT_EQ(Checked(settings, kManual), c.manual);
+    EXPECT_EQ(Checked(settings, kAutomatic), c.automatic);
+    EXPECT_EQ(ShownHotkey(settings), c.label);
+    EXPECT_EQ(p.Value("Set"), c.set);
+    EXPECT_EQ(p.Value("Hotkey"), c.hotkey);
+    ASSERT_TRUE(CloseSettings(p, settings));
+
+    settings = OpenSettings(p);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(Checked(settings, kManual), c.manual);
+    EXPECT_EQ(Checked(settings, kAutomatic), c.automatic);
+    EXPECT_EQ(ShownHotkey(settings), c.label);
+    ASSERT_TRUE(CloseSettings(p, settings));
+    EXPECT_EQ(p.Value("Set"), c.set);
+    EXPECT_EQ(p.Value("Hotkey"), c.hotkey);
+  }
 }
 
 // 1 and 2 store automatic mode with that key at once and show it; so does the next opening.

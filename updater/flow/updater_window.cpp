@@ -8,6 +8,7 @@
 
 #include "app/delivery/wait_pumped.h"
 #include "toolkit/files.h"
+#include "toolkit/folders.h"
 #include "toolkit/form.h"
 #include "toolkit/handle.h"
 #include "toolkit/http.h"
@@ -49,6 +50,13 @@ DWORD WINAPI RunUpdate(void*) {
     }
     if (!manifest.notice.empty()) MessageBoxA(nullptr, manifest.notice.c_str(), "公告", MB_OK | MB_TASKMODAL);
 
+    // The package is installed over the program folder: where that cannot be written (an
+    // installation under Program Files run by a standard user) say so before downloading.
+    if (!tk::IsFolderWritable(tk::RunDirectory())) {
+      ShowState(form, kUnwritableCaption);
+      form.SetText(kFooterLabel, kUnwritableNotice);
+      return 0;
+    }
     upd::EngineInit();
     packageUrl = manifest.packageUrl;
     saveDirectory = tk::RunDirectory();
