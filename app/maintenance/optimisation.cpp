@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/maintenance/library_binding.h"
 #include "app/maintenance/maintenance.h"
 #include "app/shell/main_window.h"
@@ -8,9 +10,16 @@ namespace app {
 
 namespace {
 
+// The timer is asked for a 1 ms period, yet a walk over every process with a trim of each
+// costs the whole desktop page faults: no more than one walk a second.
+constexpr UINT kAskedPeriodMs = 1;
+constexpr UINT kShortestTrimPeriodMs = 1000;
+
+UINT TrimPeriod(UINT askedMs) { return askedMs == 0 ? 0 : std::max(askedMs, kShortestTrimPeriodMs); }
+
 void SetOptimisation(tk::Form& main, int on) {
   main.SetMenuChecked(kMenuOptimisation, on);
-  main.SetTimerPeriod(kOptimisationTimer, on ? 1 : 0);
+  main.SetTimerPeriod(kOptimisationTimer, TrimPeriod(on ? kAskedPeriodMs : 0));
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST(Libraries, PluginAtTheCurrentDriveRootIsNeverLoaded) {
   const std::string drive = drv::EnvVar("REPLIQO_PLANTED_DRIVE");
   ASSERT_FALSE(drive.empty());
   const std::string planted = drive + "\\plugin\\Kestrum.dll", marker = drive + "\\plugin\\loaded";
-  ASSERT_TRUE(drv::CopyTree(drv::JoinPath(drv::TestBinDir(), "planted\\Kestrum.dll"), planted));
+  ASSERT_TRUE(drv::CopyTree(drv::JoinPath(drv::TestBinDir(), "recording\\Kestrum.dll"), planted));
   ASSERT_TRUE(drv::WriteFileBytes(drive + "\\work\\keep", ""));
   drv::RemovePath(marker);
 
