@@ -1,6 +1,6 @@
 #pragma once
-// One download of the engine: the task's setup, taken from the parameter record, and the
-// worker that fetches it over HTTP(S) into a temporary file beside its final name.
+// One download of the engine: the worker that fetches its setup's address over HTTP(S) into
+// a temporary file beside its final name, and the state callers read.
 #include <windows.h>
 
 #include <cstdint>
@@ -8,26 +8,10 @@
 #include <string>
 
 #include "engine/task_records.h"
+#include "engine/task_setup.h"
+#include "toolkit/handle.h"
 
 namespace xl {
-
-struct TaskSetup {
-  std::wstring url;  // http:// or https://, non-ASCII characters already escaped
-  std::wstring referrer;
-  std::wstring cookies;
-  std::wstring fileName;  // a plain name, no folder part
-  std::wstring saveDirectory;
-  bool onlyOriginal = false;
-  bool disableAutoRename = false;
-  bool resume = false;
-};
-
-// The usable setup of the record, or false (no HTTP(S) URL, no safe file name).
-bool ReadTaskSetup(const TaskParam& param, TaskSetup* setup);
-// A name of one file inside the save folder: no separators, no drive, no device, not "." or "..".
-bool IsSafeFileName(const std::wstring& name);
-// Escapes characters that may not stand in a URL as UTF-8 percent sequences (after the host).
-std::wstring EscapeUrl(const std::wstring& url);
 
 struct TaskSnapshot {
   int32_t state = kStatePaused;
@@ -70,8 +54,8 @@ private:
   void Finish(int32_t state, int32_t failCode, const std::wstring& fileName);
 
   const TaskSetup setup_;
-  CRITICAL_SECTION lock_;
-  HANDLE worker_ = nullptr;
+  tk::CriticalSection lock_;
+  tk::Handle worker_;
   bool running_ = false;
   TaskSnapshot state_;
   std::deque<Sample> samples_;

@@ -9,15 +9,17 @@
 
 #include "engine/download_task.h"
 #include "engine/task_records.h"
+#include "toolkit/caught.h"
+#include "toolkit/handle.h"
 
 namespace {
 
 struct TaskTable {
-  CRITICAL_SECTION lock;
+  tk::CriticalSection lock;
   std::map<DWORD, std::unique_ptr<xl::DownloadTask>> tasks;
   DWORD nextHandle = 1;
-  TaskTable() { InitializeCriticalSection(&lock); }
 };
+using Hold = tk::ScopedLock<tk::CriticalSection>;
 
 // Never destroyed: workers may still run while the process ends.
 TaskTable& Tasks() {
@@ -27,11 +29,9 @@ TaskTable& Tasks() {
 
 xl::DownloadTask* FindTask(HANDLE handle) {
   TaskTable& table = Tasks();
-  EnterCriticalSection(&table.lock);
+  Hold hold(table.lock);
   auto it = table.tasks.find(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(handle)));
-  xl::DownloadTask* task = it == table.tasks.end() ? nullptr : it->second.get();
-  LeaveCriticalSection(&table.lock);
-  return task;
+  return it == table.tasks.end() ? nullptr : it->second.get();
 }
 
 void CopyName(wchar_t (&field)[260], const std::wstring& name) {
@@ -49,6 +49,7 @@ BOOL XL_Init() {
     Tasks();
     return TRUE;
   } catch (...) {
+    tk::RecordCaught("XL_Init");
     return FALSE;
   }
 }
@@ -60,12 +61,15 @@ HANDLE XL_CreateTask(const void* param) {
     if (!xl::ReadTaskSetup(*static_cast<const xl::TaskParam*>(param), &setup)) return nullptr;
     std::unique_ptr<xl::DownloadTask> task(new xl::DownloadTask(std::move(setup)));
     TaskTable& table = Tasks();
-    EnterCriticalSection(&table.lock);
-    DWORD handle = table.nextHandle++;
-    table.tasks[handle] = std::move(task);
-    LeaveCriticalSection(&table.lock);
+    DWORD handle = 0;
+    {
+      Hold hold(table.lock);
+      handle = table.nextHandle++;
+      table.tasks[handle] = std::move(task);
+    }
     return reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(handle));
   } catch (...) {
+    tk::RecordCaught("XL_CreateTask");
     return nullptr;
   }
 }
@@ -75,6 +79,7 @@ BOOL XL_StartTask(HANDLE handle) {
     xl::DownloadTask* task = FindTask(handle);
     return task && task->Start() ? TRUE : FALSE;
   } catch (...) {
+    tk::RecordCaught("XL_StartTask");
     return FALSE;
   }
 }
@@ -106,6 +111,7 @@ BOOL XL_QueryTaskInfoEx(HANDLE handle, void* infoRecord) {
     info.IsCreatingFile = 0;
     return TRUE;
   } catch (...) {
+    tk::RecordCaught("XL_QueryTaskInfoEx");
     return FALSE;
   }
 }

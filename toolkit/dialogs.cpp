@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "toolkit/caught.h"
+
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace tk {
@@ -99,6 +101,7 @@ INT_PTR CALLBACK InputProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       default: break;
     }
   } catch (...) {
+    RecordCaught("input box procedure");
   }
   return FALSE;
 }

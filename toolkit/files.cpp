@@ -71,7 +71,7 @@ bool IniDeleteSection(const std::string& file, const std::string& section) {
 std::string RunDirectory() {
   char path[MAX_PATH * 4];
   DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string dir(path, n);
+  std::string dir(path, n < sizeof path ? n : 0);  // a cut path names no folder
   size_t slash = dir.find_last_of("\\/");
   return slash == std::string::npos ? std::string() : dir.substr(0, slash);
 }

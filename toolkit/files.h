@@ -25,7 +25,7 @@ bool IniDeleteSection(const std::string& file, const std::string& section);
 // True when the text holds no byte above code 32.
 bool IsBlank(const std::string& text);
 
-// Folder of the program file, without trailing backslash.
+// Folder of the program file, without trailing backslash; empty when its path does not fit.
 std::string RunDirectory();
 int ScreenWidth();
 int ScreenHeight();

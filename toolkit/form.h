@@ -4,9 +4,13 @@
 // measured from the group box).
 #include <windows.h>
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "toolkit/handle.h"
 
 namespace tk {
 
@@ -35,7 +39,8 @@ struct ControlDef {
 };
 
 class Form;
-using Handler = void (*)(Form&);
+// Handlers may carry their own state (a lambda's captures) instead of reaching for globals.
+using Handler = std::function<void(Form&)>;
 
 enum class Event {
   Clicked,        // buttons, check and radio boxes, link labels, menu items
@@ -66,7 +71,7 @@ struct FormLayout {
   std::vector<EventDef> events;
   std::vector<MenuDef> menu;
   Handler created = nullptr;              // after the controls exist and the form is shown
-  bool (*mayClose)(Form&) = nullptr;      // close box: false refuses the close
+  std::function<bool(Form&)> mayClose;    // close box: false refuses the close
   Handler closing = nullptr;              // the form is about to be destroyed (any way)
   int iconId = 0;                         // icon resource of the module, or 0
   bool minimizeBox = false;
@@ -91,8 +96,16 @@ public:
   HWND Handle() const { return hwnd_; }
   HWND Item(int id) const;
 
-  // id 0 is the form itself. Setters may be called from any thread: from a thread other
-  // than the window's they are carried to the window's thread.
+  // Runs `task` on the form's GUI thread, after the messages already queued there; callable
+  // from any thread. This is the one way other threads reach the window: a worker posts a
+  // closure that calls the setters below. Tasks still queued when the window goes are
+  // dropped; so is a task posted while it is not loaded.
+  void Post(std::function<void()> task);
+  // Post, then waits until the task has run (true) or was dropped (false). On the form's own
+  // thread the task runs at once.
+  bool PostAndWait(std::function<void()> task);
+
+  // Everything below runs on the form's GUI thread. id 0 is the form itself.
   std::string Text(int id) const;
   void SetText(int id, const std::string& text);
   bool Visible(int id) const;
@@ -129,9 +142,9 @@ private:
   void CreateMenuBar();
   void Fire(int id, Event event);
   bool HasHandler(int id, Event event) const;
-  bool OnOwnThread() const;
   const ControlDef* DefOf(int id) const;
   void Destroy();
+  void RunPostedTasks();
 
   FormLayout layout_;
   HWND hwnd_ = nullptr;
@@ -139,9 +152,16 @@ private:
   HMENU menu_ = nullptr;
   bool modal_ = false;
   std::map<int, HWND> items_;
-  std::map<HWND, HCURSOR> cursors_;  // the form's own cursor under hwnd_
+  std::map<HWND, CursorHandle> cursors_;  // the form's own cursor under hwnd_
   std::map<int, UINT> timers_;
-  HFONT linkFont_ = nullptr;
+  FontHandle linkFont_;
+  IconHandle bigIcon_, smallIcon_;
+  std::vector<BitmapHandle> pictures_;
+  // Posted tasks and the window they are for, shared with other threads under postLock_.
+  CriticalSection postLock_;
+  std::deque<std::function<void()>> posted_;
+  HWND postTarget_ = nullptr;
+  bool wakePending_ = false;
 };
 
 // Prepares the toolkit (window class, common controls); Load does it too.

@@ -1,9 +1,14 @@
 #pragma once
+// One owner for every kind of handle: UniqueHandle<Traits> closes what it holds once, with
+// the call that kind needs. Plus a scoped lock over the system's locks.
 #include <windows.h>
+
+#include <bcrypt.h>
+#include <wininet.h>
 
 namespace tk {
 
-// Owns one kernel handle; closes it once. Not copyable, movable.
+// Owns one handle; closes it once. Not copyable, movable.
 template <typename Traits>
 class UniqueHandle {
 public:
@@ -34,7 +39,16 @@ private:
   Value h_ = Traits::Invalid();
 };
 
-struct KernelHandleTraits {  // handles that are NULL when absent
+// Traits of a kind that is null when absent.
+template <typename T, auto CloseFunction>
+struct NullAbsentTraits {
+  using Value = T;
+  static Value Invalid() { return nullptr; }
+  static bool Valid(Value h) { return h != nullptr; }
+  static void Close(Value h) { CloseFunction(h); }
+};
+
+struct KernelHandleTraits {  // kernel objects that are NULL when absent
   using Value = HANDLE;
   static Value Invalid() { return nullptr; }
   static bool Valid(Value h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
@@ -43,8 +57,70 @@ struct KernelHandleTraits {  // handles that are NULL when absent
 struct FileHandleTraits : KernelHandleTraits {  // CreateFile's INVALID_HANDLE_VALUE
   static Value Invalid() { return INVALID_HANDLE_VALUE; }
 };
+struct FindHandleTraits {  // FindFirstFile
+  using Value = HANDLE;
+  static Value Invalid() { return INVALID_HANDLE_VALUE; }
+  static bool Valid(Value h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
+  static void Close(Value h) { ::FindClose(h); }
+};
+
+inline void CloseBCryptAlgorithm(BCRYPT_ALG_HANDLE h) { ::BCryptCloseAlgorithmProvider(h, 0); }
+inline void DeleteGdiObject(HGDIOBJ h) { ::DeleteObject(h); }
+inline void DestroyHeap(HANDLE h) { ::HeapDestroy(h); }
 
 using Handle = UniqueHandle<KernelHandleTraits>;
 using FileHandle = UniqueHandle<FileHandleTraits>;
+using FindHandle = UniqueHandle<FindHandleTraits>;
+using InternetHandle = UniqueHandle<NullAbsentTraits<HINTERNET, ::InternetCloseHandle>>;
+using BCryptAlgorithm = UniqueHandle<NullAbsentTraits<BCRYPT_ALG_HANDLE, CloseBCryptAlgorithm>>;
+using BCryptHash = UniqueHandle<NullAbsentTraits<BCRYPT_HASH_HANDLE, ::BCryptDestroyHash>>;
+template <typename GdiObject>  // HFONT, HBITMAP, HBRUSH...
+using GdiHandle = UniqueHandle<NullAbsentTraits<GdiObject, DeleteGdiObject>>;
+using FontHandle = GdiHandle<HFONT>;
+using BitmapHandle = GdiHandle<HBITMAP>;
+using IconHandle = UniqueHandle<NullAbsentTraits<HICON, ::DestroyIcon>>;
+using CursorHandle = UniqueHandle<NullAbsentTraits<HCURSOR, ::DestroyCursor>>;
+using HeapHandle = UniqueHandle<NullAbsentTraits<HANDLE, DestroyHeap>>;
+using ModuleHandle = UniqueHandle<NullAbsentTraits<HMODULE, ::FreeLibrary>>;
+
+// A critical section that lives as long as its owner.
+class CriticalSection {
+public:
+  CriticalSection() { InitializeCriticalSection(&section_); }
+  ~CriticalSection() { DeleteCriticalSection(&section_); }
+  CriticalSection(const CriticalSection&) = delete;
+  CriticalSection& operator=(const CriticalSection&) = delete;
+  void Lock() { EnterCriticalSection(&section_); }
+  void Unlock() { LeaveCriticalSection(&section_); }
+
+private:
+  CRITICAL_SECTION section_;
+};
+
+// A slim reader/writer lock taken exclusively.
+class SlimLock {
+public:
+  SlimLock() = default;
+  SlimLock(const SlimLock&) = delete;
+  SlimLock& operator=(const SlimLock&) = delete;
+  void Lock() { AcquireSRWLockExclusive(&lock_); }
+  void Unlock() { ReleaseSRWLockExclusive(&lock_); }
+
+private:
+  SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
+// Holds a lock for its scope.
+template <typename Lockable>
+class ScopedLock {
+public:
+  explicit ScopedLock(Lockable& lock) : lock_(lock) { lock_.Lock(); }
+  ~ScopedLock() { lock_.Unlock(); }
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+  Lockable& lock_;
+};
 
 }  // namespace tk

@@ -5,27 +5,15 @@
 
 #include <vector>
 
+#include "toolkit/caught.h"
+#include "toolkit/handle.h"
+
 namespace tk {
 namespace {
 
 // Both limits apply to each step, so one fetch of a dead server ends within about this long.
 const DWORD kConnectTimeoutMs = 5000;
 const DWORD kReceiveTimeoutMs = 5000;
-
-class InternetHandle {
-public:
-  explicit InternetHandle(HINTERNET h) : h_(h) {}
-  ~InternetHandle() {
-    if (h_) InternetCloseHandle(h_);
-  }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-  HINTERNET get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-
-private:
-  HINTERNET h_;
-};
 
 // Wine honours the time-outs only on the connection and request handles.
 void SetTimeouts(HINTERNET h) {
@@ -89,6 +77,7 @@ std::string HttpGet(const std::string& url, size_t maxBody) {
     }
     return body;
   } catch (...) {
+    RecordCaught("HttpGet");
     return {};
   }
 }

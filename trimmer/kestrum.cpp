@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "toolkit/caught.h"
 #include "trimmer/walk.h"
 
 // Trims the working set of every process that can be opened. The main program calls this
@@ -9,5 +10,6 @@ extern "C" void cleanup() {
   try {
     kestrum::TrimAllProcesses(kestrum::kSnapshotProcesses);
   } catch (...) {
+    tk::RecordCaught("cleanup");
   }
 }

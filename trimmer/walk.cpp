@@ -13,11 +13,10 @@ constexpr DWORD kAllAccessOldForm = 0x001F0FFF;
 
 TrimResult TrimOne(DWORD processId) {
   TrimResult r{processId, false, false};
-  HANDLE h = ::OpenProcess(kAllAccessOldForm, FALSE, processId);
-  if (h != nullptr) {
+  tk::Handle process(::OpenProcess(kAllAccessOldForm, FALSE, processId));
+  if (process) {
     r.opened = true;
-    r.trimmed = ::SetProcessWorkingSetSize(h, static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1)) == 1;
-    ::CloseHandle(h);
+    r.trimmed = ::SetProcessWorkingSetSize(process.get(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1)) == 1;
   }
   return r;
 }

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "toolkit/caught.h"
 #include "updater/flow/updater_window.h"
 
 // Opens the updater window and returns at once; the download runs on a thread of its own.
@@ -7,6 +8,7 @@ extern "C" BOOL Testing() {
   try {
     return updater::OpenUpdaterWindow();
   } catch (...) {
+    tk::RecordCaught("Testing");
     return FALSE;
   }
 }

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "app/delivery/delivery.h"
-#include "app/shell/program.h"
+#include "app/program/program.h"
 #include "toolkit/files.h"
 
 namespace app {

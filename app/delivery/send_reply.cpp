@@ -1,9 +1,9 @@
 #include "app/delivery/delivery.h"
-#include "app/delivery/wait_pumped.h"
-#include "app/shell/program.h"
+#include "app/program/program.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"
+#include "toolkit/wait_pumped.h"
 
 namespace app {
 
@@ -12,7 +12,7 @@ namespace {
 constexpr int kReturnKey = 13;
 constexpr int kControlKey = 17;
 
-void Pause() { WaitPumped(100, 1, 0); }
+void Pause() { tk::WaitPumped(100, 1, 0); }
 
 }  // namespace
 

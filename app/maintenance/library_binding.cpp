@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/shell/locations.h"
-#include "app/shell/main_window.h"
+#include "app/program/locations.h"
+#include "app/program/main_window.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"

@@ -2,8 +2,8 @@
 
 #include "app/maintenance/library_binding.h"
 #include "app/maintenance/maintenance.h"
-#include "app/shell/main_window.h"
-#include "app/shell/program.h"
+#include "app/program/main_window.h"
+#include "app/program/program.h"
 #include "toolkit/files.h"
 
 namespace app {

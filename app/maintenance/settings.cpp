@@ -1,7 +1,7 @@
 #include "app/maintenance/maintenance.h"
 #include "app/maintenance/settings_window.h"
-#include "app/shell/main_window.h"
-#include "app/shell/program.h"
+#include "app/program/main_window.h"
+#include "app/program/program.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/files.h"
 

@@ -1,7 +1,7 @@
 #include "app/shell/delivery_hooks.h"
 
 #include "app/delivery/delivery.h"
-#include "app/shell/main_window.h"
+#include "app/program/main_window.h"
 
 namespace app {
 

@@ -1,7 +1,8 @@
 #include <windows.h>
 
+#include "app/program/program.h"
 #include "app/shell/main_window.h"
-#include "app/shell/program.h"
+#include "toolkit/caught.h"
 #include "toolkit/events.h"
 #include "toolkit/folders.h"
 #include "toolkit/form.h"
@@ -30,6 +31,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     app::LoadMainWindow();
     tk::RunEventLoop();
   } catch (...) {
+    tk::RecordCaught("WinMain");
   }
   return 0;
 }

@@ -2,20 +2,19 @@
 
 #include <string>
 
+#include "app/info/about_help.h"
 #include "app/maintenance/maintenance.h"
-#include "app/shell/about.h"
+#include "app/program/program.h"
+#include "app/program/resource_ids.h"
 #include "app/shell/delivery_hooks.h"
-#include "app/shell/locations.h"
-#include "app/shell/program.h"
-#include "app/shell/resource_ids.h"
-#include "app/shell/update_address.h"
+#include "app/program/locations.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/raw_editor.h"
 #include "build_settings.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"
-#include "toolkit/update_location.h"
+#include "toolkit/update_site.h"
 
 namespace app {
 
@@ -59,7 +58,7 @@ void OnCreated(tk::Form& form) {
   // 7. Memory optimisation.
   ApplyOptimizationSetting(tk::IniRead(ConfigFile(), kConfigSection, "Optimization"));
   // 8. The update check.
-  if (CheckForUpdate(tk::UpdateFolderUrl(UpdateServerAddress())) == 1) StartUpdater();
+  if (CheckForUpdate(tk::UpdateFolderUrl()) == 1) StartUpdater();
 }
 
 tk::FormLayout MainWindowLayout() {
@@ -124,12 +123,11 @@ tk::FormLayout MainWindowLayout() {
 }  // namespace
 
 // Lives for the whole run; the program ends through EndProgram, never by destroying it.
-tk::Form& MainWindow() {
+bool LoadMainWindow() {
   static tk::Form* form = new tk::Form(MainWindowLayout());
-  return *form;
+  SetMainWindow(*form);
+  return form->Load(nullptr, false);
 }
-
-bool LoadMainWindow() { return MainWindow().Load(nullptr, false); }
 
 bool ConfirmExit() {
   return tk::MessageBox("退出后本系统将无法继续为您服务，请问是否确定要退出？", 33, "询问", MainWindow().Handle()) ==

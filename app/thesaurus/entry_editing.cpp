@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/main_window.h"
-#include "app/shell/program.h"
+#include "app/program/main_window.h"
+#include "app/program/program.h"
 #include "app/thesaurus/store.h"
 #include "toolkit/dialogs.h"
 

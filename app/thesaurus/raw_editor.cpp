@@ -1,13 +1,13 @@
 #include "app/thesaurus/raw_editor.h"
 
-#include "app/delivery/wait_pumped.h"
-#include "app/shell/about.h"
-#include "app/shell/locations.h"
-#include "app/shell/program.h"
+#include "app/info/about_help.h"
+#include "app/program/locations.h"
+#include "app/program/program.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/store.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/files.h"
+#include "toolkit/wait_pumped.h"
 
 namespace app {
 
@@ -36,13 +36,13 @@ void SaveClicked(tk::Form& editor) {
     tk::MessageBox("无法写入词库的工作副本，词库未作修改。", 16, "Error", editor.Handle());
     return;
   }
-  WaitPumped(100, 1, 0);
-  WaitPumped(100, 1, 0);
+  tk::WaitPumped(100, 1, 0);
+  tk::WaitPumped(100, 1, 0);
   if (!ReplaceThesaurusFile(editorWorkPath, ThesaurusFile())) {
     tk::MessageBox("无法替换词库文件，词库未作修改。", 16, "Error", editor.Handle());
     return;
   }
-  WaitPumped(100, 1, 0);
+  tk::WaitPumped(100, 1, 0);
   LoadKeywordList();
   editor.Close();
 }

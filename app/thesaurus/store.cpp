@@ -6,6 +6,7 @@
 
 #include "toolkit/files.h"
 #include "toolkit/handle.h"
+#include "toolkit/text.h"
 
 namespace app {
 
@@ -13,15 +14,6 @@ namespace {
 
 const char kReplyKey[] = "回答";
 const char kReplySeparator[] = "|:|";
-
-// Code page 936: a lead byte and a valid trail byte form one character.
-bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
-
-// Length of the character starting at i (1 or 2 bytes).
-size_t UnitLength(const char* text, size_t size, size_t i) {
-  return (IsLeadByte(text[i]) && i + 1 < size && IsTrailByte(text[i + 1])) ? 2 : 1;
-}
 
 // Calls piece(begin, length) for every line of text[0, size). CR and LF are never trail
 // bytes, so searching for LF directly finds the same line ends as stepping by characters.
@@ -56,7 +48,7 @@ std::string ReplaceAll(const std::string& text, const std::string& from, const s
       out += to;
       i += from.size();
     } else {
-      size_t unit = UnitLength(p, size, i);
+      size_t unit = tk::CharLength936(p, size, i);
       out.append(p + i, unit);
       i += unit;
     }
@@ -94,7 +86,7 @@ std::vector<std::string> SplitText(const std::string& text, const std::string& s
       i += separator.size();
       start = i;
     } else {
-      i += UnitLength(p, size, i);
+      i += tk::CharLength936(p, size, i);
     }
   }
   if (start < size) pieces.emplace_back(p + start, size - start);

@@ -11,21 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "app/delivery/wait_pumped.h"
+#include "toolkit/wait_pumped.h"
 #include "tests/chatwin/chatwin_client.h"
+#include "tests/support/clock.h"
 
 namespace {
 
 constexpr int kKeywordList = 101, kReplyList = 105;
 constexpr char kCaptionPrefix[] = "Repliqo(";
 constexpr char kReply[] = "您好 hello，欢迎！";
-
-double NowMs() {
-  LARGE_INTEGER frequency, now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return -1;
@@ -175,7 +169,7 @@ int main(int argc, char** argv) {
     std::vector<double> bare;
     for (int run = 0; run < runs; ++run) {
       const double start = NowMs();
-      for (int i = 0; i < mode.waits; ++i) app::WaitPumped(100, 1, 0);
+      for (int i = 0; i < mode.waits; ++i) tk::WaitPumped(100, 1, 0);
       bare.push_back(NowMs() - start);
     }
     const double median = Median(times), nominal = 100.0 * mode.waits, floor = Median(bare);

@@ -6,12 +6,7 @@
 #include <utility>
 #include <vector>
 
-inline double NowMs() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return 1000.0 * static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
+#include "tests/support/clock.h"
 
 inline double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());

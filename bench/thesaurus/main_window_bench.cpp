@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/delivery/wait_pumped.h"
+#include "toolkit/wait_pumped.h"
 #include "app/shell/main_window.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/raw_editor.h"
@@ -223,7 +223,7 @@ int main() {
       std::string shown(static_cast<size_t>(GetWindowTextLengthA(bare.editor)) + 1, '\0');
       shown.resize(static_cast<size_t>(GetWindowTextA(bare.editor, &shown[0], static_cast<int>(shown.size()))));
       app::WriteWorkingCopy(".\\data\\Thesaurus.ini", shown);
-      for (int w = 0; w < 3; ++w) app::WaitPumped(100, 1, 0);
+      for (int w = 0; w < 3; ++w) tk::WaitPumped(100, 1, 0);
       app::ReplaceThesaurusFile(".\\data\\Thesaurus.ini", kPath);
       bare.FillKeywords(app::ReadKeywordList(kPath));
       double t2 = NowMs();

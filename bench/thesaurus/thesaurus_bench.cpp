@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/delivery/wait_pumped.h"
+#include "toolkit/wait_pumped.h"
 #include "app/thesaurus/store.h"
 #include "bench/thesaurus/bench_timing.h"
 #include "bench/thesaurus/generated_thesaurus.h"
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   std::vector<double> durations;
   for (int i = 0; i < waits; ++i) {
     double start = NowMs();
-    app::WaitPumped(100, 1, 0);
+    tk::WaitPumped(100, 1, 0);
     durations.push_back(NowMs() - start);
   }
   std::printf("\nWaitPumped(100, 1, 0) over %d waits: median %.2f ms, p10 %.2f ms, p90 %.2f ms "

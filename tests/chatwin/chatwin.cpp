@@ -33,6 +33,8 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/clock.h"
+
 namespace {
 
 constexpr UINT kRequest = WM_APP + 1;
@@ -45,18 +47,11 @@ int reclaimTicks = 0;
 constexpr UINT_PTR kReclaimTimer = 1;
 HWND child = nullptr;
 WNDPROC editProc = nullptr;
-double ticksPerMs = 1.0;
 
 void WriteLine(const std::string& line) {
   std::string bytes = line + "\r\n";
   DWORD written = 0;
   WriteFile(logFile, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
-double NowMs() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / ticksPerMs;
 }
 
 bool IsKeyMessage(UINT message) {
@@ -152,10 +147,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (std::strcmp(__argv[i], "away") == 0) away = true;
     if (std::strcmp(__argv[i], "reclaim") == 0) reclaim = true;
   }
-
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  ticksPerMs = static_cast<double>(frequency.QuadPart) / 1000.0;
 
   logFile = CreateFileA(__argv[1], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

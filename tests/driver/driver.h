@@ -35,6 +35,7 @@ std::string TestBinDir();              // REPLIQO_TEST_BIN: auxiliary test progr
 std::string JoinPath(const std::string& folder, const std::string& relative);
 
 bool FileExists(const std::string& path);  // a file or a folder
+bool IsFolder(const std::string& path);
 std::string ReadFileBytes(const std::string& path);  // empty when missing
 // Creates or replaces the file, making missing parent folders.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -2,21 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "tests/driver/driver.h"
+#include "tests/driver/sample_ids.h"
 
 namespace {
 
-enum : int {
-  kList = 101,
-  kEdit = 102,
-  kAskButton = 103,
-  kOptionCheck = 104,
-  kStatus = 105,
-  kManualRadio = 106,
-  kAutoRadio = 107,
-  kInputButton = 108,
-  kDisabledButton = 109,
-  kProgress = 110,
-};
+using namespace sample;
 
 constexpr char kCaption[] = "驱动样例 - 主窗口";
 

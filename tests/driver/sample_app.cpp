@@ -6,23 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/driver/sample_ids.h"
+
 namespace {
 
-enum : int {
-  kList = 101,
-  kEdit = 102,
-  kAskButton = 103,
-  kOptionCheck = 104,
-  kStatus = 105,
-  kManualRadio = 106,
-  kAutoRadio = 107,
-  kInputButton = 108,
-  kDisabledButton = 109,
-  kProgress = 110,
-  kMenuExit = 201,
-  kMenuOption = 202,
-  kMenuDeep = 203,
-};
+using namespace sample;
 
 HWND mainWindow = nullptr;
 HMENU toolsMenu = nullptr;

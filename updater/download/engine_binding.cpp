@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "toolkit/files.h"
+#include "toolkit/folders.h"
+
 namespace upd {
 
 TaskParamRecord taskParam;
@@ -55,14 +58,6 @@ constexpr const char* kEngineFile = "xldl.dll";
   ExitProcess(kEngineFatalExitCode);
 }
 
-std::string ProgramFolder() {
-  char path[MAX_PATH * 4];
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string dir(path, n < sizeof path ? n : 0);
-  size_t slash = dir.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : dir.substr(0, slash);
-}
-
 std::mutex bindingLock;
 HMODULE engine = nullptr;
 
@@ -72,8 +67,8 @@ FARPROC EngineExport(const char* name, FARPROC& cached) {
   if (cached) return cached;
   if (!engine) {
     // Only the program's own folder: never the current directory or the search path.
-    std::string path = ProgramFolder() + "\\" + kEngineFile;
-    engine = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    std::string path = tk::RunDirectory() + "\\" + kEngineFile;
+    engine = tk::LoadLibraryAt(path);
     if (!engine) {
       FatalEngineError(std::string("运行时错误：无法加载动态链接库 ") + kEngineFile + "（调用命令 " + name + "）。");
     }
@@ -115,11 +110,6 @@ BOOL EngineStartTask(DWORD task) {
 BOOL EngineQueryTaskInfo(DWORD task, DWORD infoAddress) {
   DWORD args[] = {task, infoAddress};
   return CallEngine("XL_QueryTaskInfoEx", queryExport, args, 2);
-}
-
-std::string PackageFileName(const std::string& url) {
-  size_t slash = url.rfind('/');
-  return slash == std::string::npos ? url : url.substr(slash + 1);
 }
 
 void StartPackageTask(const std::string& url, const std::string& fileName, const std::string& saveDirectory) {

@@ -21,8 +21,6 @@ BOOL EngineStartTask(DWORD task);
 // Non-zero when the engine filled the information record.
 BOOL EngineQueryTaskInfo(DWORD task, DWORD infoAddress);
 
-// The part of the address after its last "/" (the whole address without one).
-std::string PackageFileName(const std::string& url);
 // On the download thread, after EngineInit: defines taskParam for the package (resumable,
 // replacing an existing file), creates and starts the task, then defines taskInfo.
 void StartPackageTask(const std::string& url, const std::string& fileName, const std::string& saveDirectory);

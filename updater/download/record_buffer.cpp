@@ -38,11 +38,11 @@ DWORD RecordBuffer::Create(DWORD alignment, BYTE padByte, DWORD capacity) {
   Release();
   alignment_ = alignment;
   padByte_.assign(1, static_cast<char>(padByte));
-  heap_ = HeapCreate(0, capacity, 0);
+  heap_.reset(HeapCreate(0, capacity, 0));
   if (!heap_) return 0;
-  HeapLock(heap_);
-  block_ = static_cast<BYTE*>(HeapAlloc(heap_, HEAP_ZERO_MEMORY, capacity));
-  HeapUnlock(heap_);
+  HeapLock(heap_.get());
+  block_ = static_cast<BYTE*>(HeapAlloc(heap_.get(), HEAP_ZERO_MEMORY, capacity));
+  HeapUnlock(heap_.get());
   if (!block_) return 0;
   capacity_ = capacity;
   return Address();
@@ -52,15 +52,12 @@ void RecordBuffer::Release() {
   usedSize_ = 0;
   fields_.clear();
   if (heap_ && block_) {
-    HeapLock(heap_);
-    HeapFree(heap_, 0, block_);
+    HeapLock(heap_.get());
+    HeapFree(heap_.get(), 0, block_);
     block_ = nullptr;
-    HeapUnlock(heap_);
+    HeapUnlock(heap_.get());
   }
-  if (heap_) {
-    HeapDestroy(heap_);
-    heap_ = nullptr;
-  }
+  heap_.reset();
   block_ = nullptr;
   capacity_ = 0;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/handle.h"
+
 namespace upd {
 
 static_assert(sizeof(void*) == 4, "record addresses are 32-bit values");
@@ -45,7 +47,7 @@ private:
 
   std::string padByte_;
   DWORD usedSize_ = 0;
-  HANDLE heap_ = nullptr;
+  tk::HeapHandle heap_;
   BYTE* block_ = nullptr;
   DWORD capacity_ = 0;
   std::vector<Field> fields_;

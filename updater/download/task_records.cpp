@@ -1,7 +1,10 @@
 #include "updater/download/task_records.h"
 
 #include <cstring>
+#include <map>
 #include <vector>
+
+#include "protocol/task_records.h"
 
 namespace upd {
 namespace {
@@ -63,28 +66,15 @@ std::string Utf16BytesToAnsi(const std::string& bytes) {
   return text;
 }
 
-// ---- Task information record: 28 fields, 1429 bytes in a block of 1500.
+// ---- Task information record: the fields of protocol/task_records.h in a block of 1500 bytes.
 
 DWORD TaskInfoRecord::Define() {
-  if (buffer_.Create(1, 0xCC, 1500) == 0) return 0;
-  struct FieldDef {
-    const char* name;
-    DWORD size;
-  };
-  static const FieldDef kFields[] = {
-      {"stat", 4},           {"fail_code", 4},       {"szFilename", 520},    {"szReserved0", 520},
-      {"nTotalSize", 8},     {"nTotalDownload", 8},  {"fPercent", 4},        {"nReserved0", 4},
-      {"nSrcTotal", 4},      {"nSrcUsing", 4},       {"nReserved1", 4},      {"nReserved2", 4},
-      {"nReserved3", 4},     {"nReserved4", 4},      {"nReserved5", 8},      {"nDonationP2P", 8},
-      {"nReserved6", 8},     {"nDonationOrgin", 8},  {"nDonationP2S", 8},    {"nReserved7", 8},
-      {"nReserved8", 8},     {"nSpeed", 4},          {"nSpeedP2S", 4},       {"nSpeedP2P", 4},
-      {"bIsOriginUsable", 1}, {"fHashPercent", 4},   {"IsCreatingFile", 4},  {"reserved", 256},
-  };
-  for (const FieldDef& f : kFields) {
+  if (buffer_.Create(1, 0xCC, taskrec::kInfoBlock) == 0) return 0;
+  for (const taskrec::FieldSpec& f : taskrec::kInfoFields) {
     std::string initial;
     if (std::strcmp(f.name, "stat") == 0) initial = Int32Bytes(2);
     if (std::strcmp(f.name, "fail_code") == 0) initial = Int32Bytes(0);
-    buffer_.AddField(f.name, f.size, initial);
+    buffer_.AddField(f.name, static_cast<DWORD>(f.size), initial);
   }
   return buffer_.Address();
 }
@@ -126,29 +116,25 @@ bool TaskInfoRecord::bIsOriginUsable(bool value) { return WriteBool(buffer_, "bI
 int TaskInfoRecord::IsCreatingFile() const { return ReadValue<int>(buffer_, "IsCreatingFile"); }
 int TaskInfoRecord::IsCreatingFile(int value) { return WriteValue(buffer_, "IsCreatingFile", value) ? 1 : 0; }
 
-// ---- Task parameter record: 16 fields, 26564 bytes in a block of 27000.
+// ---- Task parameter record: the fields of protocol/task_records.h in a block of 27000 bytes.
 
 DWORD TaskParamRecord::Define(const std::string& taskUrl, const std::string& refUrl, const std::string& cookies,
                               const std::string& fileName, const std::string& savePath, bool isOnlyOriginal,
                               bool disableAutoRename, bool isResume) {
-  if (buffer_.Create(1, 0xCC, 27000) == 0) return 0;
+  if (buffer_.Create(1, 0xCC, taskrec::kParamBlock) == 0) return 0;
   auto flag = [](bool b) { return std::string(1, b ? '\1' : '\0'); };
-  buffer_.AddField("nReserved", 4, std::string());
-  buffer_.AddField("szTaskUrl", 4168, AnsiToUtf16Bytes(taskUrl));
-  buffer_.AddField("szRefUrl", 4168, AnsiToUtf16Bytes(refUrl));
-  buffer_.AddField("szCookies", 8192, AnsiToUtf16Bytes(cookies));
-  buffer_.AddField("szFilename", 520, AnsiToUtf16Bytes(fileName));
-  buffer_.AddField("szReserved0", 520, std::string());
-  buffer_.AddField("szSavePath", 520, AnsiToUtf16Bytes(savePath));
-  buffer_.AddField("hReserved", 4, std::string());
-  buffer_.AddField("bReserved", 4, std::string(1, '\0'));
-  buffer_.AddField("szReserved1", 128, std::string());
-  buffer_.AddField("szReserved2", 128, std::string());
-  buffer_.AddField("IsOnlyOriginal", 4, flag(isOnlyOriginal));
-  buffer_.AddField("nReserved1", 4, std::string(1, '\5'));
-  buffer_.AddField("DisableAutoRename", 4, flag(disableAutoRename));
-  buffer_.AddField("IsResume", 4, flag(isResume));
-  buffer_.AddField("reserved", 8192, std::string());
+  // The first bytes of each field; the rest of the field is zero.
+  const std::map<std::string, std::string> initial = {
+      {"szTaskUrl", AnsiToUtf16Bytes(taskUrl)},   {"szRefUrl", AnsiToUtf16Bytes(refUrl)},
+      {"szCookies", AnsiToUtf16Bytes(cookies)},   {"szFilename", AnsiToUtf16Bytes(fileName)},
+      {"szSavePath", AnsiToUtf16Bytes(savePath)}, {"bReserved", std::string(1, '\0')},
+      {"IsOnlyOriginal", flag(isOnlyOriginal)},   {"nReserved1", std::string(1, '\5')},
+      {"DisableAutoRename", flag(disableAutoRename)}, {"IsResume", flag(isResume)},
+  };
+  for (const taskrec::FieldSpec& f : taskrec::kParamFields) {
+    auto value = initial.find(f.name);
+    buffer_.AddField(f.name, static_cast<DWORD>(f.size), value == initial.end() ? std::string() : value->second);
+  }
   return buffer_.Address();
 }
 

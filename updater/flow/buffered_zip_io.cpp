@@ -7,13 +7,16 @@
 #include <new>
 #include <vector>
 
+#include "toolkit/caught.h"
+#include "toolkit/handle.h"
+
 namespace updater {
 namespace {
 
 const size_t kBufferSize = 1 << 18;
 
 struct BufferedFile {
-  HANDLE file = INVALID_HANDLE_VALUE;
+  tk::FileHandle file;
   uint64_t size = 0;
   uint64_t position = 0;     // where the next read starts
   uint64_t bufferStart = 0;  // file offset of buffer[0]
@@ -26,8 +29,8 @@ bool ReadAt(BufferedFile* f, uint64_t offset, char* into, size_t size, size_t* g
   LARGE_INTEGER to;
   to.QuadPart = static_cast<LONGLONG>(offset);
   DWORD done = 0;
-  if (!SetFilePointerEx(f->file, to, nullptr, FILE_BEGIN) ||
-      !ReadFile(f->file, into, static_cast<DWORD>(size), &done, nullptr)) {
+  if (!SetFilePointerEx(f->file.get(), to, nullptr, FILE_BEGIN) ||
+      !ReadFile(f->file.get(), into, static_cast<DWORD>(size), &done, nullptr)) {
     f->failed = true;
     return false;
   }
@@ -37,22 +40,21 @@ bool ReadAt(BufferedFile* f, uint64_t offset, char* into, size_t size, size_t* g
 
 voidpf ZCALLBACK Open(voidpf, const void* path, int mode) {
   if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !path) return nullptr;
-  HANDLE file = CreateFileW(static_cast<const wchar_t*>(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  tk::FileHandle file(CreateFileW(static_cast<const wchar_t*>(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return nullptr;
   LARGE_INTEGER size;
   BufferedFile* f = new (std::nothrow) BufferedFile;
-  if (!f || !GetFileSizeEx(file, &size)) {
+  if (!f || !GetFileSizeEx(file.get(), &size)) {
     delete f;
-    CloseHandle(file);
     return nullptr;
   }
-  f->file = file;
+  f->file = std::move(file);
   f->size = static_cast<uint64_t>(size.QuadPart);
   try {
     f->buffer.resize(kBufferSize);
   } catch (...) {
-    CloseHandle(file);
+    tk::RecordCaught("zip reader open");  // minizip calls in from C: nothing may unwind through it
     delete f;
     return nullptr;
   }
@@ -107,9 +109,7 @@ long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 }
 
 int ZCALLBACK Close(voidpf, voidpf stream) {
-  BufferedFile* f = static_cast<BufferedFile*>(stream);
-  CloseHandle(f->file);
-  delete f;
+  delete static_cast<BufferedFile*>(stream);
   return 0;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "updater/flow/entry_names.h"  // IsSafeEntryName
+
 namespace updater {
 
 struct ExtractResult {
@@ -13,11 +15,6 @@ struct ExtractResult {
   int installed = 0;                 // files and folders put in place
   std::vector<std::string> skipped;  // entry names refused as unsafe (code page 936)
 };
-
-// Entry names that could reach outside the target folder or a device: absolute, drive,
-// UNC or "\\?\" names, "..", colons, device names (NUL, CON, PRN, AUX, COM1-9, LPT1-9, with
-// or without extension), components ending in a dot or a blank. Both "/" and "\" separate.
-bool IsSafeEntryName(const std::wstring& name);
 
 // Unpacks every entry of `archivePath` into `targetDir` (with or without a trailing
 // backslash): folders are created, existing and read-only files replaced, unsafe names

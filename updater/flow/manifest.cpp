@@ -1,24 +1,16 @@
 #include "updater/flow/manifest.h"
 
+#include "toolkit/text.h"
+
 namespace updater {
 
-size_t FindCharacterwise(const std::string& text, const std::string& pattern, size_t from) {
-  if (pattern.empty()) return from <= text.size() ? from : std::string::npos;
-  size_t i = from;
-  while (i < text.size()) {
-    if (text.compare(i, pattern.size(), pattern) == 0) return i;
-    i += static_cast<unsigned char>(text[i]) >= 128 ? 2 : 1;
-  }
-  return std::string::npos;
-}
-
 std::string ManifestValue(const std::string& text, const std::string& marker, const std::string& terminator) {
-  size_t p = FindCharacterwise(text, marker);
+  size_t p = tk::FindCharacterwise(text, marker, 0, tk::Stepping::LeadTakesNext);
   if (p == std::string::npos) return {};
   size_t start = p + marker.size();
   // The rest is searched on its own, from its first character.
   std::string rest = text.substr(start);
-  size_t q = FindCharacterwise(rest, terminator);
+  size_t q = tk::FindCharacterwise(rest, terminator, 0, tk::Stepping::LeadTakesNext);
   if (q == std::string::npos) return {};
   return rest.substr(0, q);
 }

@@ -4,12 +4,7 @@
 
 namespace updater {
 
-// Position of the first occurrence of `pattern` in `text` at or after `from`, moving through
-// the text character by character in code page 936 (a byte of 128 or more leads a two-byte
-// character; no match starts on its second byte). npos when there is none.
-size_t FindCharacterwise(const std::string& text, const std::string& pattern, size_t from = 0);
-
-// The value after the first `marker` up to the first `terminator` after it. Empty when the
+// The value after the first `marker` (both found character by character in code page 936) up to the first `terminator` after it. Empty when the
 // marker does not occur, when the terminator does not follow it, or when it follows directly.
 std::string ManifestValue(const std::string& text, const std::string& marker, const std::string& terminator);
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/task_records.h"
+
 namespace updater {
 
 // The value rounded half away from zero to two decimals (1e-12 added to the value times 100
@@ -13,16 +15,16 @@ std::string TwoDecimalForm(double value);
 // The updater window's base caption: product title and the maker's web domain.
 std::string UpdaterBaseTitle();
 
-// The task information fields a tick reads.
+// The task information fields a tick reads, named and typed as in the record table.
 struct TaskFigures {
-  int32_t stat = 0;
-  int32_t nSpeed = 0;          // bytes per second
-  float fPercent = 0;          // 0..1
-  int64_t nTotalSize = 0;      // bytes
-  int64_t nTotalDownload = 0;  // bytes
-  int64_t nDonationOrgin = 0;  // bytes from the origin source
-  int32_t nSrcTotal = 0;
-  int32_t nSrcUsing = 0;
+  decltype(taskrec::TaskInfo::stat) stat = 0;
+  decltype(taskrec::TaskInfo::nSpeed) nSpeed = 0;                  // bytes per second
+  decltype(taskrec::TaskInfo::fPercent) fPercent = 0;              // 0..1
+  decltype(taskrec::TaskInfo::nTotalSize) nTotalSize = 0;          // bytes
+  decltype(taskrec::TaskInfo::nTotalDownload) nTotalDownload = 0;  // bytes
+  decltype(taskrec::TaskInfo::nDonationOrgin) nDonationOrgin = 0;  // bytes from the origin source
+  decltype(taskrec::TaskInfo::nSrcTotal) nSrcTotal = 0;
+  decltype(taskrec::TaskInfo::nSrcUsing) nSrcUsing = 0;
 };
 
 struct TickView {

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "toolkit/file_names.h"
 #include "toolkit/files.h"
 #include "toolkit/handle.h"
+#include "toolkit/text.h"
 
 namespace updater {
 namespace {
@@ -28,26 +30,11 @@ std::string QuotedForScript(const std::string& text) {
   return out;
 }
 
-struct AlgorithmTraits {
-  using Value = BCRYPT_ALG_HANDLE;
-  static Value Invalid() { return nullptr; }
-  static bool Valid(Value h) { return h != nullptr; }
-  static void Close(Value h) { BCryptCloseAlgorithmProvider(h, 0); }
-};
-struct HashTraits {
-  using Value = BCRYPT_HASH_HANDLE;
-  static Value Invalid() { return nullptr; }
-  static bool Valid(Value h) { return h != nullptr; }
-  static void Close(Value h) { BCryptDestroyHash(h); }
-};
-
 }  // namespace
 
 bool IsPlainFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (unsigned char c : name)
-    if (c < 32 || c == 127 || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
-  return true;
+  std::wstring wide;
+  return tk::ToWide(name.data(), name.size(), tk::kCodePage936, true, &wide) && tk::IsPlainFileName(wide);
 }
 
 std::string WebAddressToOpen(const std::string& value) {
@@ -95,13 +82,13 @@ std::string FileSha256(const std::string& path) {
   tk::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) return {};
-  tk::UniqueHandle<AlgorithmTraits> algorithm;
+  tk::BCryptAlgorithm algorithm;
   {
     BCRYPT_ALG_HANDLE h = nullptr;
     if (BCryptOpenAlgorithmProvider(&h, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return {};
     algorithm.reset(h);
   }
-  tk::UniqueHandle<HashTraits> hash;
+  tk::BCryptHash hash;
   {
     BCRYPT_HASH_HANDLE h = nullptr;
     if (BCryptCreateHash(algorithm.get(), &h, nullptr, 0, nullptr, 0, 0) != 0) return {};

@@ -4,8 +4,7 @@
 
 namespace updater {
 
-// A plain file name: not empty, not "." or "..", no control characters and none of
-// \ / : * ? " < > |.
+// A plain file name (tk::IsPlainFileName) in code page 936 text.
 bool IsPlainFileName(const std::string& name);
 
 // The address to open for a "/Url=" value: "http://" + value when the value is a host name

@@ -6,18 +6,19 @@
 
 #include <string>
 
-#include "app/delivery/wait_pumped.h"
+#include "toolkit/caught.h"
 #include "toolkit/files.h"
 #include "toolkit/folders.h"
 #include "toolkit/form.h"
 #include "toolkit/handle.h"
 #include "toolkit/http.h"
+#include "toolkit/update_site.h"
+#include "toolkit/wait_pumped.h"
 #include "updater/download/engine_binding.h"
 #include "updater/flow/extract.h"
 #include "updater/flow/manifest.h"
 #include "updater/flow/progress.h"
 #include "updater/flow/safe_forms.h"
-#include "updater/flow/server_address.h"
 
 namespace updater {
 
@@ -26,29 +27,50 @@ namespace {
 using tk::Event;
 using tk::Kind;
 
-// Program-wide texts of the updater, set by the download thread.
-std::string packageUrl;
-std::string packageName;
-std::string saveDirectory;
-std::string packageSha256;
+// What the updater learns on its way, shared by its handlers and its two worker threads.
+// A worker reaches the window only through posted closures.
+struct Update {
+  tk::Form* form = nullptr;
+  std::string packageName;
+  std::string saveDirectory;
+  std::string packageSha256;
+  bool installing = false;  // GUI thread only: the window stays until the program ends
+};
 
 void ShowState(tk::Form& form, const std::string& suffix) { form.SetText(0, UpdaterBaseTitle() + suffix); }
 
-tk::Form& Window();
+// Posts a caption change from a worker.
+void PostState(Update& update, std::string suffix) {
+  update.form->Post([&update, suffix] { ShowState(*update.form, suffix); });
+}
+
+// Starts `entry` on a thread of its own (its handle is not kept).
+bool StartWorker(LPTHREAD_START_ROUTINE entry, Update& update) {
+  DWORD id = 0;
+  tk::Handle thread(CreateThread(nullptr, 0, entry, &update, 0, &id));
+  return static_cast<bool>(thread);
+}
 
 // Download thread: the manifest, then the package download through the engine.
-DWORD WINAPI RunUpdate(void*) {
+DWORD WINAPI RunUpdate(void* parameter) {
   try {
-    tk::Form& form = Window();
-    Manifest manifest = ReadManifest(tk::HttpGet(UpdateBaseUrl() + "date.txt"));
-    form.SetText(kCurrentVersionLabel, "当前版本：" + manifest.oldVersion);
-    form.SetText(kLatestVersionLabel, "最新版本：" + manifest.newVersion);
+    Update& update = *static_cast<Update*>(parameter);
+    tk::Form& form = *update.form;
+    Manifest manifest = ReadManifest(tk::HttpGet(tk::UpdateFolderUrl() + "date.txt"));
+    form.Post([&form, oldVersion = manifest.oldVersion, newVersion = manifest.newVersion] {
+      form.SetText(kCurrentVersionLabel, "当前版本：" + oldVersion);
+      form.SetText(kLatestVersionLabel, "最新版本：" + newVersion);
+    });
     if (manifest.popup == "yes") {
       // Only a web address is opened: any other text could start a program.
       std::string address = WebAddressToOpen(manifest.url);
-      if (!address.empty()) ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+      if (!address.empty())
+        form.PostAndWait([address] { ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL); });
     }
-    if (!manifest.notice.empty()) MessageBoxA(nullptr, manifest.notice.c_str(), "公告", MB_OK | MB_TASKMODAL);
+    // The notice holds this thread only, never the program's windows: no owner, and not task
+    // modal, which on the GUI thread would disable them.
+    if (!manifest.notice.empty())
+      form.PostAndWait([notice = manifest.notice] { MessageBoxA(nullptr, notice.c_str(), "公告", MB_OK); });
 
     // The package is installed over the program folder: where that cannot be written (an
     // installation under Program Files run by a standard user) say so before downloading.
@@ -58,47 +80,66 @@ DWORD WINAPI RunUpdate(void*) {
       return 0;
     }
     upd::EngineInit();
-    packageUrl = manifest.packageUrl;
-    saveDirectory = tk::RunDirectory();
-    packageName = PackageNameOf(packageUrl);
-    packageSha256 = IsSha256Text(manifest.sha256) ? manifest.sha256 : std::string();
-    if (!IsPlainFileName(packageName)) {
-      ShowState(form, " [ 更新包地址无效，未下载 ]");
+    const std::string packageUrl = manifest.packageUrl;
+    update.saveDirectory = tk::RunDirectory();
+    update.packageName = PackageNameOf(packageUrl);
+    update.packageSha256 = IsSha256Text(manifest.sha256) ? manifest.sha256 : std::string();
+    if (!IsPlainFileName(update.packageName)) {
+      PostState(update, " [ 更新包地址无效，未下载 ]");
       return 0;
     }
-    upd::StartPackageTask(packageUrl, packageName, saveDirectory);
-    form.SetTimerPeriod(kProgressTimer, 1000);
+    upd::StartPackageTask(packageUrl, update.packageName, update.saveDirectory);
+    form.Post([&form] { form.SetTimerPeriod(kProgressTimer, 1000); });
   } catch (...) {
+    tk::RecordCaught("updater download thread");
   }
   return 0;
 }
 
-void OnExtractionProgress(int percent) {
-  tk::Form& form = Window();
-  form.SetProgress(kProgressBar, percent);
-  if (form.Progress(kProgressBar) != 100) return;
+// The end of a completed installation, on the GUI thread: the caption says so for a while,
+// the clean-up script is handed to the shell, and the program ends.
+void FinishInstallation(Update& update) {
+  tk::Form& form = *update.form;
+  form.SetProgress(kProgressBar, 100);
   form.SetText(0, "安装完成，即将结束");
-  app::WaitPumped(2000, 1, 0);
+  tk::WaitPumped(2000, 1, 0);
   std::string directory = tk::RunDirectory() + "\\";
-  std::string script = WriteCleanupScript(directory, packageName);
+  std::string script = WriteCleanupScript(directory, update.packageName);
   if (!script.empty()) ShellExecuteA(nullptr, "open", script.c_str(), nullptr, "", SW_SHOWNORMAL);
-  app::WaitPumped(1000, 1, 0);
+  tk::WaitPumped(1000, 1, 0);
   ExitProcess(0);
 }
 
-void Install(tk::Form& form) {
-  Sleep(1000);
-  form.SetProgress(kProgressBar, 0);
-  std::string package = saveDirectory + "\\" + packageName;
-  if (!packageSha256.empty() && !FileMatchesSha256(package, packageSha256)) {
-    ShowState(form, " [ 更新包已损坏，未安装 ]");
-    return;
+// Installation thread: a pause once the download is complete, the digest check, then the
+// extraction, whose progress goes to the window as it advances.
+DWORD WINAPI RunInstallation(void* parameter) {
+  try {
+    Update& update = *static_cast<Update*>(parameter);
+    tk::Form& form = *update.form;
+    Sleep(1000);
+    form.Post([&form] { form.SetProgress(kProgressBar, 0); });
+    std::string package = update.saveDirectory + "\\" + update.packageName;
+    if (!update.packageSha256.empty() && !FileMatchesSha256(package, update.packageSha256)) {
+      PostState(update, " [ 更新包已损坏，未安装 ]");
+      return 0;
+    }
+    int shown = 0;
+    auto progress = [&form, &shown](int percent) {
+      if (percent == shown || percent >= 100) return;  // 100 comes with the end below
+      shown = percent;
+      form.Post([&form, percent] { form.SetProgress(kProgressBar, percent); });
+    };
+    ExtractResult result = ExtractPackage(package, update.saveDirectory + "\\", progress);
+    if (result.ok) form.Post([&update] { FinishInstallation(update); });
+    else PostState(update, " [ 安装失败：" + result.error + " ]");
+  } catch (...) {
+    tk::RecordCaught("updater installation thread");
   }
-  ExtractResult result = ExtractPackage(package, saveDirectory + "\\", OnExtractionProgress);
-  if (!result.ok) ShowState(form, " [ 安装失败：" + result.error + " ]");
+  return 0;
 }
 
-void OnProgressTick(tk::Form& form) {
+void OnProgressTick(Update& update) {
+  tk::Form& form = *update.form;
   if (!upd::EngineQueryTaskInfo(upd::taskHandle, upd::taskInfo.Address())) return;
   const upd::TaskInfoRecord& info = upd::taskInfo;
   TaskFigures figures;
@@ -114,7 +155,7 @@ void OnProgressTick(tk::Form& form) {
   if (view.changeCaption) ShowState(form, view.captionSuffix);
   if (view.stopTimer) form.SetTimerPeriod(kProgressTimer, 0);
   if (view.install) {
-    Install(form);
+    if (!update.installing) update.installing = StartWorker(RunInstallation, update);
     return;
   }
   form.SetText(kSpeedLabel, view.speedLabel);
@@ -126,12 +167,7 @@ void OnProgressTick(tk::Form& form) {
   form.SetProgress(kProgressBar, view.barPosition);
 }
 
-void OnCreated(tk::Form&) {
-  DWORD id = 0;
-  tk::Handle thread(CreateThread(nullptr, 0, RunUpdate, nullptr, 0, &id));
-}
-
-tk::FormLayout WindowLayout() {
+tk::FormLayout WindowLayout(Update& update) {
   tk::FormLayout layout;
   layout.caption = UpdaterBaseTitle();
   layout.width = 466;
@@ -150,15 +186,23 @@ tk::FormLayout WindowLayout() {
       {kProgressBar, Kind::ProgressBar, "", 24, 72, 382, 16, kFeedbackGroup},
       {kFooterLabel, Kind::Label, "Vantrel软件有限公司自动更新器", 8, 187, 440, 24},
   };
-  layout.events = {{kProgressTimer, Event::Tick, OnProgressTick}};
-  layout.created = OnCreated;
+  layout.events = {{kProgressTimer, Event::Tick, [&update](tk::Form&) { OnProgressTick(update); }}};
+  layout.created = [&update](tk::Form&) { StartWorker(RunUpdate, update); };
+  // Once the installation runs, the program ends with it: closing the window would only
+  // hide how far it got.
+  layout.mayClose = [&update](tk::Form&) { return !update.installing; };
   return layout;
 }
 
-// Never destroyed: the process may end inside one of its handlers.
+// Never destroyed: the process may end inside one of its handlers, and workers may still
+// post to it.
 tk::Form& Window() {
-  static tk::Form* form = new tk::Form(WindowLayout());
-  return *form;
+  static Update* update = [] {
+    auto* made = new Update;
+    made->form = new tk::Form(WindowLayout(*made));
+    return made;
+  }();
+  return *update->form;
 }
 
 }  // namespace

@@ -1,0 +1,217 @@
+// The client side of the message hook the driver places in a program under test: the queries
+// it answers inside the program (posted-message barriers, menus) and the menus read with it.
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "tests/driver/driver_internal.h"
+#include "tests/driver/hook_protocol.h"
+
+namespace drv {
+
+using namespace internal;
+
+namespace {
+
+class Hooks {
+public:
+  static Hooks& Instance() {
+    static Hooks hooks;
+    return hooks;
+  }
+
+  // Places the hook on the thread once; false when the hook library is not available.
+  bool Ensure(DWORD threadId, DWORD processId) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Entry& e : entries_)
+      if (e.thread == threadId && e.process == processId) return true;
+    if (!Load()) return false;
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, proc_, module_, threadId);
+    if (!hook) return false;
+    entries_.push_back({threadId, processId, hook});
+    return true;
+  }
+
+  void Release(DWORD processId) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = entries_.size(); i-- > 0;) {
+      if (entries_[i].process != processId) continue;
+      UnhookWindowsHookEx(entries_[i].hook);
+      entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+
+private:
+  struct Entry {
+    DWORD thread;
+    DWORD process;
+    HHOOK hook;
+  };
+
+  bool Load() {
+    if (proc_) return true;
+    if (tried_) return false;
+    tried_ = true;
+    std::vector<std::string> candidates;
+    if (!TestBinDir().empty()) candidates.push_back(JoinPath(TestBinDir(), hook::kHookDll));
+    char self[MAX_PATH] = "";
+    DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string own(self, n);
+    if (size_t cut = own.find_last_of('\\'); cut != std::string::npos)
+      candidates.push_back(JoinPath(own.substr(0, cut), hook::kHookDll));
+    for (const std::string& path : candidates) {
+      module_ = LoadLibraryA(path.c_str());
+      if (!module_) continue;
+      proc_ = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(module_, hook::kHookExport)));
+      if (proc_) return true;
+      FreeLibrary(module_);
+      module_ = nullptr;
+    }
+    return false;
+  }
+
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+  HMODULE module_ = nullptr;
+  HOOKPROC proc_ = nullptr;
+  bool tried_ = false;
+};
+
+std::atomic<DWORD> querySequence{0};
+
+}  // namespace
+
+bool internal::Query(HWND hwnd, unsigned kind, DWORD timeoutMs, std::string* reply) {
+  DWORD processId = 0;
+  DWORD threadId = GetWindowThreadProcessId(hwnd, &processId);
+  if (!threadId || !Hooks::Instance().Ensure(threadId, processId)) return false;
+  static const UINT message = RegisterWindowMessageA(hook::kQueryMessage);
+  DWORD sequence = ++querySequence & 0xFFFFFF;
+  DWORD self = GetCurrentProcessId();
+  ScopedHandle done(CreateEventA(nullptr, TRUE, FALSE, hook::ReplyName("done", self, sequence).c_str()));
+  if (!done) return false;
+  ScopedHandle mapping(nullptr);
+  if (reply) {
+    mapping.h = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, hook::kReplyBytes,
+                                   hook::ReplyName("reply", self, sequence).c_str());
+    if (!mapping) return false;
+  }
+  if (!PostMessageA(hwnd, message, kind | (sequence << 8), static_cast<LPARAM>(self))) return false;
+  ULONGLONG deadline = Now() + timeoutMs;
+  for (;;) {
+    if (WaitForSingleObject(done.h, kPollMs) == WAIT_OBJECT_0) break;
+    // A window destroyed meanwhile drops the query with it.
+    if (!IsWindow(hwnd) || Now() >= deadline) return false;
+  }
+  if (reply) {
+    void* view = MapViewOfFile(mapping.h, FILE_MAP_READ, 0, 0, hook::kReplyBytes);
+    if (!view) return false;
+    DWORD used = 0;
+    std::memcpy(&used, view, sizeof used);
+    if (used > hook::kReplyBytes - sizeof used) used = 0;
+    reply->assign(static_cast<const char*>(view) + sizeof used, used);
+    UnmapViewOfFile(view);
+  }
+  return true;
+}
+
+void internal::ReleaseHooks(DWORD processId) { Hooks::Instance().Release(processId); }
+
+namespace {
+
+std::vector<MenuItem> ReadMenuDirect(HMENU menu) {
+  std::vector<MenuItem> items;
+  int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    hook::MenuItemRead read;
+    if (!hook::ReadMenuItemAt(menu, i, read)) continue;
+    const MENUITEMINFOA& info = read.info;
+    const char* text = read.text;
+    MenuItem item;
+    item.separator = (info.fType & MFT_SEPARATOR) != 0;
+    if (!item.separator) item.text = text;
+    item.id = info.wID;
+    item.checked = (info.fState & MFS_CHECKED) != 0;
+    item.disabled = (info.fState & (MFS_DISABLED | MFS_GRAYED)) != 0;
+    if (info.hSubMenu) item.items = ReadMenuDirect(info.hSubMenu);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+// Rebuilds the item tree from the hook's depth-first records.
+bool ParseMenu(const std::string& bytes, size_t& at, DWORD depth, std::vector<MenuItem>& out) {
+  while (at + sizeof(hook::MenuRecord) <= bytes.size()) {
+    hook::MenuRecord record;
+    std::memcpy(&record, bytes.data() + at, sizeof record);
+    if (record.depth < depth) return true;
+    if (record.depth > depth) {
+      if (out.empty()) return false;
+      if (!ParseMenu(bytes, at, depth + 1, out.back().items)) return false;
+      continue;
+    }
+    at += sizeof record;
+    if (at + record.textLength > bytes.size()) return false;
+    MenuItem item;
+    item.text.assign(bytes.data() + at, record.textLength);
+    at += record.textLength;
+    item.id = record.id;
+    item.separator = (record.type & MFT_SEPARATOR) != 0;
+    item.checked = (record.state & MFS_CHECKED) != 0;
+    item.disabled = (record.state & (MFS_DISABLED | MFS_GRAYED)) != 0;
+    out.push_back(std::move(item));
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- Menus --------------------------------------------------------------------------------
+
+std::optional<std::vector<MenuItem>> ReadMenuBar(HWND window, DWORD timeoutMs) {
+  HMENU bar = GetMenu(window);
+  if (!bar) return std::nullopt;
+  // Menu handles of another process are readable on some systems only; ask the hook there.
+  if (GetMenuItemCount(bar) >= 0) return ReadMenuDirect(bar);
+  std::string reply;
+  if (!Query(window, hook::kMenuBar, timeoutMs, &reply)) return std::nullopt;
+  std::vector<MenuItem> items;
+  size_t at = 0;
+  if (!ParseMenu(reply, at, 0, items)) return std::nullopt;
+  return items;
+}
+
+const MenuItem* FindMenuItem(const std::vector<MenuItem>& bar, const std::vector<std::string>& path) {
+  const std::vector<MenuItem>* level = &bar;
+  const MenuItem* found = nullptr;
+  for (const std::string& text : path) {
+    found = nullptr;
+    for (const MenuItem& item : *level)
+      if (!item.separator && item.text == text) {
+        found = &item;
+        break;
+      }
+    if (!found) return nullptr;
+    level = &found->items;
+  }
+  return found;
+}
+
+std::optional<bool> MenuChecked(HWND window, const std::vector<std::string>& path) {
+  auto bar = ReadMenuBar(window);
+  if (!bar) return std::nullopt;
+  const MenuItem* item = FindMenuItem(*bar, path);
+  if (!item) return std::nullopt;
+  return item->checked;
+}
+
+bool InvokeMenu(HWND window, const std::vector<std::string>& path) {
+  auto bar = ReadMenuBar(window);
+  if (!bar) return false;
+  const MenuItem* item = FindMenuItem(*bar, path);
+  if (!item || item->disabled || item->separator || !item->items.empty()) return false;
+  if (!IsWindowEnabled(window)) return false;
+  return PostMessageA(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(item->id), 0), 0);
+}
+
+}  // namespace drv

@@ -1,0 +1,407 @@
+// The update check of the main program and the updater, end to end: a test build of the
+// program and of update.dll fetch from the local HTTP server, the real download engine
+// fetches the package, and the installation unpacks it over a copy of the installed program.
+// Web addresses and scripts the updater opens go to a logging stand-in registered in the
+// test's Wine prefix, so no browser and no script host ever runs.
+#include <windows.h>
+#include <shlobj.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/driver/driver.h"
+#include "tests/support/http_fixture.h"
+#include "tests/updater/e2e/update_fixture.h"
+#include "tests/support/zip_builder.h"
+#include "updater/flow/safe_forms.h"
+#include "updater/flow/updater_window.h"
+
+namespace {
+
+using namespace update_e2e;
+
+// ---- The prompt ---------------------------------------------------------------------------
+
+TEST(UpdatePrompt, DifferentVersionsAskAndNoEndsTheProgram) {
+  const std::string notes = "1.1 版本更新内容：\r\n修复了词库保存的问题。";
+  Publish(ManifestText({"1.0", "1.1", "no", "none", "", "", PackageUrl("no/pkg.zip")}), notes);
+  size_t requestsBefore = RequestedPaths("/update-e2e/no/").size();
+  Session run;
+  drv::MessageBoxInfo box = run.StartToPrompt();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box.title, kPromptTitle);
+  EXPECT_EQ(box.text, "\r\n" + notes);
+  EXPECT_TRUE(box.HasButton(IDYES));
+  EXPECT_TRUE(box.HasButton(IDNO));
+  EXPECT_EQ(box.buttons.size(), 2u);
+  HWND main = run.MainWindow();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(box.owner, main);
+  EXPECT_FALSE(drv::IsEnabled(main)) << "the main window can be used while the prompt is up";
+
+  ASSERT_TRUE(drv::PressButton(box.box, IDNO));
+  ASSERT_TRUE(run.app.WaitExit()) << "No did not end the program";
+  EXPECT_EQ(run.app.ExitCode(), 0u);
+  EXPECT_EQ(RequestedPaths("/update-e2e/no/").size(), requestsBefore) << "a download started";
+}
+
+TEST(UpdatePrompt, NoPromptWithoutAnAnnouncedUpdate) {
+  struct Case {
+    const char* what;
+    Server server;
+    const char* manifest;  // nullptr: no manifest on the server (404)
+  };
+  const Case cases[] = {
+      {"equal versions", Server::Local, "/oldversion=1.1/newversion=1.1/Popup=no/Url=none/Notice=/Upurl=x.zip///"},
+      {"manifest missing", Server::Local, nullptr},
+      {"server unreachable", Server::Closed, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.manifest)
+      Publish(c.manifest, "说明");
+    else
+      Unpublish();
+    size_t notesBefore = NotesRequests();
+    Session run(c.server);
+    ASSERT_TRUE(run.ok);
+    ASSERT_TRUE(run.app.Start(run.install));
+    HWND main = run.app.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
+    ASSERT_NE(main, nullptr) << "no main window";
+    // The check runs inside start-up: once the window answers, it is over.
+    ASSERT_TRUE(drv::Settle(main));
+    if (c.server == Server::Local) {
+      EXPECT_GT(NotesRequests(), notesBefore) << "the notes were not fetched";
+    }
+    EXPECT_FALSE(run.app.FindMessageBox()) << "a prompt appeared";
+    EXPECT_TRUE(drv::IsEnabled(main));
+    EXPECT_EQ(run.app.Find(drv::Match().Prefix(kBaseTitle)), nullptr);
+    EXPECT_TRUE(run.app.Running());
+  }
+}
+
+TEST(UpdatePrompt, YesWithoutTheUpdaterLibraryEndsWithMinusOne) {
+  struct Case {
+    const char* what;
+    void (*prepare)(drv::Installation&);
+  };
+  const Case cases[] = {
+      {"library missing", [](drv::Installation& in) { ASSERT_TRUE(in.Remove("bin\\update.dll")); }},
+      {"export missing",  // a library of ours without that export
+       [](drv::Installation& in) {
+         ASSERT_TRUE(CopyFileA(in.Path("xldl.dll").c_str(), in.Path("bin\\update.dll").c_str(), FALSE));
+       }},
+  };
+  Publish(ManifestText({"1.0", "1.1", "no", "none", "", "", PackageUrl("nolib/pkg.zip")}), "说明");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session run;
+    c.prepare(run.install);
+    drv::MessageBoxInfo prompt = run.StartToPrompt();
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(drv::Answer(prompt.box, IDYES));
+    drv::MessageBoxInfo error = run.app.WaitMessageBox();
+    ASSERT_TRUE(error) << "no error box";
+    EXPECT_EQ(error.title, "错误");
+    EXPECT_EQ(error.text, "无法找到指定DLL库文件“\\bin\\update.dll”中的输出命令“Testing”");
+    ASSERT_TRUE(drv::PressButton(error.box, IDOK));
+    ASSERT_TRUE(run.app.WaitExit());
+    EXPECT_EQ(run.app.ExitCode(), static_cast<DWORD>(-1));
+  }
+}
+
+// ---- The updater ------------------------------------------------------------------------
+
+// The whole road: prompt, updater window, notice, a download slow enough to be watched, the
+// installation over the program folder, the clean-up script and the end of the process.
+TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
+  const std::string padding = testhttp::Pattern(230000, 7);
+  const std::vector<ZipEntry> entries = {
+      {"added/deep/new.txt", "new file"},
+      {"added/empty/", ""},
+      {"kept.txt", "kept, second edition"},
+      {"res/cursor.cur", "cursor, second edition"},
+      {"padding.bin", padding},
+  };
+  const std::string package = PackageBytes(entries, 262144);  // 0.25 MB
+  ASSERT_FALSE(package.empty());
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/main/pkg.zip", package));
+  const std::string notice = "更新期间请勿关闭程序";
+  // About four seconds of download, so that several ticks see it running.
+  Publish(ManifestText({"1.0", "1.1", "no", "none", notice, "", testhttp::Url("/slow/65536/update-e2e/main/pkg.zip")}),
+          "说明");
+
+  size_t requestsBefore = RequestedPaths("/update-e2e/main/").size();
+  Session run;
+  ASSERT_TRUE(run.install.Write("kept.txt", "kept, first edition"));
+  ASSERT_TRUE(SetFileAttributesA(run.install.Path("kept.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  HWND updater = run.AcceptUpdate();
+  ASSERT_NE(updater, nullptr);
+  HWND main = run.MainWindow();
+  EXPECT_EQ(drv::Owner(updater), nullptr);
+  EXPECT_TRUE(drv::IsEnabled(main)) << "the updater window is modal";
+
+  // The notice holds only the download thread: the window answers, nothing is fetched yet.
+  drv::MessageBoxInfo box = run.app.WaitMessageBox();
+  ASSERT_TRUE(box) << "no notice";
+  EXPECT_EQ(box.title, "公告");
+  EXPECT_EQ(box.text, notice);
+  EXPECT_EQ(box.owner, nullptr);
+  EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+  EXPECT_TRUE(drv::Settle(updater));
+  EXPECT_TRUE(drv::WaitUntil(
+      [&] { return drv::Text(drv::Control(updater, updater::kLatestVersionLabel)) == "最新版本：1.1"; }));
+  EXPECT_EQ(drv::Text(drv::Control(updater, updater::kCurrentVersionLabel)), "当前版本：1.0");
+  EXPECT_EQ(drv::Text(updater), kBaseTitle);
+  EXPECT_EQ(RequestedPaths("/update-e2e/main/").size(), requestsBefore)
+      << "the download started before the notice was closed";
+  ASSERT_TRUE(drv::Answer(box.box, IDOK));
+
+  Observation seen = Watch(run.app, updater);
+  ASSERT_TRUE(seen.ended) << "the program did not end";
+  EXPECT_EQ(run.app.ExitCode(), 0u);
+
+  // Captions: the states in order, and nothing that is not a state.
+  const std::string base = kBaseTitle;
+  std::vector<std::string> order = {base + kDownloading, base + kDownloaded, kInstalled};
+  auto at = seen.captions.begin();
+  for (const std::string& caption : order) {
+    at = std::find(at, seen.captions.end(), caption);
+    EXPECT_NE(at, seen.captions.end()) << "caption not seen in order: " << caption;
+  }
+  for (const std::string& caption : seen.captions) {
+    bool known = caption == base || caption == kInstalled;
+    for (const char* state : {kDownloading, kDownloaded, " [ 已暂停 ]", " [ 发送请求 ]", " [ 结束请求 ]"})
+      known = known || caption == base + state;
+    EXPECT_TRUE(known) << caption;
+  }
+  ASSERT_FALSE(seen.captions.empty());
+  EXPECT_EQ(seen.captions.back(), kInstalled);
+
+  // Figures: every label in its form; the package's size; progress that only grows and was
+  // seen between its ends.
+  bool sizeShown = false, midway = false;
+  double last = -1;
+  for (const std::string& text : seen.labels[updater::kSizeLabel]) {
+    sizeShown = sizeShown || text == "文件大小：0.25MB";
+    EXPECT_TRUE(text == "文件大小：Unknown" || text == "文件大小：0.00MB" || text == "文件大小：0.25MB") << text;
+  }
+  EXPECT_TRUE(sizeShown);
+  for (const std::string& text : seen.labels[updater::kPercentLabel]) {
+    double v = 0;
+    if (text == "下载进度：") continue;
+    ASSERT_TRUE(NumberIn(text, "下载进度：", "%", 2, v)) << text;
+    EXPECT_GE(v, last) << text;
+    EXPECT_LE(v, 100.0);
+    midway = midway || (v > 0 && v < 100);
+    last = v;
+  }
+  EXPECT_TRUE(midway) << "no tick showed the download under way";
+  last = -1;
+  for (const std::string& text : seen.labels[updater::kDownloadedLabel]) {
+    double v = 0;
+    if (text == "已下载：") continue;
+    ASSERT_TRUE(NumberIn(text, "已下载：", "MB", 2, v)) << text;
+    EXPECT_GE(v, last) << text;
+    EXPECT_LE(v, 0.25);
+    last = v;
+  }
+  EXPECT_GT(last, 0.0) << "no tick showed downloaded bytes";
+  for (const std::string& text : seen.labels[updater::kSpeedLabel]) {
+    double v = 0;
+    EXPECT_TRUE(text == "即时速度：" || NumberIn(text, "即时速度：", "KB/S", 0, v)) << text;
+  }
+  for (const std::string& text : seen.labels[updater::kP2pLabel]) {
+    double v = 0;
+    EXPECT_TRUE(text == "P2P加速：" || NumberIn(text, "P2P加速：", "MB", 2, v)) << text;
+  }
+  for (const std::string& text : seen.labels[updater::kSourcesLabel]) {
+    size_t slash = text.find('/');
+    double a = 0, b = 0;
+    EXPECT_TRUE(text == "资源数：" || (slash != std::string::npos &&
+                                      NumberIn(text.substr(0, slash), "资源数：", "", 0, a) &&
+                                      NumberIn(text.substr(slash + 1), "", "", 0, b)))
+        << text;
+  }
+  // The bar stands at the whole part of the percentage (the label rounds to two decimals).
+  for (const Observation::BarSample& s : seen.bars) {
+    double v = 0;
+    if (!NumberIn(s.percentLabel, "下载进度：", "%", 2, v)) continue;
+    EXPECT_GE(s.bar, static_cast<int>(v) - 1) << s.percentLabel;
+    EXPECT_LE(s.bar, static_cast<int>(v)) << s.percentLabel;
+  }
+
+  // The package over the program folder: new folders, replaced and read-only files.
+  const drv::Installation& in = run.install;
+  EXPECT_EQ(in.Read("added\\deep\\new.txt"), "new file");
+  EXPECT_TRUE(drv::IsFolder(in.Path("added\\empty")));
+  EXPECT_EQ(in.Read("kept.txt"), "kept, second edition");
+  EXPECT_EQ(in.Read("res\\cursor.cur"), "cursor, second edition");
+  EXPECT_EQ(in.Read("padding.bin"), padding);
+  EXPECT_EQ(in.Read("pkg.zip"), package) << "the package as downloaded";
+
+  // The clean-up script, hidden, handed to the shell.
+  const std::string directory = in.Dir() + "\\";
+  EXPECT_EQ(in.Read("tem.vbs"), CleanupScript(directory, "pkg.zip"));
+  EXPECT_TRUE(IsHidden(in.Path("tem.vbs")));
+  EXPECT_EQ(OpenedByShell(), std::vector<std::string>{"vbs " + directory + "tem.vbs"});
+}
+
+TEST(Updater, UnsafePackageNameStartsNothing) {
+  const std::string addresses[] = {
+      "",                                       // no package address, so no name
+      PackageUrl("unsafe/.."),                  // the parent folder
+      PackageUrl("unsafe/..\\..\\evil.zip"),    // a name that climbs out of the program folder
+      PackageUrl("unsafe/pkg.zip:stream"),      // an alternate data stream
+  };
+  for (const std::string& address : addresses) {
+    SCOPED_TRACE(address);
+    Publish(ManifestText({"1.0", "1.1", "no", "none", "", "", address}), "说明");
+    size_t requestsBefore = RequestedPaths("/update-e2e/unsafe").size();
+    Session run;
+    HWND updater = run.AcceptUpdate();
+    ASSERT_NE(updater, nullptr);
+    EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + kBadName, drv::kTimeout));
+    ASSERT_TRUE(drv::Settle(updater));
+    EXPECT_EQ(RequestedPaths("/update-e2e/unsafe").size(), requestsBefore) << "a download started";
+    EXPECT_EQ(drv::Text(updater), std::string(kBaseTitle) + kBadName);
+    EXPECT_TRUE(run.app.Running());
+    EXPECT_FALSE(run.install.Exists("evil.zip"));
+    EXPECT_FALSE(drv::FileExists(drv::JoinPath(run.install.Dir(), "..\\evil.zip")));
+  }
+}
+
+// A program folder that cannot be written (Program Files for a standard user; here a
+// read-only mount prepared by the fixture, with the test builds in it): the updater says so
+// instead of downloading, and the same version is not offered again at the next start; a
+// newer one is.
+TEST(Updater, UnwritableProgramFolderIsToldAndNotOfferedAgain) {
+  const std::string program = drv::EnvVar("REPLIQO_READONLY_PROGRAM");
+  ASSERT_TRUE(drv::FileExists(drv::JoinPath(program, "bin\\update.dll"))) << program;
+  const std::string probe = drv::JoinPath(program, "probe.tmp");
+  if (drv::WriteFileBytes(probe, "x")) {
+    drv::RemovePath(probe);
+    GTEST_SKIP() << "the program folder could not be made read-only on this machine";
+  }
+  char appData[MAX_PATH] = "";
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)));
+  const std::string perUser = drv::JoinPath(appData, "Repliqo");
+  ASSERT_TRUE(drv::RemovePath(perUser));
+  const std::string exe = drv::JoinPath(program, "Repliqo.exe");
+
+  struct Start {
+    const char* newVersion;
+    bool offered;
+  };
+  for (const Start& s : {Start{"1.1", true}, Start{"1.1", false}, Start{"1.2", true}}) {
+    SCOPED_TRACE(std::string("announced ") + s.newVersion + (s.offered ? "" : ", seen before"));
+    Publish(ManifestText({"1.0", s.newVersion, "no", "none", "", "", PackageUrl("readonly/pkg.zip")}), "说明");
+    size_t requestsBefore = RequestedPaths("/update-e2e/readonly/").size();
+    drv::App app;
+    ASSERT_TRUE(app.Start(exe, program));
+    if (s.offered) {
+      drv::MessageBoxInfo prompt = app.WaitMessageBox();
+      ASSERT_TRUE(prompt) << "no update prompt";
+      EXPECT_EQ(prompt.title, kPromptTitle);
+      ASSERT_TRUE(drv::Answer(prompt.box, IDYES));
+      HWND updater = app.Wait(drv::Match().Prefix(kBaseTitle));
+      ASSERT_NE(updater, nullptr) << "no updater window";
+      EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + updater::kUnwritableCaption, drv::kTimeout))
+          << QuickText(updater);
+      ASSERT_TRUE(drv::Settle(updater));
+      EXPECT_EQ(drv::Text(drv::Control(updater, updater::kFooterLabel)), updater::kUnwritableNotice);
+    } else {
+      HWND main = app.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
+      ASSERT_NE(main, nullptr);
+      ASSERT_TRUE(drv::Settle(main));
+      EXPECT_FALSE(app.FindMessageBox()) << "offered again";
+      EXPECT_TRUE(drv::IsEnabled(main));
+    }
+    EXPECT_EQ(RequestedPaths("/update-e2e/readonly/").size(), requestsBefore) << "a download started";
+    EXPECT_TRUE(app.Running());
+    app.Kill();
+    ASSERT_TRUE(app.WaitExit());
+  }
+  drv::RemovePath(perUser);
+}
+
+// "/Sha256=" with 64 hex digits guards the package; any other value is no guard.
+TEST(Updater, Sha256GuardsTheInstallation) {
+  const std::string package = PackageBytes({{"guarded/new.txt", "guarded"}});
+  ASSERT_FALSE(package.empty());
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/sha/pkg.zip", package));
+  std::string packageFile = drv::JoinPath(drv::WorkDir(), "sha.zip");
+  ASSERT_TRUE(drv::WriteFileBytes(packageFile, package));
+  const std::string sha = updater::FileSha256(packageFile);
+  drv::RemovePath(packageFile);
+  ASSERT_EQ(sha.size(), 64u);
+  std::string wrong = sha;
+  wrong[10] = wrong[10] == '0' ? '1' : '0';
+
+  struct Case {
+    const char* what;
+    std::string sha256;
+    bool installs;
+  };
+  const Case cases[] = {
+      {"matching", sha, true},
+      {"mismatching", wrong, false},
+      {"not 64 digits", sha.substr(1), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Publish(ManifestText({"1.0", "1.1", "no", "none", "", c.sha256, PackageUrl("sha/pkg.zip")}), "说明");
+    Session run;
+    HWND updater = run.AcceptUpdate();
+    ASSERT_NE(updater, nullptr);
+    if (c.installs) {
+      ASSERT_TRUE(run.app.WaitExit(kRunBound)) << "the program did not end";
+      EXPECT_EQ(run.app.ExitCode(), 0u);
+      EXPECT_EQ(run.install.Read("guarded\\new.txt"), "guarded");
+      EXPECT_TRUE(run.install.Exists("tem.vbs"));
+    } else {
+      EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + kDamaged));
+      ASSERT_TRUE(drv::Settle(updater));
+      EXPECT_TRUE(run.app.Running());
+      EXPECT_FALSE(run.install.Exists("guarded"));
+      EXPECT_FALSE(run.install.Exists("tem.vbs"));
+      EXPECT_EQ(run.install.Read("pkg.zip"), package) << "the package was not downloaded whole";
+    }
+  }
+}
+
+// "/Popup=yes" opens the "/Url=" value only as a web address. The manifest names no package
+// here, so nothing is downloaded and the program stays.
+TEST(Updater, PopupOpensOnlyWebAddresses) {
+  struct Case {
+    const char* popup;
+    const char* url;  // as it stands in the manifest
+    const char* opened;  // what the shell is asked to open, nullptr: nothing
+  };
+  const Case cases[] = {
+      {"yes", "www.vantrel.com", "http://www.vantrel.com"},
+      {"yes", "www.vantrel.com/news/index.html", "http://www.vantrel.com"},  // the value ends at the slash
+      {"yes", "127.0.0.1:8080?from=update&v=1.1", "http://127.0.0.1:8080?from=update&v=1.1"},
+      {"yes", "C:\\Windows\\notepad.exe", nullptr},
+      {"yes", "\\\\server\\share\\setup.exe", nullptr},
+      {"yes", "..\\..\\Repliqo.exe", nullptr},
+      {"YES", "www.vantrel.com", nullptr},
+      {"no", "www.vantrel.com", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.popup) + " " + c.url);
+    Publish(ManifestText({"1.0", "1.1", c.popup, c.url, "", "", ""}), "说明");
+    Session run;
+    HWND updater = run.AcceptUpdate();
+    ASSERT_NE(updater, nullptr);
+    // The page is opened before the package address is looked at.
+    ASSERT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + kBadName, drv::kTimeout));
+    std::vector<std::string> expected;
+    if (c.opened) expected.push_back(std::string("http ") + c.opened);
+    EXPECT_EQ(OpenedByShell(), expected);
+  }
+}
+
+}  // namespace

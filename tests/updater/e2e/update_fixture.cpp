@@ -1,0 +1,277 @@
+// The update end-to-end fixture: the shell "open" stand-in, the server side, the program under
+// test and what its updater window showed.
+#include "tests/updater/e2e/update_fixture.h"
+
+#include <gtest/gtest.h>
+#include <commctrl.h>
+#include <tlhelp32.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "tests/support/http_fixture.h"
+#include "updater/flow/updater_window.h"
+
+namespace update_e2e {
+
+std::string Variant(const std::string& relative) {
+  return drv::JoinPath(drv::EnvVar("REPLIQO_UPDATE_VARIANTS"), relative);
+}
+
+std::string PackageUrl(const std::string& path) { return testhttp::Url("/update-e2e/" + path); }
+
+// ---- Shell "open" stand-in --------------------------------------------------------------
+
+// Points the classes of web addresses and of .vbs scripts at the logger for the whole run
+// and puts the prefix's own entries back afterwards. The original value is parked beside
+// the override, so a run that died half-way is repaired by the next one.
+namespace {
+
+class ShellOpenLog : public ::testing::Environment {
+public:
+  static std::string LogPath() { return drv::JoinPath(drv::WorkDir(), "shell_open.log"); }
+
+  void SetUp() override {
+    std::string logger = "\"" + Variant(kLoggerName) + "\" \"" + LogPath() + "\" ";
+    ASSERT_TRUE(Override("http\\shell\\open\\command", logger + "http \"%1\""));
+    ASSERT_TRUE(SetDefault(kScriptClass + std::string("\\shell\\open\\command"), logger + "vbs \"%1\""));
+    ASSERT_TRUE(Override(".vbs", kScriptClass));
+  }
+  void TearDown() override {
+    Restore(".vbs");
+    Restore("http\\shell\\open\\command");
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, kScriptClass);
+    drv::RemovePath(LogPath());
+  }
+
+private:
+  static constexpr char kScriptClass[] = "RepliqoTest.ScriptFile";
+  static constexpr char kParked[] = "RepliqoTestParked";
+
+  static bool SetDefault(const std::string& key, const std::string& value) {
+    HKEY k;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr)) return false;
+    LONG r = RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                            static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS;
+  }
+  static bool ReadValue(HKEY k, const char* name, std::string& value) {
+    char buffer[2048];
+    DWORD size = sizeof buffer, type = 0;
+    if (RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) || type != REG_SZ) return false;
+    value.assign(buffer, size && buffer[size - 1] == '\0' ? size - 1 : size);
+    return true;
+  }
+  static bool Override(const std::string& key, const std::string& value) {
+    HKEY k;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &k,
+                        nullptr))
+      return false;
+    std::string original, parked;
+    if (!ReadValue(k, kParked, parked)) {
+      ReadValue(k, nullptr, original);
+      RegSetValueExA(k, kParked, 0, REG_SZ, reinterpret_cast<const BYTE*>(original.c_str()),
+                     static_cast<DWORD>(original.size() + 1));
+    }
+    RegCloseKey(k);
+    return SetDefault(key, value);
+  }
+  static void Restore(const std::string& key) {
+    HKEY k;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &k)) return;
+    std::string parked;
+    if (ReadValue(k, kParked, parked)) {
+      RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(parked.c_str()),
+                     static_cast<DWORD>(parked.size() + 1));
+      RegDeleteValueA(k, kParked);
+    }
+    RegCloseKey(k);
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const shellOpenLog = ::testing::AddGlobalTestEnvironment(new ShellOpenLog);
+
+}  // namespace
+
+bool LoggerRunning() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return true;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry))
+    found = _stricmp(entry.szExeFile, kLoggerName) == 0;
+  CloseHandle(snapshot);
+  return found;
+}
+
+// What the shell was asked to open, once every stand-in it started has written its line.
+// The shell has created the process before its "open" returns, so once the program under
+// test is past that call, no logger left running means every line is in.
+std::vector<std::string> OpenedByShell() {
+  EXPECT_TRUE(drv::WaitUntil([] { return !LoggerRunning(); }, 30000)) << "a logger did not finish";
+  std::vector<std::string> lines;
+  std::ifstream log(ShellOpenLog::LogPath(), std::ios::binary);
+  std::string line;
+  while (std::getline(log, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// ---- Server side ------------------------------------------------------------------------
+
+std::string ManifestText(const ManifestFields& m) {
+  std::string text = "/oldversion=" + m.oldVersion + "/newversion=" + m.newVersion + "/Popup=" + m.popup +
+                     "/Url=" + m.url + "/Notice=" + m.notice + "/";
+  if (!m.sha256.empty()) text += "Sha256=" + m.sha256 + "/";
+  return text + "Upurl=" + m.upurl + "///";
+}
+
+void Publish(const std::string& manifest, const std::string& notes) {
+  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + "date.txt", manifest));
+  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + "update.txt", notes));
+}
+
+void Unpublish() {
+  for (const char* name : {"date.txt", "update.txt"})
+    DeleteFileA((testhttp::Root() + "\\Software\\Repliqo\\sd\\" + name).c_str());
+}
+
+// Raw paths of the requests logged so far that contain the text.
+std::vector<std::string> RequestedPaths(const std::string& part) {
+  std::ifstream log(testhttp::Root() + "\\requests.log", std::ios::binary);
+  std::vector<std::string> paths;
+  std::string line;
+  while (std::getline(log, line)) {
+    size_t from = line.find('\t') + 1, to = line.find('\t', from);
+    std::string path = line.substr(from, to - from);
+    if (path.find(part) != std::string::npos) paths.push_back(path);
+  }
+  return paths;
+}
+
+size_t NotesRequests() { return RequestedPaths(std::string("/") + kServerFolder + "update.txt").size(); }
+
+// A ZIP archive; with `exactSize` an archive comment pads it to exactly that many bytes.
+std::string PackageBytes(const std::vector<ZipEntry>& entries, size_t exactSize) {
+  std::string path = drv::JoinPath(drv::WorkDir(), "package.tmp");
+  if (!WriteZip(path, entries)) return "";
+  std::string bytes = drv::ReadFileBytes(path);
+  drv::RemovePath(path);
+  if (exactSize) {
+    // Written without a comment, the archive ends with the 22-byte end record, whose last
+    // two bytes are the comment length.
+    if (bytes.size() < 22 || bytes.size() > exactSize || exactSize - bytes.size() > 0xFFFF) return "";
+    size_t pad = exactSize - bytes.size();
+    bytes[bytes.size() - 2] = static_cast<char>(pad & 0xFF);
+    bytes[bytes.size() - 1] = static_cast<char>(pad >> 8);
+    bytes.append(pad, ' ');
+  }
+  return bytes;
+}
+
+// ---- The program under test -------------------------------------------------------------
+
+Session::Session(Server server) {
+  std::string exe = Variant(server == Server::Local ? "local\\Repliqo.exe" : "closed\\Repliqo.exe");
+  ok = install.Ok() && CopyFileA(exe.c_str(), install.Path("Repliqo.exe").c_str(), FALSE) &&
+       CopyFileA(Variant("local\\update.dll").c_str(), install.Path("bin\\update.dll").c_str(), FALSE);
+  drv::RemovePath(ShellOpenLog::LogPath());
+}
+
+HWND Session::MainWindow() const { return app.Find(drv::Match().Prefix(drv::kMainCaptionPrefix).AnyVisibility()); }
+
+drv::MessageBoxInfo Session::StartToPrompt() {
+  EXPECT_TRUE(ok);
+  if (!ok || !app.Start(install)) return {};
+  drv::MessageBoxInfo box = app.WaitMessageBox();
+  EXPECT_TRUE(box) << "no update prompt";
+  return box;
+}
+
+HWND Session::AcceptUpdate() {
+  drv::MessageBoxInfo box = StartToPrompt();
+  if (!box) return nullptr;
+  EXPECT_EQ(box.title, kPromptTitle);
+  EXPECT_TRUE(drv::Answer(box.box, IDYES));
+  HWND updater = app.Wait(drv::Match().Prefix(kBaseTitle));
+  EXPECT_NE(updater, nullptr) << "no updater window";
+  return updater;
+}
+
+// The caption without a round trip: the updater's thread is busy during the installation.
+std::string QuickText(HWND hwnd) {
+  char text[512] = "";
+  return std::string(text, GetWindowTextA(hwnd, text, sizeof text));
+}
+
+bool WaitCaption(HWND window, const std::string& caption, DWORD timeoutMs) {
+  return drv::WaitUntil([&] { return QuickText(window) == caption; }, timeoutMs);
+}
+
+// The number in "<prefix><number><suffix>"; false when the text has another form. `decimals`
+// is the exact count of digits after the point (0: none).
+bool NumberIn(const std::string& text, const std::string& prefix, const std::string& suffix, int decimals, double& value) {
+  if (text.size() < prefix.size() + suffix.size() || text.compare(0, prefix.size(), prefix) != 0 ||
+      text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  std::string number = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
+  size_t point = number.find('.');
+  size_t digitsBefore = point == std::string::npos ? number.size() : point;
+  size_t start = !number.empty() && number[0] == '-' ? 1 : 0;
+  if (digitsBefore <= start) return false;
+  for (size_t i = start; i < number.size(); ++i)
+    if (i != point && !isdigit(static_cast<unsigned char>(number[i]))) return false;
+  if (decimals == 0 ? point != std::string::npos : point == std::string::npos || number.size() - point - 1 != size_t(decimals))
+    return false;
+  value = std::atof(number.c_str());
+  return true;
+}
+
+Observation Watch(drv::App& app, HWND window) {
+  Observation seen;
+  const int labels[] = {updater::kSizeLabel,    updater::kSpeedLabel,   updater::kDownloadedLabel,
+                        updater::kSourcesLabel, updater::kPercentLabel, updater::kP2pLabel};
+  auto note = [](std::vector<std::string>& list, const std::string& text) {
+    if (list.empty() || list.back() != text) list.push_back(text);
+  };
+  ULONGLONG deadline = GetTickCount64() + kRunBound;
+  while (app.Running() && GetTickCount64() < deadline) {
+    std::string caption = QuickText(window);
+    if (IsWindow(window) && !caption.empty()) note(seen.captions, caption);
+    for (int id : labels)
+      if (HWND label = GetDlgItem(window, id)) note(seen.labels[id], QuickText(label));
+    if (caption == std::string(kBaseTitle) + kDownloading) {
+      HWND percent = GetDlgItem(window, updater::kPercentLabel);
+      std::string before = QuickText(percent);
+      DWORD_PTR bar = 0;
+      if (SendMessageTimeoutA(GetDlgItem(window, updater::kProgressBar), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 500,
+                              &bar) &&
+          QuickText(percent) == before)
+        seen.bars.push_back({before, static_cast<int>(bar)});
+    }
+    Sleep(5);
+  }
+  seen.ended = !app.Running();
+  return seen;
+}
+
+bool IsHidden(const std::string& path) {
+  DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN);
+}
+
+std::string CleanupScript(const std::string& directory, const std::string& packageName) {
+  return "  Dim fso\r\n"
+         "  Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+         "  Wscript.Sleep(1000)\r\n"
+         "  fso.DeleteFile(\"" + directory + packageName + "\")\r\n"
+         "  fso.DeleteFile(\"" + directory + "tem.vbs\")";
+}
+
+}  // namespace update_e2e

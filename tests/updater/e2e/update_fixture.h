@@ -1,0 +1,96 @@
+#pragma once
+// The update end-to-end fixture: test builds of the program and of update.dll that fetch from
+// the local HTTP server, in a fresh copy of the installed program; a logging stand-in for what
+// the shell is asked to open; and what the updater window showed while the program ran.
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/driver/driver.h"
+#include "tests/support/zip_builder.h"
+
+namespace update_e2e {
+
+inline constexpr char kPromptTitle[] = "当前有可更新版本，为了能更好的体验，请进行更新！";
+inline constexpr char kBaseTitle[] = " Vantrel软件有限公司通用更新器 V1.0 - www.vantrel.com";
+inline constexpr char kDownloading[] = " [ 下载中 ]";
+inline constexpr char kDownloaded[] = " [ 下载完毕 ]";
+inline constexpr char kInstalled[] = "安装完成，即将结束";
+inline constexpr char kBadName[] = " [ 更新包地址无效，未下载 ]";
+inline constexpr char kDamaged[] = " [ 更新包已损坏，未安装 ]";
+inline constexpr char kServerFolder[] = "Software/Repliqo/sd/";
+inline constexpr char kLoggerName[] = "shell_open_logger.exe";
+// Download, installation and the waits inside it take seconds; this only catches a hang.
+inline constexpr DWORD kRunBound = 90000;
+// Start-up against a dead server; the fetch time-outs keep it well inside this.
+inline constexpr DWORD kStartBound = 30000;
+
+// A file of the test builds' folder.
+std::string Variant(const std::string& relative);
+std::string PackageUrl(const std::string& path);
+
+// What the shell was asked to open, once every stand-in it started has written its line.
+std::vector<std::string> OpenedByShell();
+
+// ---- Server side ------------------------------------------------------------------------
+
+struct ManifestFields {
+  std::string oldVersion = "1.0", newVersion = "1.1", popup = "no", url = "none", notice, sha256, upurl;
+};
+
+std::string ManifestText(const ManifestFields& m);
+void Publish(const std::string& manifest, const std::string& notes);
+void Unpublish();
+// Raw paths of the requests logged so far that contain the text.
+std::vector<std::string> RequestedPaths(const std::string& part);
+size_t NotesRequests();
+// A ZIP archive; with `exactSize` an archive comment pads it to exactly that many bytes.
+std::string PackageBytes(const std::vector<ZipEntry>& entries, size_t exactSize = 0);
+
+// ---- The program under test -------------------------------------------------------------
+
+enum class Server { Local, Closed };
+
+// A fresh installation whose Repliqo.exe and bin\update.dll are the test builds.
+struct Session {
+  drv::Installation install;
+  drv::App app;
+  bool ok = false;  // the installation and the test builds are in place
+
+  explicit Session(Server server = Server::Local);
+  HWND MainWindow() const;
+  // Starts the program and waits for the update prompt.
+  drv::MessageBoxInfo StartToPrompt();
+  // Answers Yes to the prompt and waits for the updater window.
+  HWND AcceptUpdate();
+};
+
+// The caption without a round trip: the updater's thread is busy during the installation.
+std::string QuickText(HWND hwnd);
+bool WaitCaption(HWND window, const std::string& caption, DWORD timeoutMs = kRunBound);
+// The number in "<prefix><number><suffix>"; false when the text has another form. `decimals`
+// is the exact count of digits after the point (0: none).
+bool NumberIn(const std::string& text, const std::string& prefix, const std::string& suffix, int decimals,
+              double& value);
+
+// Everything the updater window showed while the program ran, sampled until it ended.
+struct Observation {
+  std::vector<std::string> captions;              // each change, in order
+  std::map<int, std::vector<std::string>> labels;  // each change per label, in order
+  struct BarSample {
+    std::string percentLabel;
+    int bar;
+  };
+  std::vector<BarSample> bars;  // read while downloading, label unchanged around the bar
+  bool ended = false;
+};
+
+Observation Watch(drv::App& app, HWND window);
+
+bool IsHidden(const std::string& path);
+// The clean-up script the installation leaves for the package.
+std::string CleanupScript(const std::string& directory, const std::string& packageName);
+
+}  // namespace update_e2e

@@ -1,0 +1,245 @@
+// The form's controls: made from the layout's table, and read and changed by id.
+#include "toolkit/form_parts.h"
+
+#include <commctrl.h>
+
+#include <cstdlib>
+
+#include "toolkit/cursor.h"
+
+namespace tk {
+
+using namespace form_parts;
+
+namespace form_parts {
+
+ControlClass ClassOf(const ControlDef& c) {
+  const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+  switch (c.kind) {
+    case Kind::GroupBox: return {"BUTTON", child | BS_GROUPBOX, WS_EX_TRANSPARENT};
+    case Kind::ListBox:
+      return {"LISTBOX", child | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE};
+    case Kind::Label: return {"STATIC", child | SS_LEFT | SS_NOTIFY, 0};
+    case Kind::VerticalLabel: return {"STATIC", child | SS_OWNERDRAW | SS_NOTIFY, 0};
+    case Kind::Edit: {
+      DWORD style = child | WS_TABSTOP | ES_LEFT;
+      if (c.flags & kMultiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+      else style |= ES_AUTOHSCROLL;
+      if (c.flags & kVScroll) style |= WS_VSCROLL;
+      if (c.flags & kReadOnly) style |= ES_READONLY;
+      if (c.flags & kNumbers) style |= ES_NUMBER;
+      return {"EDIT", style, WS_EX_CLIENTEDGE};
+    }
+    case Kind::PushButton: return {"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON, 0};
+    case Kind::FlatButton: return {"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON | BS_FLAT, 0};
+    case Kind::CheckBox: return {"BUTTON", child | WS_TABSTOP | BS_AUTOCHECKBOX, 0};
+    case Kind::RadioBox:
+      return {"BUTTON", child | BS_AUTORADIOBUTTON | ((c.flags & kFirstInGroup) ? WS_GROUP | WS_TABSTOP : 0), 0};
+    case Kind::LinkLabel: return {"STATIC", child | SS_LEFT | SS_NOTIFY, 0};
+    case Kind::PictureBox: return {"STATIC", child | SS_BITMAP | SS_NOTIFY, 0};
+    case Kind::HorizontalLine: return {"STATIC", child | SS_ETCHEDHORZ | SS_NOTIFY, 0};
+    case Kind::ProgressBar: return {PROGRESS_CLASSA, child, 0};
+  }
+  return {"STATIC", child, 0};
+}
+
+}  // namespace form_parts
+
+void Form::CreateMenuBar() {
+  menu_ = CreateMenu();
+  HMENU current = nullptr;
+  for (const MenuDef& m : layout_.menu) {
+    if (m.level == 0) {
+      current = CreatePopupMenu();
+      AppendMenuA(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(current), m.text);
+    } else if (current) {
+      if (!m.text) AppendMenuA(current, MF_SEPARATOR, 0, nullptr);
+      else AppendMenuA(current, MF_STRING, static_cast<UINT_PTR>(m.id), m.text);
+    }
+  }
+}
+
+void Form::CreateControls() {
+  HFONT font = UiFont();
+  std::vector<HWND> groups;
+  for (const ControlDef& c : layout_.controls) {
+    int x = c.x, y = c.y;
+    if (const ControlDef* g = c.group ? DefOf(c.group) : nullptr) {
+      x += g->x;
+      y += g->y;
+    }
+    ControlClass cls = ClassOf(c);
+    const char* caption = (c.kind == Kind::PictureBox) ? "" : c.caption;
+    HWND h = CreateWindowExA(cls.exStyle, cls.className, caption ? caption : "", cls.style, x, y, c.width, c.height,
+                             hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), ModuleInstance(), nullptr);
+    if (!h) continue;
+    items_[c.id] = h;
+    SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    switch (c.kind) {
+      case Kind::GroupBox: groups.push_back(h); break;
+      case Kind::Edit:
+        if (c.flags & kMultiLine) SendMessageA(h, EM_SETLIMITTEXT, 0, 0);  // as much as memory allows
+        break;
+      case Kind::ProgressBar: SendMessageA(h, PBM_SETRANGE32, 0, 100); break;
+      case Kind::PictureBox:
+        if (c.caption && c.caption[0] == '#') {
+          // The control shows the bitmap but never frees it: the form does, once its window is gone.
+          pictures_.emplace_back(static_cast<HBITMAP>(
+              LoadImageA(ModuleInstance(), MAKEINTRESOURCEA(atoi(c.caption + 1)), IMAGE_BITMAP, 0, 0, 0)));
+          SendMessageA(h, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(pictures_.back().get()));
+        }
+        break;
+      case Kind::LinkLabel: {
+        if (!linkFont_) {
+          LOGFONTA lf{};
+          GetObjectA(font, sizeof lf, &lf);
+          lf.lfUnderline = TRUE;
+          linkFont_.reset(CreateFontIndirectA(&lf));
+        }
+        SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(linkFont_.get()), FALSE);
+        break;
+      }
+      default: break;
+    }
+    if (HasHandler(c.id, Event::MouseDown)) SetWindowSubclass(h, ControlProc, static_cast<UINT_PTR>(c.id), reinterpret_cast<DWORD_PTR>(this));
+  }
+  // Group boxes stay beneath the controls placed on them.
+  for (HWND g : groups) SetWindowPos(g, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+std::string Form::Text(int id) const {
+  HWND h = Item(id);
+  if (!h) return {};
+  int n = GetWindowTextLengthA(h);
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  n = GetWindowTextA(h, &text[0], n + 1);
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
+
+void Form::SetText(int id, const std::string& text) {
+  if (HWND h = Item(id)) {
+    SetWindowTextA(h, text.c_str());
+    if (id != 0 && DefOf(id) && DefOf(id)->kind == Kind::VerticalLabel) InvalidateRect(h, nullptr, TRUE);
+  }
+}
+
+bool Form::Visible(int id) const {
+  HWND h = Item(id);
+  return h && (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void Form::SetVisible(int id, bool visible) {
+  HWND h = Item(id);
+  if (h && Visible(id) != visible) ShowWindow(h, visible ? (id == 0 ? SW_SHOWNA : SW_SHOW) : SW_HIDE);
+}
+
+void Form::SetCursor(int id, const std::string& cursorFileBytes) {
+  HWND h = Item(id);
+  if (!h) return;
+  cursors_[h].reset(CursorFromFileBytes(cursorFileBytes));
+}
+
+int Form::Check(int id) const {
+  HWND h = Item(id);
+  return h && SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+}
+
+void Form::SetCheck(int id, int checked) {
+  if (HWND h = Item(id)) SendMessageA(h, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Form::SetTimerPeriod(int timerId, UINT milliseconds) {
+  timers_[timerId] = milliseconds;
+  if (!hwnd_) return;
+  if (milliseconds == 0) KillTimer(hwnd_, static_cast<UINT_PTR>(timerId));
+  else SetTimer(hwnd_, static_cast<UINT_PTR>(timerId), milliseconds, nullptr);
+}
+
+UINT Form::TimerPeriod(int timerId) const {
+  auto it = timers_.find(timerId);
+  return it == timers_.end() ? 0 : it->second;
+}
+
+int Form::MenuChecked(int id) const {
+  return menu_ && (GetMenuState(menu_, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) ? 1 : 0;
+}
+
+void Form::SetMenuChecked(int id, int checked) {
+  if (menu_) CheckMenuItem(menu_, static_cast<UINT>(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+int Form::Progress(int id) const {
+  HWND h = Item(id);
+  return h ? static_cast<int>(SendMessageA(h, PBM_GETPOS, 0, 0)) : 0;
+}
+
+void Form::SetProgress(int id, int position) {
+  if (HWND h = Item(id)) SendMessageA(h, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+int Form::Selection(int id) const {
+  HWND h = Item(id);
+  return h ? static_cast<int>(SendMessageA(h, LB_GETCURSEL, 0, 0)) : -1;
+}
+
+void Form::SetSelection(int id, int index) {
+  if (HWND h = Item(id)) SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+int Form::Count(int id) const {
+  HWND h = Item(id);
+  return h ? static_cast<int>(SendMessageA(h, LB_GETCOUNT, 0, 0)) : 0;
+}
+
+std::string Form::ItemText(int id, int index) const {
+  HWND h = Item(id);
+  if (!h) return {};
+  LRESULT n = SendMessageA(h, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (n == LB_ERR) return {};
+  std::string text(static_cast<size_t>(n) + 1, '\0');
+  n = SendMessageA(h, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
+  text.resize(n == LB_ERR ? 0 : static_cast<size_t>(n));
+  return text;
+}
+
+void Form::AddItem(int id, const std::string& text) {
+  if (HWND h = Item(id)) SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void Form::AddItems(int id, const std::vector<std::string>& texts) {
+  HWND h = Item(id);
+  if (!h || texts.empty()) return;
+  size_t bytes = 0;
+  for (const std::string& t : texts) bytes += t.size() + 1;
+  SendMessageA(h, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(h, LB_INITSTORAGE, texts.size(), bytes);
+  for (const std::string& t : texts) SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+  SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+void Form::SetItemText(int id, int index, const std::string& text) {
+  HWND h = Item(id);
+  if (!h || index < 0 || index >= Count(id)) return;
+  LRESULT selection = SendMessageA(h, LB_GETCURSEL, 0, 0);
+  LRESULT top = SendMessageA(h, LB_GETTOPINDEX, 0, 0);
+  SendMessageA(h, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+  SendMessageA(h, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(selection), 0);
+  SendMessageA(h, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+  SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+void Form::DeleteItem(int id, int index) {
+  if (HWND h = Item(id)) SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+
+void Form::ClearList(int id) {
+  if (HWND h = Item(id)) SendMessageA(h, LB_RESETCONTENT, 0, 0);
+}
+
+}  // namespace tk

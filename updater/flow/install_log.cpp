@@ -1,0 +1,129 @@
+#include "updater/flow/install_log.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "toolkit/text.h"
+
+namespace updater {
+namespace {
+
+// Moves an open file to `to` (a full path) unless a file of that name exists.
+bool RenameOpenFile(HANDLE file, const std::wstring& to) {
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + (to.size() + 1) * sizeof(wchar_t), 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+  std::copy(to.begin(), to.end(), info->FileName);
+  return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+}
+
+// Puts a staged file at `destination`, where nothing of that name is: through its open handle
+// when there is one, else by name.
+bool Place(PlannedEntry& e, const std::wstring& staged, const std::wstring& destination) {
+  if (e.open) {
+    bool renamed = RenameOpenFile(e.open.get(), destination);
+    e.open.reset();
+    if (renamed) return true;
+  }
+  return MoveFileW(staged.c_str(), destination.c_str()) != 0;
+}
+
+// Creates the target's folder `relative` and its missing parents; `known` holds the folders
+// seen to exist.
+bool EnsureTargetFolder(const std::wstring& prefix, const std::wstring& relative,
+                        std::unordered_set<std::wstring>& known, InstallLog& log) {
+  if (relative.empty() || known.count(FoldedKey(relative))) return true;
+  if (!EnsureTargetFolder(prefix, ParentOf(relative), known, log)) return false;
+  std::wstring path = prefix + relative;
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == kNoFile) {
+    if (!CreateDirectoryW(path.c_str(), nullptr)) return false;
+    log.Add(InstallLog::CreatedFolder, path, {});
+  } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return false;
+  }
+  known.insert(FoldedKey(relative));
+  return true;
+}
+
+}  // namespace
+
+bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, StagingFolder& staging,
+                   std::string* why) {
+  std::unordered_map<std::wstring, DWORD> seen;  // target attributes by folded relative path
+  auto attributesOf = [&](const std::wstring& relative) {
+    auto it = seen.find(FoldedKey(relative));
+    if (it != seen.end()) return it->second;
+    DWORD attributes = GetFileAttributesW((prefix + relative).c_str());
+    seen.emplace(FoldedKey(relative), attributes);
+    return attributes;
+  };
+  // The outermost missing folder of each entry, if any.
+  std::vector<std::wstring> roots(plan.size());
+  for (size_t i = 0; i < plan.size(); ++i) {
+    const std::wstring& r = plan[i].relative;
+    for (size_t pos = 0;;) {
+      size_t next = r.find(L'\\', pos);
+      if (next == std::wstring::npos && !plan[i].folder) break;  // the file itself goes alone
+      std::wstring level = r.substr(0, next);
+      if (attributesOf(level) == kNoFile) {
+        roots[i] = level;
+        plan[i].open.reset();  // a folder holding open files cannot be moved
+        break;
+      }
+      if (next == std::wstring::npos) break;
+      pos = next + 1;
+    }
+  }
+
+  InstallLog log;
+  std::unordered_set<std::wstring> known;
+  std::unordered_map<std::wstring, bool> movedWhole;
+  for (size_t i = 0; i < plan.size(); ++i) {
+    PlannedEntry& e = plan[i];
+    auto shown = [&] { return tk::To936(e.relative); };
+    if (!roots[i].empty()) {
+      std::wstring key = FoldedKey(roots[i]);
+      auto it = movedWhole.find(key);
+      if (it == movedWhole.end()) {
+        std::wstring from = staging.Staged(roots[i]), to = prefix + roots[i];
+        bool moved = MoveFileW(from.c_str(), to.c_str()) != 0;
+        if (moved) log.Add(InstallLog::Placed, to, from);
+        it = movedWhole.emplace(key, moved).first;
+      }
+      if (it->second) continue;
+    }
+    if (!EnsureTargetFolder(prefix, e.folder ? e.relative : ParentOf(e.relative), known, log)) {
+      log.Undo();
+      *why = "无法创建文件夹（" + shown() + "）";
+      return false;
+    }
+    if (e.folder) continue;
+    std::wstring staged = staging.Staged(e.relative), destination = prefix + e.relative;
+    DWORD attributes = GetFileAttributesW(destination.c_str());
+    if (attributes != kNoFile) {
+      // Renaming works for read-only files and for programs that are running.
+      std::wstring aside = staging.Aside();
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !MoveFileW(destination.c_str(), aside.c_str())) {
+        log.Undo();
+        *why = "无法替换“" + shown() + "”";
+        return false;
+      }
+      log.Add((attributes & FILE_ATTRIBUTE_READONLY) ? InstallLog::MovedAsideReadOnly : InstallLog::MovedAside,
+              destination, aside);
+    }
+    if (!Place(e, staged, destination)) {
+      log.Undo();
+      *why = "无法写入“" + shown() + "”";
+      return false;
+    }
+    log.Add(InstallLog::Placed, destination, staged);
+  }
+  log.DropReplaced();
+  return true;
+}
+
+}  // namespace updater
