@@ -3,12 +3,13 @@
 
 #include <commctrl.h>
 
-#include <cstring>
+#include <cwchar>
 #include <memory>
 
 #include "toolkit/caught.h"
 #include "toolkit/files.h"
 #include "toolkit/form_parts.h"
+#include "toolkit/text.h"
 
 namespace tk {
 
@@ -17,8 +18,8 @@ using namespace form_parts;
 void Initialize() { RegisterFormClass(Form::WindowProcedure()); }
 
 bool IsForm(HWND hwnd) {
-  char name[64];
-  return hwnd && GetClassNameA(hwnd, name, sizeof name) && std::strcmp(name, kFormClass) == 0 &&
+  wchar_t name[64];
+  return hwnd && GetClassNameW(hwnd, name, 64) && std::wcscmp(name, kFormClass) == 0 &&
          GetClassLongPtrA(hwnd, GCLP_HMODULE) == reinterpret_cast<ULONG_PTR>(ModuleInstance());
 }
 
@@ -26,7 +27,7 @@ bool TranslateForForms(MSG& msg) {
   if (!msg.hwnd) return false;
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);
   if (!IsForm(root)) return false;
-  return IsDialogMessageA(root, &msg) != 0;
+  return IsDialogMessageW(root, &msg) != 0;
 }
 
 Form::Form(FormLayout layout) : layout_(std::move(layout)) {}
@@ -50,8 +51,8 @@ bool Form::Load(HWND owner, bool modal) {
     y = work.bottom - layout_.height - margin;
   }
   if (layout_.menu.size()) CreateMenuBar();
-  HWND created = CreateWindowExA(exStyle, kFormClass, layout_.caption.c_str(), style, x, y, layout_.width, layout_.height,
-                                 owner, menu_, ModuleInstance(), this);
+  HWND created = CreateWindowExW(exStyle, kFormClass, WideFrom936(layout_.caption).c_str(), style, x, y, layout_.width,
+                                 layout_.height, owner, menu_, ModuleInstance(), this);
   if (!created) return false;
   if (layout_.iconId) {
     // Icons loaded at a size are the caller's to free: the form does, once its window is gone.
@@ -68,14 +69,14 @@ bool Form::Load(HWND owner, bool modal) {
   if (modal) {
     MSG msg;
     while (hwnd_) {
-      int got = GetMessageA(&msg, nullptr, 0, 0);
+      int got = GetMessageW(&msg, nullptr, 0, 0);
       if (got <= 0) {
         if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
       if (!TranslateForForms(msg)) {
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
       }
     }
   }
@@ -92,7 +93,7 @@ void Form::Post(std::function<void()> task) {
   if (!postTarget_) return;
   posted_.push_back(std::move(task));
   // One message wakes the window for everything queued until it runs.
-  if (!wakePending_) wakePending_ = PostMessageA(postTarget_, kRunPostedMessage, 0, 0) != 0;
+  if (!wakePending_) wakePending_ = PostMessageW(postTarget_, kRunPostedMessage, 0, 0) != 0;
 }
 
 bool Form::PostAndWait(std::function<void()> task) {
@@ -175,19 +176,19 @@ void Form::Fire(int id, Event event) {
 LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   try {
     if (message == WM_NCCREATE) {
-      auto* form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+      auto* form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
       form->hwnd_ = hwnd;
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
       ScopedLock<CriticalSection> hold(form->postLock_);
       form->postTarget_ = hwnd;
       form->wakePending_ = false;
     }
-    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (form) return form->HandleMessage(message, wParam, lParam);
   } catch (...) {
     RecordCaught("form window procedure");
   }
-  return DefWindowProcA(hwnd, message, wParam, lParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 LRESULT CALLBACK Form::ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
@@ -271,8 +272,8 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (t.second) KillTimer(hwnd, static_cast<UINT_PTR>(t.first));
       break;
     case WM_NCDESTROY: {
-      LRESULT r = DefWindowProcA(hwnd, message, wParam, lParam);
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       hwnd_ = nullptr;
       menu_ = nullptr;  // destroyed with the window
       items_.clear();
@@ -290,7 +291,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     default: break;
   }
-  return DefWindowProcA(hwnd, message, wParam, lParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 }  // namespace tk

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "toolkit/cursor.h"
+#include "toolkit/text.h"
 
 namespace tk {
 
@@ -16,11 +17,11 @@ namespace form_parts {
 ControlClass ClassOf(const ControlDef& c) {
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
   switch (c.kind) {
-    case Kind::GroupBox: return {"BUTTON", child | BS_GROUPBOX, WS_EX_TRANSPARENT};
+    case Kind::GroupBox: return {L"BUTTON", child | BS_GROUPBOX, WS_EX_TRANSPARENT};
     case Kind::ListBox:
-      return {"LISTBOX", child | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE};
-    case Kind::Label: return {"STATIC", child | SS_LEFT | SS_NOTIFY, 0};
-    case Kind::VerticalLabel: return {"STATIC", child | SS_OWNERDRAW | SS_NOTIFY, 0};
+      return {L"LISTBOX", child | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE};
+    case Kind::Label: return {L"STATIC", child | SS_LEFT | SS_NOTIFY, 0};
+    case Kind::VerticalLabel: return {L"STATIC", child | SS_OWNERDRAW | SS_NOTIFY, 0};
     case Kind::Edit: {
       DWORD style = child | WS_TABSTOP | ES_LEFT;
       if (c.flags & kMultiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
@@ -28,19 +29,19 @@ ControlClass ClassOf(const ControlDef& c) {
       if (c.flags & kVScroll) style |= WS_VSCROLL;
       if (c.flags & kReadOnly) style |= ES_READONLY;
       if (c.flags & kNumbers) style |= ES_NUMBER;
-      return {"EDIT", style, WS_EX_CLIENTEDGE};
+      return {L"EDIT", style, WS_EX_CLIENTEDGE};
     }
-    case Kind::PushButton: return {"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON, 0};
-    case Kind::FlatButton: return {"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON | BS_FLAT, 0};
-    case Kind::CheckBox: return {"BUTTON", child | WS_TABSTOP | BS_AUTOCHECKBOX, 0};
+    case Kind::PushButton: return {L"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON, 0};
+    case Kind::FlatButton: return {L"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON | BS_FLAT, 0};
+    case Kind::CheckBox: return {L"BUTTON", child | WS_TABSTOP | BS_AUTOCHECKBOX, 0};
     case Kind::RadioBox:
-      return {"BUTTON", child | BS_AUTORADIOBUTTON | ((c.flags & kFirstInGroup) ? WS_GROUP | WS_TABSTOP : 0), 0};
-    case Kind::LinkLabel: return {"STATIC", child | SS_LEFT | SS_NOTIFY, 0};
-    case Kind::PictureBox: return {"STATIC", child | SS_BITMAP | SS_NOTIFY, 0};
-    case Kind::HorizontalLine: return {"STATIC", child | SS_ETCHEDHORZ | SS_NOTIFY, 0};
-    case Kind::ProgressBar: return {PROGRESS_CLASSA, child, 0};
+      return {L"BUTTON", child | BS_AUTORADIOBUTTON | ((c.flags & kFirstInGroup) ? WS_GROUP | WS_TABSTOP : 0), 0};
+    case Kind::LinkLabel: return {L"STATIC", child | SS_LEFT | SS_NOTIFY, 0};
+    case Kind::PictureBox: return {L"STATIC", child | SS_BITMAP | SS_NOTIFY, 0};
+    case Kind::HorizontalLine: return {L"STATIC", child | SS_ETCHEDHORZ | SS_NOTIFY, 0};
+    case Kind::ProgressBar: return {PROGRESS_CLASSW, child, 0};
   }
-  return {"STATIC", child, 0};
+  return {L"STATIC", child, 0};
 }
 
 }  // namespace form_parts
@@ -51,10 +52,10 @@ void Form::CreateMenuBar() {
   for (const MenuDef& m : layout_.menu) {
     if (m.level == 0) {
       current = CreatePopupMenu();
-      AppendMenuA(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(current), m.text);
+      AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(current), WideFrom936(m.text).c_str());
     } else if (current) {
-      if (!m.text) AppendMenuA(current, MF_SEPARATOR, 0, nullptr);
-      else AppendMenuA(current, MF_STRING, static_cast<UINT_PTR>(m.id), m.text);
+      if (!m.text) AppendMenuW(current, MF_SEPARATOR, 0, nullptr);
+      else AppendMenuW(current, MF_STRING, static_cast<UINT_PTR>(m.id), WideFrom936(m.text).c_str());
     }
   }
 }
@@ -70,8 +71,9 @@ void Form::CreateControls() {
     }
     ControlClass cls = ClassOf(c);
     const char* caption = (c.kind == Kind::PictureBox) ? "" : c.caption;
-    HWND h = CreateWindowExA(cls.exStyle, cls.className, caption ? caption : "", cls.style, x, y, c.width, c.height,
-                             hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), ModuleInstance(), nullptr);
+    HWND h = CreateWindowExW(cls.exStyle, cls.className, WideFrom936(caption ? caption : "").c_str(), cls.style, x, y,
+                             c.width, c.height, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+                             ModuleInstance(), nullptr);
     if (!h) continue;
     items_[c.id] = h;
     SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -92,10 +94,10 @@ void Form::CreateControls() {
         break;
       case Kind::LinkLabel: {
         if (!linkFont_) {
-          LOGFONTA lf{};
-          GetObjectA(font, sizeof lf, &lf);
+          LOGFONTW lf{};
+          GetObjectW(font, sizeof lf, &lf);
           lf.lfUnderline = TRUE;
-          linkFont_.reset(CreateFontIndirectA(&lf));
+          linkFont_.reset(CreateFontIndirectW(&lf));
         }
         SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(linkFont_.get()), FALSE);
         break;
@@ -111,16 +113,16 @@ void Form::CreateControls() {
 std::string Form::Text(int id) const {
   HWND h = Item(id);
   if (!h) return {};
-  int n = GetWindowTextLengthA(h);
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  n = GetWindowTextA(h, &text[0], n + 1);
-  text.resize(static_cast<size_t>(n));
-  return text;
+  int n = GetWindowTextLengthW(h);
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  n = GetWindowTextW(h, &text[0], n + 1);
+  text.resize(static_cast<size_t>(n > 0 ? n : 0));
+  return To936(text);
 }
 
 void Form::SetText(int id, const std::string& text) {
   if (HWND h = Item(id)) {
-    SetWindowTextA(h, text.c_str());
+    SetWindowTextW(h, WideFrom936(text).c_str());
     if (id != 0 && DefOf(id) && DefOf(id)->kind == Kind::VerticalLabel) InvalidateRect(h, nullptr, TRUE);
   }
 }
@@ -196,26 +198,26 @@ int Form::Count(int id) const {
 std::string Form::ItemText(int id, int index) const {
   HWND h = Item(id);
   if (!h) return {};
-  LRESULT n = SendMessageA(h, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  LRESULT n = SendMessageW(h, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (n == LB_ERR) return {};
-  std::string text(static_cast<size_t>(n) + 1, '\0');
-  n = SendMessageA(h, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  n = SendMessageW(h, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
   text.resize(n == LB_ERR ? 0 : static_cast<size_t>(n));
-  return text;
+  return To936(text);
 }
 
 void Form::AddItem(int id, const std::string& text) {
-  if (HWND h = Item(id)) SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  if (HWND h = Item(id)) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFrom936(text).c_str()));
 }
 
 void Form::AddItems(int id, const std::vector<std::string>& texts) {
   HWND h = Item(id);
   if (!h || texts.empty()) return;
   size_t bytes = 0;
-  for (const std::string& t : texts) bytes += t.size() + 1;
-  SendMessageA(h, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(h, LB_INITSTORAGE, texts.size(), bytes);
-  for (const std::string& t : texts) SendMessageA(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+  for (const std::string& t : texts) bytes += (t.size() + 1) * sizeof(wchar_t);
+  SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(h, LB_INITSTORAGE, texts.size(), bytes);
+  for (const std::string& t : texts) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFrom936(t).c_str()));
   SendMessageA(h, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(h, nullptr, TRUE);
 }
@@ -227,7 +229,7 @@ void Form::SetItemText(int id, int index, const std::string& text) {
   LRESULT top = SendMessageA(h, LB_GETTOPINDEX, 0, 0);
   SendMessageA(h, WM_SETREDRAW, FALSE, 0);
   SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
-  SendMessageA(h, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageW(h, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(WideFrom936(text).c_str()));
   SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(selection), 0);
   SendMessageA(h, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
   SendMessageA(h, WM_SETREDRAW, TRUE, 0);

@@ -12,16 +12,16 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace tk::form_parts {
 
-const char kFormClass[] = "RepliqoForm";
+const wchar_t kFormClass[] = L"RepliqoForm";
 
 HINSTANCE ModuleInstance() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 HFONT UiFont() {
   static HFONT font = [] {
-    NONCLIENTMETRICSA metrics{};
+    NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-      return CreateFontIndirectA(&metrics.lfMessageFont);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+      return CreateFontIndirectW(&metrics.lfMessageFont);
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   }();
   return font;
@@ -32,7 +32,8 @@ void RegisterFormClass(WNDPROC windowProc) {
   if (registered) return;
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
-  WNDCLASSEXA wc{};
+  // A Unicode class: the windows keep their texts as UTF-16 whatever the system's code page.
+  WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = windowProc;
@@ -40,16 +41,16 @@ void RegisterFormClass(WNDPROC windowProc) {
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kFormClass;
-  registered = RegisterClassExA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  registered = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 namespace {
 
-// Walks a code page 936 text character by character, stepping as the system draws it.
-std::vector<std::string> Characters(const std::string& text) {
-  std::vector<std::string> chars;
+// The characters of a UTF-16 text (a surrogate pair is one character).
+std::vector<std::wstring> Characters(const std::wstring& text) {
+  std::vector<std::wstring> chars;
   for (size_t i = 0; i < text.size();) {
-    size_t n = tk::CharLength936(text.data(), text.size(), i, tk::Stepping::LeadTakesNext);
+    size_t n = IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1]) ? 2 : 1;
     chars.push_back(text.substr(i, n));
     i += n;
   }
@@ -59,18 +60,18 @@ std::vector<std::string> Characters(const std::string& text) {
 }  // namespace
 
 void DrawVerticalText(const DRAWITEMSTRUCT& item) {
-  char buffer[256];
-  int n = GetWindowTextA(item.hwndItem, buffer, sizeof buffer);
+  wchar_t buffer[256];
+  int n = GetWindowTextW(item.hwndItem, buffer, 256);
   FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
-  HGDIOBJ old = SelectObject(item.hDC, UiFont());
-  TEXTMETRICA metrics{};
-  GetTextMetricsA(item.hDC, &metrics);
+  HGDIOBJ old = SelectObject(item.hDC, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(item.hDC, &metrics);
   int y = item.rcItem.top;
-  for (const std::string& ch : Characters(std::string(buffer, n))) {
+  for (const std::wstring& ch : Characters(std::wstring(buffer, n > 0 ? n : 0))) {
     RECT line{item.rcItem.left, y, item.rcItem.right, y + metrics.tmHeight};
-    DrawTextA(item.hDC, ch.c_str(), static_cast<int>(ch.size()), &line, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(item.hDC, ch.c_str(), static_cast<int>(ch.size()), &line, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
     y += metrics.tmHeight;
   }
   SelectObject(item.hDC, old);

@@ -6,7 +6,7 @@
 
 namespace tk::form_parts {
 
-extern const char kFormClass[];
+extern const wchar_t kFormClass[];
 // A message id of the form class (sent only by Form::Post).
 constexpr UINT kRunPostedMessage = WM_APP;
 
@@ -16,7 +16,7 @@ HFONT UiFont();
 void RegisterFormClass(WNDPROC windowProc);
 
 struct ControlClass {
-  const char* className;
+  const wchar_t* className;
   DWORD style;
   DWORD exStyle;
 };

@@ -34,7 +34,7 @@ bool WriteMenu(Writer& out, HMENU menu, DWORD depth) {
   for (int i = 0; i < count; ++i) {
     drv::hook::MenuItemRead read;
     if (!drv::hook::ReadMenuItemAt(menu, i, read)) continue;
-    const MENUITEMINFOA& info = read.info;
+    const MENUITEMINFOW& info = read.info;
     char* text = read.text;
     if (info.fType & MFT_SEPARATOR) text[0] = '\0';
     MenuRecord record{depth, info.wID, info.fType, info.fState, static_cast<DWORD>(std::strlen(text))};

@@ -30,7 +30,10 @@ bool MakeParentFolders(const std::string& path);
 // Names of the entries of a folder, without "." and "..".
 std::vector<std::string> FolderEntries(const std::string& folder);
 
+// The program's texts are code page 936 whatever the system's code page; windows are read and
+// written in UTF-16 and converted here.
 std::string Narrow(const std::wstring& wide);
+std::wstring Wide(const std::string& text);
 // Visible and enabled, in an enabled top-level window.
 bool CanAct(HWND hwnd);
 LPARAM CentreOf(HWND hwnd);

@@ -125,7 +125,7 @@ std::vector<MenuItem> ReadMenuDirect(HMENU menu) {
   for (int i = 0; i < count; ++i) {
     hook::MenuItemRead read;
     if (!hook::ReadMenuItemAt(menu, i, read)) continue;
-    const MENUITEMINFOA& info = read.info;
+    const MENUITEMINFOW& info = read.info;
     const char* text = read.text;
     MenuItem item;
     item.separator = (info.fType & MFT_SEPARATOR) != 0;

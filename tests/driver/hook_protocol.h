@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "toolkit/text.h"
+
 namespace drv::hook {
 
 // Posted to a window of the hooked thread: wParam = kind | sequence << 8, lParam = the
@@ -37,19 +39,24 @@ struct MenuRecord {
 
 // Type, state, id, sub-menu and text of the menu's item at a position; false when it cannot
 // be read. Used by the hook inside the program and by the driver where menus are readable.
+// The text is read in UTF-16 and given as code page 936 bytes, whatever the system's code page.
 struct MenuItemRead {
-  MENUITEMINFOA info{};
-  char text[1024] = "";
+  MENUITEMINFOW info{};
+  char text[2048] = "";
 };
 
 inline bool ReadMenuItemAt(HMENU menu, int position, MenuItemRead& out) {
-  out.info = MENUITEMINFOA{};
+  wchar_t wide[1024] = L"";
+  out.info = MENUITEMINFOW{};
   out.info.cbSize = sizeof out.info;
   out.info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
-  out.text[0] = '\0';
-  out.info.dwTypeData = out.text;
-  out.info.cch = sizeof out.text - 1;
-  return GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &out.info) != 0;
+  out.info.dwTypeData = wide;
+  out.info.cch = 1023;
+  if (!GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &out.info)) return false;
+  std::string text = tk::To936(wide);
+  std::snprintf(out.text, sizeof out.text, "%s", text.c_str());
+  out.info.dwTypeData = nullptr;
+  return true;
 }
 
 }  // namespace drv::hook

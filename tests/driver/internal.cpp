@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "toolkit/text.h"
+
 namespace drv::internal {
 
 ULONGLONG Now() { return GetTickCount64(); }
@@ -40,13 +42,8 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-std::string Narrow(const std::wstring& wide) {
-  if (wide.empty()) return "";
-  int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0], n, nullptr, nullptr);
-  return text;
-}
+std::string Narrow(const std::wstring& wide) { return tk::To936(wide); }
+std::wstring Wide(const std::string& text) { return tk::WideFrom936(text); }
 
 bool CanAct(HWND hwnd) {
   if (!IsWindow(hwnd) || !IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) return false;

@@ -93,16 +93,18 @@ bool WaitVisible(HWND hwnd, bool visible, DWORD timeoutMs) {
 
 std::string Text(HWND hwnd) {
   DWORD_PTR length = 0;
-  if (!Send(hwnd, WM_GETTEXTLENGTH, 0, 0, &length)) {
-    char caption[1024] = "";
-    return std::string(caption, GetWindowTextA(hwnd, caption, sizeof caption));
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kTimeout, &length)) {
+    wchar_t caption[1024] = L"";
+    return Narrow(std::wstring(caption, GetWindowTextW(hwnd, caption, 1024)));
   }
-  // Room for double-byte characters counted once by a Unicode window.
-  std::string text(length * 2 + 2, '\0');
+  // Room for an ANSI window's double-byte characters, which it may count twice.
+  std::wstring text(length + 2, L'\0');
   DWORD_PTR copied = 0;
-  if (!Send(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), &copied)) return "";
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), SMTO_NORMAL, kTimeout,
+                           &copied))
+    return "";
   text.resize(copied < text.size() ? copied : text.size());
-  return text;
+  return Narrow(text);
 }
 
 std::string ClassName(HWND hwnd) {

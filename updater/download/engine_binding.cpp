@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "toolkit/text.h"
 #include "toolkit/files.h"
 #include "toolkit/folders.h"
 
@@ -54,7 +55,7 @@ namespace {
 constexpr const char* kEngineFile = "xldl.dll";
 
 [[noreturn]] void FatalEngineError(const std::string& message) {
-  MessageBoxA(nullptr, message.c_str(), "Error", MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+  MessageBoxW(nullptr, tk::WideFrom936(message).c_str(), L"Error", MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
   ExitProcess(kEngineFatalExitCode);
 }
 

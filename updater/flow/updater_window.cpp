@@ -12,6 +12,7 @@
 #include "toolkit/form.h"
 #include "toolkit/handle.h"
 #include "toolkit/http.h"
+#include "toolkit/text.h"
 #include "toolkit/update_site.h"
 #include "toolkit/wait_pumped.h"
 #include "updater/download/engine_binding.h"
@@ -65,12 +66,14 @@ DWORD WINAPI RunUpdate(void* parameter) {
       // Only a web address is opened: any other text could start a program.
       std::string address = WebAddressToOpen(manifest.url);
       if (!address.empty())
-        form.PostAndWait([address] { ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL); });
+        form.PostAndWait([address] { tk::ShellOpen(address, ""); });
     }
     // The notice holds this thread only, never the program's windows: no owner, and not task
     // modal, which on the GUI thread would disable them.
     if (!manifest.notice.empty())
-      form.PostAndWait([notice = manifest.notice] { MessageBoxA(nullptr, notice.c_str(), "公告", MB_OK); });
+      form.PostAndWait([notice = manifest.notice] {
+        MessageBoxW(nullptr, tk::WideFrom936(notice).c_str(), tk::WideFrom936("公告").c_str(), MB_OK);
+      });
 
     // The package is installed over the program folder: where that cannot be written (an
     // installation under Program Files run by a standard user) say so before downloading.
@@ -105,7 +108,7 @@ void FinishInstallation(Update& update) {
   tk::WaitPumped(2000, 1, 0);
   std::string directory = tk::RunDirectory() + "\\";
   std::string script = WriteCleanupScript(directory, update.packageName);
-  if (!script.empty()) ShellExecuteA(nullptr, "open", script.c_str(), nullptr, "", SW_SHOWNORMAL);
+  if (!script.empty()) tk::ShellOpen(script, "");
   tk::WaitPumped(1000, 1, 0);
   ExitProcess(0);
 }
