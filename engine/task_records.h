@@ -15,22 +15,6 @@ using taskrec::kInfoSize;
 using taskrec::kParamBlock;
 using taskrec::kParamSize;
 
-// Offsets of the fields the tests and benchmarks name.
-constexpr size_t kParamUrl = offsetof(TaskParam, szTaskUrl), kParamIsOnlyOriginal = offsetof(TaskParam, IsOnlyOriginal),
-                 kParamNReserved1 = offsetof(TaskParam, nReserved1),
-                 kParamDisableAutoRename = offsetof(TaskParam, DisableAutoRename),
-                 kParamIsResume = offsetof(TaskParam, IsResume);
-constexpr size_t kInfoFailCode = offsetof(TaskInfo, fail_code), kInfoFilename = offsetof(TaskInfo, szFilename),
-                 kInfoReserved0 = offsetof(TaskInfo, szReserved0), kInfoTotalSize = offsetof(TaskInfo, nTotalSize),
-                 kInfoTotalDownload = offsetof(TaskInfo, nTotalDownload), kInfoPercent = offsetof(TaskInfo, fPercent),
-                 kInfoSrcTotal = offsetof(TaskInfo, nSrcTotal), kInfoSrcUsing = offsetof(TaskInfo, nSrcUsing),
-                 kInfoDonationP2P = offsetof(TaskInfo, nDonationP2P),
-                 kInfoDonationOrgin = offsetof(TaskInfo, nDonationOrgin),
-                 kInfoDonationP2S = offsetof(TaskInfo, nDonationP2S), kInfoSpeed = offsetof(TaskInfo, nSpeed),
-                 kInfoSpeedP2S = offsetof(TaskInfo, nSpeedP2S), kInfoSpeedP2P = offsetof(TaskInfo, nSpeedP2P),
-                 kInfoOriginUsable = offsetof(TaskInfo, bIsOriginUsable),
-                 kInfoCreatingFile = offsetof(TaskInfo, IsCreatingFile);
-
 // Values of TaskInfo::stat.
 enum TaskState : int32_t {
   kStateFailed = 1,       // ended without the file; fail_code says why

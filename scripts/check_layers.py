@@ -79,8 +79,27 @@ def check(root):
     return faults
 
 
+def self_check():
+    """The rules catch an upward include and a part including its sibling, and pass a downward one."""
+    import tempfile
+    with tempfile.TemporaryDirectory() as root:
+        def put(path, text):
+            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(root, path), "w", encoding="utf-8") as f:
+                f.write(text)
+        put("toolkit/form.h", "#pragma once\n")
+        put("toolkit/form.cpp", '#include "form.h"\n#include "updater/flow/x.h"\n')
+        put("app/thesaurus/editor.cpp", '#include "app/delivery/delivery.h"\n#include "toolkit/form.h"\n')
+        put("updater/flow/window.cpp", '#include "protocol/task_records.h"\n  #  include "app/shell/main_window.h"\n')
+        found = sorted(fault.split(":")[0] + ":" + fault.split(":")[1] for fault in check(root))
+    return found == ["app/thesaurus/editor.cpp:1", "toolkit/form.cpp:2", "updater/flow/window.cpp:2"]
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    if not self_check():
+        print("the layer rules no longer catch the includes they are meant to catch")
+        return 2
     faults = check(os.path.abspath(root))
     for fault in faults:
         print(fault)

@@ -97,7 +97,13 @@ void Form::Post(std::function<void()> task) {
 }
 
 bool Form::PostAndWait(std::function<void()> task) {
-  if (hwnd_ && GetWindowThreadProcessId(hwnd_, nullptr) == GetCurrentThreadId()) {
+  HWND target = nullptr;
+  {
+    ScopedLock<CriticalSection> hold(postLock_);
+    target = postTarget_;
+  }
+  // On the form's own thread waiting would never end: the task runs at once.
+  if (target && GetWindowThreadProcessId(target, nullptr) == GetCurrentThreadId()) {
     task();
     return true;
   }

@@ -12,16 +12,11 @@
 
 #include "engine/task_records.h"
 #include "engine/xldl.h"
+#include "toolkit/text.h"
 
 namespace {
 
-std::wstring Wide(const char* text) {
-  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  std::wstring w(n, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, &w[0], n);
-  w.resize(n - 1);
-  return w;
-}
+std::wstring Wide(const char* text) { return tk::WideFrom936(text); }
 
 double Now() {
   LARGE_INTEGER f, c;

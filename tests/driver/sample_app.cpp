@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/driver/sample_ids.h"
+#include "toolkit/text.h"
 
 namespace {
 
@@ -71,10 +72,8 @@ private:
   }
   void Word(WORD w) { Append(&w, sizeof w); }
   void Text(const char* ansi) {
-    int n = MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0);
-    std::vector<wchar_t> wide(n);
-    MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide.data(), n);
-    Append(wide.data(), wide.size() * sizeof(wchar_t));
+    std::wstring wide = tk::WideFrom936(ansi);
+    Append(wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
   }
   void Align() {
     while (bytes_.size() % 4) bytes_.push_back(0);

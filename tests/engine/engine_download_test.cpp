@@ -14,25 +14,13 @@
 #include "engine/xldl.h"
 #include "tests/support/http_fixture.h"
 #include "toolkit/files.h"
+#include "toolkit/text.h"
 
 namespace {
 
-std::wstring Wide(const std::string& ansi) {
-  int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-  std::wstring w(n, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &w[0], n);
-  w.resize(n - 1);
-  return w;
-}
+std::wstring Wide(const std::string& ansi) { return tk::WideFrom936(ansi); }
 
-std::string Ansi(const wchar_t* wide, size_t units) {
-  std::wstring w(wide, std::find(wide, wide + units, L'\0'));
-  int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string a(n, '\0');
-  WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, &a[0], n, nullptr, nullptr);
-  a.resize(n - 1);
-  return a;
-}
+std::string Ansi(const wchar_t* wide, size_t units) { return tk::To936(std::wstring(wide, std::find(wide, wide + units, L'\0'))); }
 
 template <size_t N>
 void Put(wchar_t (&field)[N], const std::string& ansi) {

@@ -54,8 +54,10 @@ namespace {
 
 constexpr const char* kEngineFile = "xldl.dll";
 
+void (*fatalErrorBox)(const std::string&) = ShowEngineErrorBox;
+
 [[noreturn]] void FatalEngineError(const std::string& message) {
-  MessageBoxW(nullptr, tk::WideFrom936(message).c_str(), L"Error", MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+  fatalErrorBox(message);
   ExitProcess(kEngineFatalExitCode);
 }
 
@@ -95,6 +97,14 @@ DWORD CallEngine(const char* name, FARPROC& cached, const DWORD* args, DWORD cou
 FARPROC initExport, createExport, startExport, queryExport;
 
 }  // namespace
+
+void ShowEngineErrorBox(const std::string& message) {
+  MessageBoxW(nullptr, tk::WideFrom936(message).c_str(), L"Error", MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+}
+
+void SetFatalErrorBox(void (*showBox)(const std::string& message)) {
+  fatalErrorBox = showBox ? showBox : ShowEngineErrorBox;
+}
 
 BOOL EngineInit() { return CallEngine("XL_Init", initExport, nullptr, 0); }
 

@@ -32,4 +32,10 @@ BOOL QueryTaskProgress();
 // Exit code of the process after a fatal engine error.
 constexpr UINT kEngineFatalExitCode = 1;
 
+// The fatal error's box, on the calling thread.
+void ShowEngineErrorBox(const std::string& message);
+// Replaces how the fatal error's box is shown (by default ShowEngineErrorBox): a window whose
+// workers call the engine has it shown on its own GUI thread, returning once it is closed.
+void SetFatalErrorBox(void (*showBox)(const std::string& message));
+
 }  // namespace upd

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "protocol/task_records.h"
+#include "toolkit/text.h"
 
 namespace upd {
 namespace {
@@ -44,26 +45,16 @@ std::string Int32Bytes(int value) { return std::string(reinterpret_cast<const ch
 }  // namespace
 
 std::string AnsiToUtf16Bytes(const std::string& text) {
-  int units = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  if (units <= 0) return std::string();
-  std::vector<wchar_t> wide(units, L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), units);
-  return std::string(reinterpret_cast<const char*>(wide.data()), units * sizeof(wchar_t));
+  std::wstring wide = tk::WideFrom936(text.substr(0, text.find('\0')));
+  wide.push_back(L'\0');
+  return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
 }
 
 std::string Utf16BytesToAnsi(const std::string& bytes) {
   size_t units = bytes.size() / sizeof(wchar_t);
-  std::vector<wchar_t> wide(units);
-  std::memcpy(wide.data(), bytes.data(), units * sizeof(wchar_t));
-  size_t length = 0;
-  while (length < units && wide[length] != L'\0') ++length;
-  if (length == 0) return std::string();  // without a terminator the whole field is the text
-  int n = static_cast<int>(length);
-  int count = WideCharToMultiByte(CP_ACP, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-  if (count <= 0) return std::string();
-  std::string text(count, '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), n, &text[0], count, nullptr, nullptr);
-  return text;
+  std::wstring wide(units, L'\0');
+  std::memcpy(&wide[0], bytes.data(), units * sizeof(wchar_t));
+  return tk::To936(wide.substr(0, wide.find(L'\0')));
 }
 
 // ---- Task information record: the fields of protocol/task_records.h in a block of 1500 bytes.

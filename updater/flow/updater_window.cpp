@@ -35,7 +35,7 @@ struct Update {
   std::string packageName;
   std::string saveDirectory;
   std::string packageSha256;
-  bool installing = false;  // GUI thread only: the window stays until the program ends
+  bool installing = false;  // GUI thread only: while true the window refuses to close
 };
 
 void ShowState(tk::Form& form, const std::string& suffix) { form.SetText(0, UpdaterBaseTitle() + suffix); }
@@ -113,17 +113,25 @@ void FinishInstallation(Update& update) {
   ExitProcess(0);
 }
 
+// An installation that stopped short: the caption says why and the window may close again.
+void PostInstallationFailed(Update& update, std::string suffix) {
+  update.form->Post([&update, suffix] {
+    ShowState(*update.form, suffix);
+    update.installing = false;
+  });
+}
+
 // Installation thread: a pause once the download is complete, the digest check, then the
 // extraction, whose progress goes to the window as it advances.
 DWORD WINAPI RunInstallation(void* parameter) {
+  Update& update = *static_cast<Update*>(parameter);
   try {
-    Update& update = *static_cast<Update*>(parameter);
     tk::Form& form = *update.form;
     Sleep(1000);
     form.Post([&form] { form.SetProgress(kProgressBar, 0); });
     std::string package = update.saveDirectory + "\\" + update.packageName;
     if (!update.packageSha256.empty() && !FileMatchesSha256(package, update.packageSha256)) {
-      PostState(update, " [ 更新包已损坏，未安装 ]");
+      PostInstallationFailed(update, " [ 更新包已损坏，未安装 ]");
       return 0;
     }
     int shown = 0;
@@ -134,9 +142,14 @@ DWORD WINAPI RunInstallation(void* parameter) {
     };
     ExtractResult result = ExtractPackage(package, update.saveDirectory + "\\", progress);
     if (result.ok) form.Post([&update] { FinishInstallation(update); });
-    else PostState(update, " [ 安装失败：" + result.error + " ]");
+    else PostInstallationFailed(update, " [ 安装失败：" + result.error + " ]");
   } catch (...) {
     tk::RecordCaught("updater installation thread");
+    try {
+      update.form->Post([&update] { update.installing = false; });
+    } catch (...) {
+      tk::RecordCaught("updater installation thread");
+    }
   }
   return 0;
 }
@@ -170,6 +183,15 @@ void OnProgressTick(Update& update) {
   form.SetProgress(kProgressBar, view.barPosition);
 }
 
+tk::Form& Window();
+
+// A fatal engine error met on a worker shows its box on the window's thread. Only when the
+// window is already gone does the box come from the worker itself, so that the reason the
+// program ends is still told.
+void ShowEngineErrorOnWindow(const std::string& message) {
+  if (!Window().PostAndWait([message] { upd::ShowEngineErrorBox(message); })) upd::ShowEngineErrorBox(message);
+}
+
 tk::FormLayout WindowLayout(Update& update) {
   tk::FormLayout layout;
   layout.caption = UpdaterBaseTitle();
@@ -190,8 +212,11 @@ tk::FormLayout WindowLayout(Update& update) {
       {kFooterLabel, Kind::Label, "Vantrel软件有限公司自动更新器", 8, 187, 440, 24},
   };
   layout.events = {{kProgressTimer, Event::Tick, [&update](tk::Form&) { OnProgressTick(update); }}};
-  layout.created = [&update](tk::Form&) { StartWorker(RunUpdate, update); };
-  // Once the installation runs, the program ends with it: closing the window would only
+  layout.created = [&update](tk::Form&) {
+    upd::SetFatalErrorBox(ShowEngineErrorOnWindow);
+    StartWorker(RunUpdate, update);
+  };
+  // While the installation runs the program ends with it: closing the window would only
   // hide how far it got.
   layout.mayClose = [&update](tk::Form&) { return !update.installing; };
   return layout;

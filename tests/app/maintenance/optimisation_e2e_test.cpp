@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/driver/driver.h"
+#include "tests/support/installed_program.h"
 
 namespace {
 
@@ -14,11 +15,7 @@ constexpr char kSection[] = "系统配置";
 const std::vector<std::string> kItem = {"&T.工具", "内存优化"};
 constexpr char kMissingExport[] = "无法找到指定DLL库文件“\\plugin\\Kestrum.dll”中的输出命令“cleanup”";
 
-struct Program {
-  drv::Installation install;
-  drv::App app;
-  HWND main = nullptr;
-
+struct Program : e2e::Program {
   std::string Optimization() const { return install.IniRead("config.ini", kSection, "Optimization"); }
   bool SetOptimization(const char* value) const {  // nullptr removes the key
     return WritePrivateProfileStringA(kSection, "Optimization", value, install.Path("config.ini").c_str()) != FALSE;
@@ -29,12 +26,7 @@ struct Program {
   }
 };
 
-void Start(Program& p) {
-  ASSERT_TRUE(p.app.Start(p.install));
-  p.main = p.app.WaitMainWindow();
-  ASSERT_NE(p.main, nullptr) << "no main window";
-  ASSERT_TRUE(drv::Settle(p.main));
-}
+using e2e::Start;
 
 int MessageBoxCount(const drv::App& app) {
   int n = 0;

@@ -8,6 +8,7 @@
 #include "app/maintenance/settings_window.h"
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/driver/driver.h"
+#include "tests/support/installed_program.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ constexpr char kWrongAnswer[] = "您输入有误，请输入1或2";
 constexpr char kEnterLabel[] = "发送热键：回车键";
 constexpr char kCtrlEnterLabel[] = "发送热键：Ctrl+回车键";
 
-struct Program {
-  drv::Installation install;
-  drv::App app;
-  HWND main = nullptr;
-
+struct Program : e2e::Program {
   std::string Value(const char* key) const { return install.IniRead("config.ini", kSection, key); }
   // nullptr removes the key.
   bool SetValue(const char* key, const char* value) const {
@@ -32,13 +29,7 @@ struct Program {
   }
 };
 
-void Start(Program& p) {
-  ASSERT_TRUE(p.install.Ok());
-  ASSERT_TRUE(p.app.Start(p.install));
-  p.main = p.app.WaitMainWindow();
-  ASSERT_NE(p.main, nullptr) << "no main window";
-  ASSERT_TRUE(drv::Settle(p.main));
-}
+using e2e::Start;
 
 // Opens the settings window from the menu; its created step has run when this returns.
 HWND OpenSettings(const Program& p) {

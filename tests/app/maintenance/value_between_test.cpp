@@ -5,15 +5,12 @@
 #include <string>
 
 #include "app/maintenance/value_between.h"
+#include "tests/support/manifest_cases.h"
 
 namespace {
 
-const char kChain[] = "/oldversion=1.0/newversion=1.1/Popup=no/Url=none/Notice=/Upurl=dl/new/pkg.zip///";
-
-struct ValueCase {
-  const char* what;
-  std::string text, marker, terminator, expected;
-};
+using manifest_cases::kChain;
+using manifest_cases::ValueCase;
 
 TEST(ValueBetween, Rules) {
   const ValueCase cases[] = {

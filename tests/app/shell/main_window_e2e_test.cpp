@@ -6,27 +6,15 @@
 
 #include "app/program/main_window.h"
 #include "tests/driver/driver.h"
+#include "tests/support/installed_program.h"
 
 namespace {
 
 constexpr char kCaption[] = "Repliqo(网络营销、聊天达人必备) - www.vantrel.com";
 constexpr char kExitQuestion[] = "退出后本系统将无法继续为您服务，请问是否确定要退出？";
 
-struct Started {
-  drv::Installation install;
-  drv::App app;
-  HWND main = nullptr;
-};
-
-// Starts the program in a fresh installation changed by `prepare`.
-void Start(Started& s, void (*prepare)(drv::Installation&) = nullptr) {
-  ASSERT_TRUE(s.install.Ok());
-  if (prepare) prepare(s.install);
-  ASSERT_TRUE(s.app.Start(s.install));
-  s.main = s.app.WaitMainWindow();
-  ASSERT_NE(s.main, nullptr) << "no main window";
-  ASSERT_TRUE(drv::Settle(s.main));
-}
+using Started = e2e::Program;
+using e2e::Start;
 
 TEST(MainWindow, CaptionSizeControlsAndGeometry) {
   Started s;

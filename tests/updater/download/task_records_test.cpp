@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -13,6 +14,29 @@ namespace {
 
 using upd::TaskInfoRecord;
 using upd::TaskParamRecord;
+
+// Offsets of the fields these tests name, from the engine's structures.
+constexpr size_t kParamUrl = offsetof(xl::TaskParam, szTaskUrl);
+constexpr size_t kParamIsOnlyOriginal = offsetof(xl::TaskParam, IsOnlyOriginal);
+constexpr size_t kParamNReserved1 = offsetof(xl::TaskParam, nReserved1);
+constexpr size_t kParamDisableAutoRename = offsetof(xl::TaskParam, DisableAutoRename);
+constexpr size_t kParamIsResume = offsetof(xl::TaskParam, IsResume);
+constexpr size_t kInfoFailCode = offsetof(xl::TaskInfo, fail_code);
+constexpr size_t kInfoFilename = offsetof(xl::TaskInfo, szFilename);
+constexpr size_t kInfoReserved0 = offsetof(xl::TaskInfo, szReserved0);
+constexpr size_t kInfoTotalSize = offsetof(xl::TaskInfo, nTotalSize);
+constexpr size_t kInfoTotalDownload = offsetof(xl::TaskInfo, nTotalDownload);
+constexpr size_t kInfoPercent = offsetof(xl::TaskInfo, fPercent);
+constexpr size_t kInfoSrcTotal = offsetof(xl::TaskInfo, nSrcTotal);
+constexpr size_t kInfoSrcUsing = offsetof(xl::TaskInfo, nSrcUsing);
+constexpr size_t kInfoDonationP2P = offsetof(xl::TaskInfo, nDonationP2P);
+constexpr size_t kInfoDonationOrgin = offsetof(xl::TaskInfo, nDonationOrgin);
+constexpr size_t kInfoDonationP2S = offsetof(xl::TaskInfo, nDonationP2S);
+constexpr size_t kInfoSpeed = offsetof(xl::TaskInfo, nSpeed);
+constexpr size_t kInfoSpeedP2S = offsetof(xl::TaskInfo, nSpeedP2S);
+constexpr size_t kInfoSpeedP2P = offsetof(xl::TaskInfo, nSpeedP2P);
+constexpr size_t kInfoOriginUsable = offsetof(xl::TaskInfo, bIsOriginUsable);
+constexpr size_t kInfoCreatingFile = offsetof(xl::TaskInfo, IsCreatingFile);
 
 std::string At(DWORD address, size_t offset, size_t n) {
   return std::string(reinterpret_cast<const char*>(address) + offset, n);
@@ -97,41 +121,41 @@ TEST(TaskInfoRecord, AccessorsWriteAndReadAtTheirOffsets) {
   } cases[] = {
       {"stat", 0, std::string("\4\0\0\0", 4), [](TaskInfoRecord& i) { return i.stat(4) == 1; },
        [](const TaskInfoRecord& i) { return i.stat() == 4; }},
-      {"fail_code", xl::kInfoFailCode, std::string("\x94\x01\0\0", 4), [](TaskInfoRecord& i) { return i.fail_code(404) == 1; },
+      {"fail_code", kInfoFailCode, std::string("\x94\x01\0\0", 4), [](TaskInfoRecord& i) { return i.fail_code(404) == 1; },
        [](const TaskInfoRecord& i) { return i.fail_code() == 404; }},
-      {"nTotalSize", xl::kInfoTotalSize, std::string("\x9A\x78\x56\x34\x12\0\0\0", 8),
+      {"nTotalSize", kInfoTotalSize, std::string("\x9A\x78\x56\x34\x12\0\0\0", 8),
        [](TaskInfoRecord& i) { return i.nTotalSize(0x123456789ALL) == 1; },
        [](const TaskInfoRecord& i) { return i.nTotalSize() == 0x123456789ALL; }},
-      {"nTotalDownload", xl::kInfoTotalDownload, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8),
+      {"nTotalDownload", kInfoTotalDownload, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8),
        [](TaskInfoRecord& i) { return i.nTotalDownload(-1) == 1; },
        [](const TaskInfoRecord& i) { return i.nTotalDownload() == -1; }},
-      {"fPercent", xl::kInfoPercent, std::string("\0\0\x80\x3E", 4), [](TaskInfoRecord& i) { return i.fPercent(0.25f) == 1.0f; },
+      {"fPercent", kInfoPercent, std::string("\0\0\x80\x3E", 4), [](TaskInfoRecord& i) { return i.fPercent(0.25f) == 1.0f; },
        [](const TaskInfoRecord& i) { return i.fPercent() == 0.25f; }},
-      {"nSrcTotal", xl::kInfoSrcTotal, std::string("\3\0\0\0", 4), [](TaskInfoRecord& i) { return i.nSrcTotal(3) == 1; },
+      {"nSrcTotal", kInfoSrcTotal, std::string("\3\0\0\0", 4), [](TaskInfoRecord& i) { return i.nSrcTotal(3) == 1; },
        [](const TaskInfoRecord& i) { return i.nSrcTotal() == 3; }},
-      {"nSrcUsing", xl::kInfoSrcUsing, std::string("\2\0\0\0", 4), [](TaskInfoRecord& i) { return i.nSrcUsing(2) == 1; },
+      {"nSrcUsing", kInfoSrcUsing, std::string("\2\0\0\0", 4), [](TaskInfoRecord& i) { return i.nSrcUsing(2) == 1; },
        [](const TaskInfoRecord& i) { return i.nSrcUsing() == 2; }},
-      {"nDonationP2P", xl::kInfoDonationP2P, std::string("\5\0\0\0\1\0\0\0", 8),
+      {"nDonationP2P", kInfoDonationP2P, std::string("\5\0\0\0\1\0\0\0", 8),
        [](TaskInfoRecord& i) { return i.nDonationP2P(0x100000005LL) == 1; },
        [](const TaskInfoRecord& i) { return i.nDonationP2P() == 0x100000005LL; }},
-      {"nDonationOrgin", xl::kInfoDonationOrgin, std::string("\6\0\0\0\0\0\0\0", 8),
+      {"nDonationOrgin", kInfoDonationOrgin, std::string("\6\0\0\0\0\0\0\0", 8),
        [](TaskInfoRecord& i) { return i.nDonationOrgin(6) == 1; },
        [](const TaskInfoRecord& i) { return i.nDonationOrgin() == 6; }},
-      {"nDonationP2S", xl::kInfoDonationP2S, std::string("\7\0\0\0\0\0\0\0", 8),
+      {"nDonationP2S", kInfoDonationP2S, std::string("\7\0\0\0\0\0\0\0", 8),
        [](TaskInfoRecord& i) { return i.nDonationP2S(7) == 1; },
        [](const TaskInfoRecord& i) { return i.nDonationP2S() == 7; }},
-      {"nSpeed", xl::kInfoSpeed, std::string("\xFF\x03\0\0", 4), [](TaskInfoRecord& i) { return i.nSpeed(1023) == 1; },
+      {"nSpeed", kInfoSpeed, std::string("\xFF\x03\0\0", 4), [](TaskInfoRecord& i) { return i.nSpeed(1023) == 1; },
        [](const TaskInfoRecord& i) { return i.nSpeed() == 1023; }},
-      {"nSpeedP2S", xl::kInfoSpeedP2S, std::string("\x08\0\0\0", 4), [](TaskInfoRecord& i) { return i.nSpeedP2S(8) == 1; },
+      {"nSpeedP2S", kInfoSpeedP2S, std::string("\x08\0\0\0", 4), [](TaskInfoRecord& i) { return i.nSpeedP2S(8) == 1; },
        [](const TaskInfoRecord& i) { return i.nSpeedP2S() == 8; }},
-      {"nSpeedP2P", xl::kInfoSpeedP2P, std::string("\x09\0\0\0", 4), [](TaskInfoRecord& i) { return i.nSpeedP2P(9) == 1; },
+      {"nSpeedP2P", kInfoSpeedP2P, std::string("\x09\0\0\0", 4), [](TaskInfoRecord& i) { return i.nSpeedP2P(9) == 1; },
        [](const TaskInfoRecord& i) { return i.nSpeedP2P() == 9; }},
-      {"bIsOriginUsable", xl::kInfoOriginUsable, std::string("\1", 1),
+      {"bIsOriginUsable", kInfoOriginUsable, std::string("\1", 1),
        [](TaskInfoRecord& i) { return i.bIsOriginUsable(true); }, [](const TaskInfoRecord& i) { return i.bIsOriginUsable(); }},
-      {"IsCreatingFile", xl::kInfoCreatingFile, std::string("\x0A\0\0\0", 4),
+      {"IsCreatingFile", kInfoCreatingFile, std::string("\x0A\0\0\0", 4),
        [](TaskInfoRecord& i) { return i.IsCreatingFile(10) == 1; },
        [](const TaskInfoRecord& i) { return i.IsCreatingFile() == 10; }},
-      {"szFilename", xl::kInfoFilename, Utf16(L"pkg.zip"), [](TaskInfoRecord& i) { return i.szFilename("pkg.zip") == "1"; },
+      {"szFilename", kInfoFilename, Utf16(L"pkg.zip"), [](TaskInfoRecord& i) { return i.szFilename("pkg.zip") == "1"; },
        [](const TaskInfoRecord& i) { return i.szFilename() == "pkg.zip"; }},
   };
   for (const Case& c : cases) {
@@ -152,19 +176,19 @@ TEST(TaskInfoRecord, ReadingRulesForEachValueType) {
   DWORD block = r.Define();
   ASSERT_NE(block, 0u);
   // A one-byte boolean reads as a value extended with zero bytes.
-  Poke(block, xl::kInfoOriginUsable, "\x80");
+  Poke(block, kInfoOriginUsable, "\x80");
   EXPECT_TRUE(r.bIsOriginUsable());
   EXPECT_TRUE(r.bIsOriginUsable(false));
-  EXPECT_EQ(At(block, xl::kInfoOriginUsable, 1), std::string(1, '\0'));
+  EXPECT_EQ(At(block, kInfoOriginUsable, 1), std::string(1, '\0'));
   EXPECT_FALSE(r.bIsOriginUsable());
   // Signed 32-bit and 64-bit integers, little-endian.
-  Poke(block, xl::kInfoSpeed, "\xFE\xFF\xFF\xFF");
+  Poke(block, kInfoSpeed, "\xFE\xFF\xFF\xFF");
   EXPECT_EQ(r.nSpeed(), -2);
-  Poke(block, xl::kInfoTotalSize, std::string("\0\0\0\0\0\0\0\x80", 8));
+  Poke(block, kInfoTotalSize, std::string("\0\0\0\0\0\0\0\x80", 8));
   EXPECT_EQ(r.nTotalSize(), INT64_MIN);
   // The float nearest to 0.57 stays that float.
   float f = 0.57f;
-  Poke(block, xl::kInfoPercent, std::string(reinterpret_cast<const char*>(&f), 4));
+  Poke(block, kInfoPercent, std::string(reinterpret_cast<const char*>(&f), 4));
   EXPECT_EQ(r.fPercent(), 0.57f);
 }
 
@@ -172,16 +196,16 @@ TEST(TaskInfoRecord, FileNameTextRoundTripsThroughUtf16) {
   TaskInfoRecord r;
   DWORD block = r.Define();
   ASSERT_NE(block, 0u);
-  Poke(block, xl::kInfoFilename, Utf16(L"\u66F4\u65B0\u5305.zip"));  // the engine's UTF-16 name
+  Poke(block, kInfoFilename, Utf16(L"\u66F4\u65B0\u5305.zip"));  // the engine's UTF-16 name
   EXPECT_EQ(r.szFilename(), "更新包.zip");
   EXPECT_EQ(r.szFilename("中文名称.zip"), "1");
-  EXPECT_EQ(At(block, xl::kInfoFilename, 18), Utf16(L"\u4E2D\u6587\u540D\u79F0.zip"));
+  EXPECT_EQ(At(block, kInfoFilename, 18), Utf16(L"\u4E2D\u6587\u540D\u79F0.zip"));
   EXPECT_EQ(r.szFilename(), "中文名称.zip");
   // A field without a terminator reads as all its units and no further.
   std::string units;
   for (int i = 0; i < 260; ++i) units += std::string("A\0", 2);
-  Poke(block, xl::kInfoFilename, units);
-  Poke(block, xl::kInfoReserved0, std::string("B\0B\0", 4));
+  Poke(block, kInfoFilename, units);
+  Poke(block, kInfoReserved0, std::string("B\0B\0", 4));
   EXPECT_EQ(r.szFilename(), std::string(260, 'A'));
 }
 
@@ -214,9 +238,9 @@ TEST(TaskParamRecord, DefineWithOnlyAnAddressTakesTheDefaults) {
   EXPECT_EQ(p.szCookies(), "");
 
   std::string image = Zeros(xl::kParamBlock);
-  image.replace(xl::kParamUrl, 34, Utf16(L"http://h/pkg.zip"));
-  image[xl::kParamNReserved1] = 5;
-  image[xl::kParamIsResume] = 1;
+  image.replace(kParamUrl, 34, Utf16(L"http://h/pkg.zip"));
+  image[kParamNReserved1] = 5;
+  image[kParamIsResume] = 1;
   EXPECT_EQ(At(block, 0, xl::kParamBlock), image);
 }
 
@@ -246,14 +270,14 @@ TEST(TaskParamRecord, AccessorsWriteTextWithTerminatorAndBooleansAsOneByte) {
   ASSERT_NE(block, 0u);
   EXPECT_EQ(p.szTaskUrl("http://x/"), "1");
   EXPECT_EQ(p.szTaskUrl(), "http://x/") << "the terminator ends the shorter text";
-  EXPECT_EQ(At(block, xl::kParamUrl, 22), Utf16(L"http://x/") + std::string("-\0", 2));
+  EXPECT_EQ(At(block, kParamUrl, 22), Utf16(L"http://x/") + std::string("-\0", 2));
   EXPECT_EQ(p.szFilename("更新包.zip"), "1");
   EXPECT_EQ(p.szFilename(), "更新包.zip");
 
   EXPECT_TRUE(p.IsOnlyOriginal(true));
-  EXPECT_EQ(At(block, xl::kParamIsOnlyOriginal, 4), std::string("\1\0\0\0", 4));
+  EXPECT_EQ(At(block, kParamIsOnlyOriginal, 4), std::string("\1\0\0\0", 4));
   // A boolean reads all four bytes but writes only the first.
-  Poke(block, xl::kParamDisableAutoRename, std::string("\0\1\0\0", 4));
+  Poke(block, kParamDisableAutoRename, std::string("\0\1\0\0", 4));
   EXPECT_TRUE(p.DisableAutoRename());
   EXPECT_TRUE(p.IsResume(false));
   EXPECT_FALSE(p.IsResume());

@@ -15,6 +15,7 @@
 #include "tests/support/http_fixture.h"
 #include "tests/updater/e2e/update_fixture.h"
 #include "tests/support/zip_builder.h"
+#include "updater/download/engine_binding.h"
 #include "updater/flow/safe_forms.h"
 #include "updater/flow/updater_window.h"
 
@@ -150,6 +151,8 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
   EXPECT_EQ(box.text, notice);
   EXPECT_EQ(box.owner, nullptr);
   EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+  EXPECT_EQ(GetWindowThreadProcessId(box.box, nullptr), GetWindowThreadProcessId(updater, nullptr))
+      << "the download thread showed the notice itself";
   EXPECT_TRUE(drv::Settle(updater));
   EXPECT_TRUE(drv::WaitUntil(
       [&] { return drv::Text(drv::Control(updater, updater::kLatestVersionLabel)) == "最新版本：1.1"; }));
@@ -247,6 +250,26 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
   EXPECT_EQ(in.Read("tem.vbs"), CleanupScript(directory, "pkg.zip"));
   EXPECT_TRUE(IsHidden(in.Path("tem.vbs")));
   EXPECT_EQ(OpenedByShell(), std::vector<std::string>{"vbs " + directory + "tem.vbs"});
+}
+
+// The download thread loads the engine; the box that says it is missing comes from the
+// window's thread, and the program ends once it is closed.
+TEST(Updater, MissingEngineIsToldFromTheWindowThread) {
+  Publish(ManifestText({"1.0", "1.1", "no", "none", "", "", PackageUrl("noengine/pkg.zip")}), "说明");
+  Session run;
+  ASSERT_TRUE(run.install.Remove("xldl.dll"));
+  HWND updater = run.AcceptUpdate();
+  ASSERT_NE(updater, nullptr);
+  const DWORD windowThread = GetWindowThreadProcessId(updater, nullptr);
+  drv::MessageBoxInfo error = run.app.WaitMessageBox();
+  ASSERT_TRUE(error) << "no error box";
+  EXPECT_EQ(error.title, "Error");
+  EXPECT_NE(error.text.find("xldl.dll"), std::string::npos) << error.text;
+  EXPECT_EQ(GetWindowThreadProcessId(error.box, nullptr), windowThread) << "the download thread showed the box";
+  EXPECT_TRUE(run.app.Running()) << "the program ended before the box was closed";
+  ASSERT_TRUE(drv::PressButton(error.box, IDOK));
+  ASSERT_TRUE(run.app.WaitExit());
+  EXPECT_EQ(run.app.ExitCode(), upd::kEngineFatalExitCode);
 }
 
 TEST(Updater, UnsafePackageNameStartsNothing) {
@@ -368,6 +391,10 @@ TEST(Updater, Sha256GuardsTheInstallation) {
       EXPECT_FALSE(run.install.Exists("guarded"));
       EXPECT_FALSE(run.install.Exists("tem.vbs"));
       EXPECT_EQ(run.install.Read("pkg.zip"), package) << "the package was not downloaded whole";
+      // Nothing is being installed any more: the window closes and the program stays.
+      SendMessageTimeoutA(updater, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+      EXPECT_TRUE(drv::WaitUntil([&] { return !IsWindow(updater); })) << "the window refused to close";
+      EXPECT_TRUE(run.app.Running());
     }
   }
 }

@@ -244,8 +244,13 @@ Observation Watch(drv::App& app, HWND window) {
   while (app.Running() && GetTickCount64() < deadline) {
     std::string caption = QuickText(window);
     if (IsWindow(window) && !caption.empty()) note(seen.captions, caption);
-    for (int id : labels)
-      if (HWND label = GetDlgItem(window, id)) note(seen.labels[id], QuickText(label));
+    for (int id : labels) {
+      HWND label = GetDlgItem(window, id);
+      if (!label) continue;
+      std::string text = QuickText(label);
+      // A read that races the end of the process finds no window rather than an empty label.
+      if (IsWindow(label)) note(seen.labels[id], text);
+    }
     if (caption == std::string(kBaseTitle) + kDownloading) {
       HWND percent = GetDlgItem(window, updater::kPercentLabel);
       std::string before = QuickText(percent);

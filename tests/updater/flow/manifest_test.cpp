@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/manifest_cases.h"
 #include "updater/flow/manifest.h"
 
 namespace {
 
-const char kChain[] = "/oldversion=1.0/newversion=1.1/Popup=no/Url=none/Notice=/Upurl=dl/new/pkg.zip///";
-
-struct ValueCase {
-  const char* what;
-  std::string text, marker, terminator, expected;
-};
+using manifest_cases::kChain;
+using manifest_cases::ValueCase;
 
 TEST(ManifestValue, Rules) {
   const ValueCase cases[] = {
