@@ -43,16 +43,18 @@ bool Form::Load(HWND owner, bool modal) {
   modal_ = modal;
   DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (layout_.minimizeBox ? WS_MINIMIZEBOX : 0);
   DWORD exStyle = WS_EX_CONTROLPARENT | (modal ? WS_EX_DLGMODALFRAME : 0);
-  int x = (ScreenWidth() - layout_.width) / 2, y = (ScreenHeight() - layout_.height) / 2;
+  dpi_ = ScreenDpi();
+  const int width = Scaled(layout_.width), height = Scaled(layout_.height);
+  int x = (ScreenWidth() - width) / 2, y = (ScreenHeight() - height) / 2;
   RECT work{};
-  if (layout_.bottomRight && SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
-    const int margin = 8;
-    x = work.right - layout_.width - margin;
-    y = work.bottom - layout_.height - margin;
+  if (layout_.bottomRight && SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    const int margin = Scaled(8);
+    x = work.right - width - margin;
+    y = work.bottom - height - margin;
   }
   if (layout_.menu.size()) CreateMenuBar();
-  HWND created = CreateWindowExW(exStyle, kFormClass, WideFrom936(layout_.caption).c_str(), style, x, y, layout_.width,
-                                 layout_.height, owner, menu_, ModuleInstance(), this);
+  HWND created = CreateWindowExW(exStyle, kFormClass, WideFrom936(layout_.caption).c_str(), style, x, y, width, height,
+                                 owner, menu_, ModuleInstance(), this);
   if (!created) return false;
   if (layout_.iconId) {
     // Icons loaded at a size are the caller's to free: the form does, once its window is gone.
@@ -151,6 +153,8 @@ void Form::Destroy() {
   }
   DestroyWindow(hwnd_);
 }
+
+int Form::Scaled(int value96) const { return MulDiv(value96, dpi_, 96); }
 
 const ControlDef* Form::DefOf(int id) const {
   for (const ControlDef& c : layout_.controls)

@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "toolkit/cursor.h"
@@ -36,7 +37,7 @@ ControlClass ClassOf(const ControlDef& c) {
     case Kind::CheckBox: return {L"BUTTON", child | WS_TABSTOP | BS_AUTOCHECKBOX, 0};
     case Kind::RadioBox:
       return {L"BUTTON", child | BS_AUTORADIOBUTTON | ((c.flags & kFirstInGroup) ? WS_GROUP | WS_TABSTOP : 0), 0};
-    case Kind::LinkLabel: return {L"STATIC", child | SS_LEFT | SS_NOTIFY, 0};
+    case Kind::LinkLabel: return {L"STATIC", child | SS_LEFTNOWORDWRAP | SS_NOTIFY, 0};
     case Kind::PictureBox: return {L"STATIC", child | SS_BITMAP | SS_NOTIFY, 0};
     case Kind::HorizontalLine: return {L"STATIC", child | SS_ETCHEDHORZ | SS_NOTIFY, 0};
     case Kind::ProgressBar: return {PROGRESS_CLASSW, child, 0};
@@ -71,8 +72,8 @@ void Form::CreateControls() {
     }
     ControlClass cls = ClassOf(c);
     const char* caption = (c.kind == Kind::PictureBox) ? "" : c.caption;
-    HWND h = CreateWindowExW(cls.exStyle, cls.className, WideFrom936(caption ? caption : "").c_str(), cls.style, x, y,
-                             c.width, c.height, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+    HWND h = CreateWindowExW(cls.exStyle, cls.className, WideFrom936(caption ? caption : "").c_str(), cls.style,
+                             Scaled(x), Scaled(y), Scaled(c.width), Scaled(c.height), hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
                              ModuleInstance(), nullptr);
     if (!h) continue;
     items_[c.id] = h;
@@ -104,6 +105,7 @@ void Form::CreateControls() {
       }
       default: break;
     }
+    FitToText(c, h);
     if (HasHandler(c.id, Event::MouseDown)) SetWindowSubclass(h, ControlProc, static_cast<UINT_PTR>(c.id), reinterpret_cast<DWORD_PTR>(this));
   }
   // Group boxes stay beneath the controls placed on them.
@@ -120,9 +122,27 @@ std::string Form::Text(int id) const {
   return To936(text);
 }
 
+// A label grows (right and down) until its text fits in its font; it never shrinks below
+// its place in the layout.
+void Form::FitToText(const ControlDef& c, HWND h) {
+  if (c.kind != Kind::Label && c.kind != Kind::LinkLabel && c.kind != Kind::VerticalLabel) return;
+  RECT r{};
+  GetClientRect(h, &r);
+  SIZE need = TextExtent(h, c.kind, r.right);
+  if (need.cx <= r.right && need.cy <= r.bottom) return;
+  // A label laid out for one line stays one line and grows to the right.
+  if (c.kind == Kind::Label) {
+    SIZE line = TextExtent(h, c.kind, 0);
+    if (r.bottom < 2 * line.cy && Text(c.id).find('\n') == std::string::npos) need = line;
+  }
+  SetWindowPos(h, nullptr, 0, 0, std::max<int>(r.right, need.cx), std::max<int>(r.bottom, need.cy),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Form::SetText(int id, const std::string& text) {
   if (HWND h = Item(id)) {
     SetWindowTextW(h, WideFrom936(text).c_str());
+    if (const ControlDef* c = id != 0 ? DefOf(id) : nullptr) FitToText(*c, h);
     if (id != 0 && DefOf(id) && DefOf(id)->kind == Kind::VerticalLabel) InvalidateRect(h, nullptr, TRUE);
   }
 }

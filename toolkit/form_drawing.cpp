@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,53 @@ std::vector<std::wstring> Characters(const std::wstring& text) {
   return chars;
 }
 
+std::wstring WindowText(HWND hwnd) {
+  int n = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  n = GetWindowTextW(hwnd, &text[0], n + 1);
+  text.resize(static_cast<size_t>(n > 0 ? n : 0));
+  return text;
+}
+
 }  // namespace
 
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+SIZE TextExtent(HWND control, Kind kind, int width) {
+  SIZE size{0, 0};
+  HDC dc = GetDC(control);
+  if (!dc) return size;
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  std::wstring text = WindowText(control);
+  if (kind == Kind::VerticalLabel) {
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    for (const std::wstring& ch : Characters(text)) {
+      SIZE one{};
+      GetTextExtentPoint32W(dc, ch.c_str(), static_cast<int>(ch.size()), &one);
+      size.cx = std::max(size.cx, one.cx);
+      size.cy += metrics.tmHeight;
+    }
+  } else if (!text.empty()) {
+    // As the static control draws: words wrap at the width, one that is longer sticks out.
+    const bool oneLine = kind == Kind::LinkLabel || width <= 0;
+    RECT r{0, 0, oneLine ? 0 : width, 0};
+    UINT format = DT_CALCRECT | DT_EXPANDTABS | (oneLine ? DT_SINGLELINE : DT_WORDBREAK);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+    size.cx = r.right - r.left;
+    size.cy = r.bottom - r.top;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size;
+}
+
 void DrawVerticalText(const DRAWITEMSTRUCT& item) {
-  wchar_t buffer[256];
-  int n = GetWindowTextW(item.hwndItem, buffer, 256);
   FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, GetSysColor(COLOR_BTNTEXT));
@@ -69,7 +112,7 @@ void DrawVerticalText(const DRAWITEMSTRUCT& item) {
   TEXTMETRICW metrics{};
   GetTextMetricsW(item.hDC, &metrics);
   int y = item.rcItem.top;
-  for (const std::wstring& ch : Characters(std::wstring(buffer, n > 0 ? n : 0))) {
+  for (const std::wstring& ch : Characters(WindowText(item.hwndItem))) {
     RECT line{item.rcItem.left, y, item.rcItem.right, y + metrics.tmHeight};
     DrawTextW(item.hDC, ch.c_str(), static_cast<int>(ch.size()), &line, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
     y += metrics.tmHeight;

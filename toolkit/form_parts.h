@@ -25,4 +25,11 @@ ControlClass ClassOf(const ControlDef& c);
 // An owner-drawn vertical label: its text one character under the other.
 void DrawVerticalText(const DRAWITEMSTRUCT& item);
 
+// The screen's dots per inch (the system's, which a DPI-aware program is given).
+int ScreenDpi();
+// The size the control's text takes in its font, laid out as the control draws it: a label
+// wraps at `width` (0: one line), a link label keeps one line, a vertical label stacks its
+// characters.
+SIZE TextExtent(HWND control, Kind kind, int width);
+
 }  // namespace tk::form_parts

@@ -196,6 +196,23 @@ std::optional<bool> MenuChecked(HWND window, const std::vector<std::string>& pat
 // or the window is disabled.
 bool InvokeMenu(HWND window, const std::vector<std::string>& path);
 
+// ---- Texts in their fonts (measured inside the program through the message hook) ------
+
+struct TextFit {
+  int id = 0;
+  unsigned kind = 0;  // hook::TextKind: label, vertical label, button, check or radio box, group
+  std::string text;
+  SIZE room{};        // the control's client area
+  SIZE needed{};      // what the text takes in the control's font, laid out as the control does
+  bool Fits() const { return needed.cx <= room.cx && needed.cy <= room.cy; }
+};
+// Every visible control with a text in the window (all descendants); nullopt when the
+// program did not answer.
+std::optional<std::vector<TextFit>> ReadTextFits(HWND window, DWORD timeoutMs = kTimeout);
+
+// Saves the window as the screen shows it, as a 24-bit BMP file; false when it could not.
+bool SaveScreenshot(HWND window, const std::string& path);
+
 // ---- Message boxes and input boxes --------------------------------------------------------
 
 struct MessageBoxInfo {

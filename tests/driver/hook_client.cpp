@@ -214,4 +214,27 @@ bool InvokeMenu(HWND window, const std::vector<std::string>& path) {
   return PostMessageA(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(item->id), 0), 0);
 }
 
+// ---- Texts in their fonts ------------------------------------------------------------------
+
+std::optional<std::vector<TextFit>> ReadTextFits(HWND window, DWORD timeoutMs) {
+  std::string reply;
+  if (!Query(window, hook::kTextFit, timeoutMs, &reply)) return std::nullopt;
+  std::vector<TextFit> fits;
+  for (size_t at = 0; at + sizeof(hook::TextFitRecord) <= reply.size();) {
+    hook::TextFitRecord record;
+    std::memcpy(&record, reply.data() + at, sizeof record);
+    at += sizeof record;
+    if (at + record.textLength > reply.size()) return std::nullopt;
+    TextFit fit;
+    fit.id = static_cast<int>(record.id);
+    fit.kind = record.kind;
+    fit.text.assign(reply.data() + at, record.textLength);
+    fit.room = {record.roomWidth, record.roomHeight};
+    fit.needed = {record.neededWidth, record.neededHeight};
+    at += record.textLength;
+    fits.push_back(std::move(fit));
+  }
+  return fits;
+}
+
 }  // namespace drv

@@ -16,7 +16,7 @@ constexpr char kQueryMessage[] = "RepliqoDriverQuery";
 constexpr char kHookExport[] = "GetMessageHook";
 constexpr char kHookDll[] = "driver_hook.dll";
 
-enum Kind : unsigned { kBarrier = 1, kMenuBar = 2 };
+enum Kind : unsigned { kBarrier = 1, kMenuBar = 2, kTextFit = 3 };
 
 constexpr DWORD kReplyBytes = 1u << 20;
 
@@ -34,6 +34,18 @@ struct MenuRecord {
   DWORD id;
   DWORD type;
   DWORD state;
+  DWORD textLength;
+};
+
+// Text-fit reply: a DWORD byte count, then one record per visible control with text of the
+// window the query was posted to (all descendants): the room its text has and the room the
+// text needs in the control's own font, measured inside the program, then the text bytes.
+enum TextKind : DWORD { kLabelText = 0, kVerticalText = 1, kButtonText = 2, kCheckText = 3, kGroupText = 4 };
+struct TextFitRecord {
+  DWORD id;
+  DWORD kind;
+  LONG roomWidth, roomHeight;
+  LONG neededWidth, neededHeight;
   DWORD textLength;
 };
 

@@ -103,9 +103,15 @@ TEST(SettingsWindow, ModalWindowWithItsControls) {
     EXPECT_EQ(r.left, e.x);
     EXPECT_EQ(r.top, e.y);
     EXPECT_GE(r.right - r.left, e.w);
-    EXPECT_LE(r.right - r.left, e.w + e.edge);
     EXPECT_GE(r.bottom - r.top, e.h);
-    EXPECT_LE(r.bottom - r.top, e.h + e.edge);
+    // A label grows to fit its text in the system's font, but no further than its neighbours.
+    if (std::string(e.cls) == "Static" && *e.text) {
+      EXPECT_LE(r.right, 80) << "reaches the radio and check boxes";
+      EXPECT_LE(r.bottom - r.top, e.h);
+    } else {
+      EXPECT_LE(r.right - r.left, e.w + e.edge);
+      EXPECT_LE(r.bottom - r.top, e.h + e.edge);
+    }
   }
   EXPECT_EQ(drv::Style(drv::Control(settings, app::kSettingsManual)) & BS_TYPEMASK, BS_AUTORADIOBUTTON);
   EXPECT_EQ(drv::Style(drv::Control(settings, app::kSettingsAutomatic)) & BS_TYPEMASK, BS_AUTORADIOBUTTON);
