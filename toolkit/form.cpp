@@ -272,6 +272,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case kRunPostedMessage: RunPostedTasks(); return 0;
+    case WM_DPICHANGED: ApplyDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_CLOSE:
       if (layout_.mayClose && !layout_.mayClose(*this)) return 0;
       Destroy();

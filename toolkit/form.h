@@ -147,7 +147,12 @@ private:
   void Destroy();
   void RunPostedTasks();
   int Scaled(int value96) const;
+  RECT PlaceOf(const ControlDef& c) const;  // in the client area, at the form's DPI
+  void MakeFonts();
+  HFONT FontOf(const ControlDef& c) const;
   void FitToText(const ControlDef& c, HWND h);
+  // The window moved to a screen of another DPI: fonts, places and sizes follow.
+  void ApplyDpi(int dpi, const RECT& suggested);
 
   FormLayout layout_;
   HWND hwnd_ = nullptr;
@@ -158,7 +163,7 @@ private:
   std::map<int, HWND> items_;
   std::map<HWND, CursorHandle> cursors_;  // the form's own cursor under hwnd_
   std::map<int, UINT> timers_;
-  FontHandle linkFont_;
+  FontHandle font_, linkFont_;
   IconHandle bigIcon_, smallIcon_;
   std::vector<BitmapHandle> pictures_;
   // Posted tasks and the window they are for, shared with other threads under postLock_.

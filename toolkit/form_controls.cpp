@@ -61,23 +61,37 @@ void Form::CreateMenuBar() {
   }
 }
 
+RECT Form::PlaceOf(const ControlDef& c) const {
+  int x = c.x, y = c.y;
+  if (const ControlDef* g = c.group ? DefOf(c.group) : nullptr) {
+    x += g->x;
+    y += g->y;
+  }
+  return {Scaled(x), Scaled(y), Scaled(x) + Scaled(c.width), Scaled(y) + Scaled(c.height)};
+}
+
+void Form::MakeFonts() {
+  LOGFONTW lf = MessageFontAt(dpi_);
+  font_.reset(CreateFontIndirectW(&lf));
+  lf.lfUnderline = TRUE;
+  linkFont_.reset(CreateFontIndirectW(&lf));
+}
+
+HFONT Form::FontOf(const ControlDef& c) const { return c.kind == Kind::LinkLabel ? linkFont_.get() : font_.get(); }
+
 void Form::CreateControls() {
-  HFONT font = UiFont();
+  MakeFonts();
   std::vector<HWND> groups;
   for (const ControlDef& c : layout_.controls) {
-    int x = c.x, y = c.y;
-    if (const ControlDef* g = c.group ? DefOf(c.group) : nullptr) {
-      x += g->x;
-      y += g->y;
-    }
+    const RECT place = PlaceOf(c);
     ControlClass cls = ClassOf(c);
     const char* caption = (c.kind == Kind::PictureBox) ? "" : c.caption;
     HWND h = CreateWindowExW(cls.exStyle, cls.className, WideFrom936(caption ? caption : "").c_str(), cls.style,
-                             Scaled(x), Scaled(y), Scaled(c.width), Scaled(c.height), hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
-                             ModuleInstance(), nullptr);
+                             place.left, place.top, place.right - place.left, place.bottom - place.top, hwnd_,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), ModuleInstance(), nullptr);
     if (!h) continue;
     items_[c.id] = h;
-    SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(c)), FALSE);
     SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     switch (c.kind) {
       case Kind::GroupBox: groups.push_back(h); break;
@@ -93,16 +107,6 @@ void Form::CreateControls() {
           SendMessageA(h, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(pictures_.back().get()));
         }
         break;
-      case Kind::LinkLabel: {
-        if (!linkFont_) {
-          LOGFONTW lf{};
-          GetObjectW(font, sizeof lf, &lf);
-          lf.lfUnderline = TRUE;
-          linkFont_.reset(CreateFontIndirectW(&lf));
-        }
-        SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(linkFont_.get()), FALSE);
-        break;
-      }
       default: break;
     }
     FitToText(c, h);
@@ -120,6 +124,23 @@ std::string Form::Text(int id) const {
   n = GetWindowTextW(h, &text[0], n + 1);
   text.resize(static_cast<size_t>(n > 0 ? n : 0));
   return To936(text);
+}
+
+void Form::ApplyDpi(int dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  FontHandle oldFont = std::move(font_), oldLinkFont = std::move(linkFont_);  // in use until replaced
+  MakeFonts();
+  for (const ControlDef& c : layout_.controls) {
+    HWND h = Item(c.id);
+    if (!h) continue;
+    RECT place = PlaceOf(c);
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(c)), TRUE);
+    SetWindowPos(h, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    FitToText(c, h);
+  }
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // A label grows (right and down) until its text fits in its font; it never shrinks below

@@ -11,8 +11,8 @@ extern const wchar_t kFormClass[];
 constexpr UINT kRunPostedMessage = WM_APP;
 
 HINSTANCE ModuleInstance();
-// The message font of the system, made once.
-HFONT UiFont();
+// The system's message font at that DPI.
+LOGFONTW MessageFontAt(int dpi);
 void RegisterFormClass(WNDPROC windowProc);
 
 struct ControlClass {

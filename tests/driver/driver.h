@@ -210,6 +210,11 @@ struct TextFit {
 // program did not answer.
 std::optional<std::vector<TextFit>> ReadTextFits(HWND window, DWORD timeoutMs = kTimeout);
 
+// Announces to the window, inside the program, that it now lies on a screen of `dpi` instead
+// of `fromDpi` (WM_DPICHANGED with its outer size scaled to it), as the system does when the
+// window moves to another monitor; returns once the window has handled it.
+bool SimulateDpiChange(HWND window, int dpi, int fromDpi, DWORD timeoutMs = kTimeout);
+
 // Saves the window as the screen shows it, as a 24-bit BMP file; false when it could not.
 bool SaveScreenshot(HWND window, const std::string& path);
 

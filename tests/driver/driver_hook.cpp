@@ -151,10 +151,30 @@ bool WriteTextFits(Writer& out, HWND window) {
   return walk.ok;
 }
 
+void ChangeDpi(HWND window, DWORD dpi, DWORD fromDpi) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, static_cast<int>(dpi), static_cast<int>(fromDpi)),
+                 r.top + MulDiv(r.bottom - r.top, static_cast<int>(dpi), static_cast<int>(fromDpi))};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
 void Answer(const MSG& msg) {
   unsigned kind = static_cast<unsigned>(msg.wParam & 0xFF);
   DWORD sequence = static_cast<DWORD>(msg.wParam >> 8);
   DWORD driverPid = static_cast<DWORD>(msg.lParam);
+  if (kind == drv::hook::kDpiChange) {
+    std::string name = drv::hook::ReplyName("reply", driverPid, sequence);
+    if (HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str())) {
+      if (void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 2 * sizeof(DWORD))) {
+        DWORD dpis[2] = {};
+        std::memcpy(dpis, view, sizeof dpis);
+        UnmapViewOfFile(view);
+        if (dpis[0] && dpis[1]) ChangeDpi(GetAncestor(msg.hwnd, GA_ROOT), dpis[0], dpis[1]);
+      }
+      CloseHandle(mapping);
+    }
+  }
   if (kind == drv::hook::kMenuBar || kind == drv::hook::kTextFit) {
     std::string name = drv::hook::ReplyName("reply", driverPid, sequence);
     if (HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name.c_str())) {

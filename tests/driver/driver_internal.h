@@ -41,7 +41,8 @@ void CollectChildren(HWND parent, std::vector<HWND>& out);
 
 // The hook client (hook_client.cpp): posts a query to the window's thread and waits for the
 // hook's answer; a menu query copies the reply bytes into *reply.
-bool Query(HWND hwnd, unsigned kind, DWORD timeoutMs, std::string* reply);
+// `request` (when given) is put at the start of the mapping before the query is posted.
+bool Query(HWND hwnd, unsigned kind, DWORD timeoutMs, std::string* reply, const std::string* request = nullptr);
 // Removes the hooks placed in a process.
 void ReleaseHooks(DWORD processId);
 

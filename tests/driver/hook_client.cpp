@@ -81,7 +81,7 @@ std::atomic<DWORD> querySequence{0};
 
 }  // namespace
 
-bool internal::Query(HWND hwnd, unsigned kind, DWORD timeoutMs, std::string* reply) {
+bool internal::Query(HWND hwnd, unsigned kind, DWORD timeoutMs, std::string* reply, const std::string* request) {
   DWORD processId = 0;
   DWORD threadId = GetWindowThreadProcessId(hwnd, &processId);
   if (!threadId || !Hooks::Instance().Ensure(threadId, processId)) return false;
@@ -91,10 +91,16 @@ bool internal::Query(HWND hwnd, unsigned kind, DWORD timeoutMs, std::string* rep
   ScopedHandle done(CreateEventA(nullptr, TRUE, FALSE, hook::ReplyName("done", self, sequence).c_str()));
   if (!done) return false;
   ScopedHandle mapping(nullptr);
-  if (reply) {
+  if (reply || request) {
     mapping.h = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, hook::kReplyBytes,
                                    hook::ReplyName("reply", self, sequence).c_str());
     if (!mapping) return false;
+  }
+  if (request) {
+    void* view = MapViewOfFile(mapping.h, FILE_MAP_WRITE, 0, 0, hook::kReplyBytes);
+    if (!view) return false;
+    std::memcpy(view, request->data(), request->size() < hook::kReplyBytes ? request->size() : hook::kReplyBytes);
+    UnmapViewOfFile(view);
   }
   if (!PostMessageA(hwnd, message, kind | (sequence << 8), static_cast<LPARAM>(self))) return false;
   ULONGLONG deadline = Now() + timeoutMs;
@@ -235,6 +241,12 @@ std::optional<std::vector<TextFit>> ReadTextFits(HWND window, DWORD timeoutMs) {
     fits.push_back(std::move(fit));
   }
   return fits;
+}
+
+bool SimulateDpiChange(HWND window, int dpi, int fromDpi, DWORD timeoutMs) {
+  DWORD values[2] = {static_cast<DWORD>(dpi), static_cast<DWORD>(fromDpi)};
+  std::string request(reinterpret_cast<const char*>(values), sizeof values);
+  return Query(window, hook::kDpiChange, timeoutMs, nullptr, &request);
 }
 
 }  // namespace drv

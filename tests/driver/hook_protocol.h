@@ -16,7 +16,11 @@ constexpr char kQueryMessage[] = "RepliqoDriverQuery";
 constexpr char kHookExport[] = "GetMessageHook";
 constexpr char kHookDll[] = "driver_hook.dll";
 
-enum Kind : unsigned { kBarrier = 1, kMenuBar = 2, kTextFit = 3 };
+enum Kind : unsigned { kBarrier = 1, kMenuBar = 2, kTextFit = 3, kDpiChange = 4 };
+
+// A DPI change, as the system announces one when a window moves to a screen of another DPI:
+// the driver puts the new DPI and the window's present one (two DWORDs) at the start of the
+// mapping, the hook sends the window WM_DPICHANGED with its outer rectangle scaled to the new.
 
 constexpr DWORD kReplyBytes = 1u << 20;
 

@@ -116,4 +116,49 @@ TEST(Dpi, EveryWindowIsScaledAndItsTextsFit) {
   EXPECT_TRUE(p.app.Running());
 }
 
+// A window moved to a monitor of another DPI (per-monitor awareness) takes that DPI's fonts,
+// places and sizes, and back again.
+TEST(Dpi, MovingToAScreenOfAnotherDpiRescalesTheWindow) {
+  const int dpi = ScreenDpi();
+  Program p;
+  ASSERT_TRUE(p.install.Ok());
+  ASSERT_TRUE(p.app.Start(p.install));
+  p.main = p.app.WaitMainWindow();
+  ASSERT_NE(p.main, nullptr);
+  ASSERT_TRUE(drv::Settle(p.main));
+  auto keywordLabelHeight = [&] {
+    auto fits = drv::ReadTextFits(p.main);
+    if (fits)
+      for (const drv::TextFit& f : *fits)
+        if (f.id == app::kKeywordLabel) return static_cast<int>(f.needed.cy);
+    return 0;
+  };
+  const int labelHeight = keywordLabelHeight();  // three lines of the font at the screen's DPI
+  ASSERT_GT(labelHeight, 0);
+  // The other monitor's DPI keeps the window within the test screen.
+  const int otherDpi = dpi == 120 ? 96 : 120;
+  int present = dpi;
+  for (int monitorDpi : {otherDpi, dpi}) {
+    SCOPED_TRACE(monitorDpi);
+    ASSERT_TRUE(drv::SimulateDpiChange(p.main, monitorDpi, present));
+    present = monitorDpi;
+    ASSERT_TRUE(drv::Settle(p.main));
+    SIZE size = drv::OuterSize(p.main);
+    EXPECT_EQ(size.cx, MulDiv(MulDiv(516, dpi, 96), monitorDpi, dpi));
+    RECT keywords = drv::RectInParent(drv::Control(p.main, app::kKeywordList));
+    EXPECT_EQ(keywords.left, MulDiv(13 + 16, monitorDpi, 96));
+    EXPECT_EQ(keywords.right - keywords.left, MulDiv(219, monitorDpi, 96));
+    auto fits = drv::ReadTextFits(p.main);
+    ASSERT_TRUE(fits);
+    for (const drv::TextFit& f : *fits) {
+      EXPECT_TRUE(f.Fits()) << "control " << f.id << " needs " << f.needed.cx << "x" << f.needed.cy << " in "
+                            << f.room.cx << "x" << f.room.cy;
+      if (f.id == app::kKeywordLabel) {
+        EXPECT_NEAR(f.needed.cy, MulDiv(labelHeight, monitorDpi, dpi), 4) << "the font follows the DPI";
+      }
+    }
+  }
+  EXPECT_TRUE(p.app.Running());
+}
+
 }  // namespace
