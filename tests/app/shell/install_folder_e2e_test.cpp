@@ -49,6 +49,12 @@ HWND StartIn(drv::App& app, const std::string& exe, const std::string& currentFo
   return main;
 }
 
+// Types the answer into the input box the program shows and presses OK.
+bool AnswerInputBox(const drv::App& app, const std::string& answer) {
+  drv::InputBoxInfo box = app.WaitInputBox();
+  return box && drv::TypeInto(box.box, answer) && drv::Answer(box.box, IDOK);
+}
+
 // What the settings window shows: the checked send mode ("1", "2" or "") and the key label.
 std::pair<std::string, std::string> ShownSendMode(const drv::App& app, HWND main) {
   if (!drv::InvokeMenu(main, {"&T.工具", "系统设置"})) return {"no menu", ""};
@@ -188,10 +194,7 @@ TEST_F(ReadOnlyProgramFolder, UserFilesLiveAndPersistInThePerUserFolder) {
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(drv::Settle(settings));
     ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsAutomatic)));
-    drv::InputBoxInfo prompt = app.WaitInputBox();
-    ASSERT_TRUE(prompt);
-    ASSERT_TRUE(drv::TypeInto(prompt.box, "1"));
-    ASSERT_TRUE(drv::Answer(prompt.box, IDOK));
+    ASSERT_TRUE(AnswerInputBox(app, "1"));
     ASSERT_TRUE(drv::Settle(settings));
     ASSERT_TRUE(drv::CloseBox(settings));
     ASSERT_TRUE(drv::WaitUntil([&] { return !IsWindow(settings) && drv::IsEnabled(main); }));
@@ -201,10 +204,7 @@ TEST_F(ReadOnlyProgramFolder, UserFilesLiveAndPersistInThePerUserFolder) {
     // A new entry.
     ASSERT_TRUE(drv::SetText(drv::Control(main, app::kKeywordBox), "新词条"));
     ASSERT_TRUE(drv::Click(drv::Control(main, app::kAddReplyButton)));
-    drv::InputBoxInfo reply = app.WaitInputBox();
-    ASSERT_TRUE(reply);
-    ASSERT_TRUE(drv::TypeInto(reply.box, "新回复"));
-    ASSERT_TRUE(drv::Answer(reply.box, IDOK));
+    ASSERT_TRUE(AnswerInputBox(app, "新回复"));
     ASSERT_TRUE(drv::Settle(main));
     ASSERT_TRUE(drv::Click(drv::Control(main, app::kSaveEntryButton)));
     ASSERT_TRUE(drv::Settle(main));
