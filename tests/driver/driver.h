@@ -120,6 +120,9 @@ bool WaitVisible(HWND hwnd, bool visible, DWORD timeoutMs = kTimeout);
 // ---- Window and control properties --------------------------------------------------------
 
 std::string Text(HWND hwnd);       // WM_GETTEXT: caption, label or edit content
+// The caption the system keeps for another process's window, read without waiting for the
+// window's thread (which may be busy).
+std::string StoredCaption(HWND hwnd);
 std::string ClassName(HWND hwnd);
 int ControlId(HWND hwnd);
 bool IsVisible(HWND hwnd);         // the window and all its parents are shown

@@ -91,12 +91,14 @@ bool WaitVisible(HWND hwnd, bool visible, DWORD timeoutMs) {
 
 // ---- Window and control properties --------------------------------------------------------
 
+std::string StoredCaption(HWND hwnd) {
+  wchar_t caption[1024] = L"";
+  return Narrow(std::wstring(caption, GetWindowTextW(hwnd, caption, 1024)));
+}
+
 std::string Text(HWND hwnd) {
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kTimeout, &length)) {
-    wchar_t caption[1024] = L"";
-    return Narrow(std::wstring(caption, GetWindowTextW(hwnd, caption, 1024)));
-  }
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kTimeout, &length)) return StoredCaption(hwnd);
   // Room for an ANSI window's double-byte characters, which it may count twice.
   std::wstring text(length + 2, L'\0');
   DWORD_PTR copied = 0;
