@@ -34,41 +34,52 @@ for loc in zh_CN en_US; do
   fi
 done
 
-# minizip comes from Debian's zlib source package (contrib/minizip).
-src_dir="$here/.deps/zlib"
-if [ ! -f "$src_dir/contrib/minizip/unzip.c" ]; then
+# Third-party sources come from Debian's source packages, unpacked into .deps/<name>.
+ensure_deb_src() {
   src_list=/etc/apt/sources.list.d/repliqo-deb-src.sources
-  if ! apt-get source --print-uris -qq zlib >/dev/null 2>&1; then
-    # Derive deb-src entries from the machine's own deb entries.
-    tmp="$(mktemp)"
-    for f in /etc/apt/sources.list.d/*.sources; do
-      [ -f "$f" ] || continue
-      [ "$f" = "$src_list" ] && continue
-      case "$f" in *disabled*) continue;; esac
-      sed -n '/^Types:/{s/^Types:.*/Types: deb-src/};p' "$f" >>"$tmp"
-      echo >>"$tmp"
-    done
-    if [ -f /etc/apt/sources.list ]; then
-      grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"${tmp}.list" || true
-      [ -s "${tmp}.list" ] && $SUDO cp "${tmp}.list" /etc/apt/sources.list.d/repliqo-deb-src.list
-    fi
-    [ -s "$tmp" ] && $SUDO cp "$tmp" "$src_list"
-    rm -f "$tmp" "${tmp}.list"
-    $SUDO apt-get update -qq
+  apt-get source --print-uris -qq "$1" >/dev/null 2>&1 && return 0
+  # Derive deb-src entries from the machine's own deb entries.
+  tmp="$(mktemp)"
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    [ "$f" = "$src_list" ] && continue
+    case "$f" in *disabled*) continue;; esac
+    sed -n '/^Types:/{s/^Types:.*/Types: deb-src/};p' "$f" >>"$tmp"
+    echo >>"$tmp"
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"${tmp}.list" || true
+    [ -s "${tmp}.list" ] && $SUDO cp "${tmp}.list" /etc/apt/sources.list.d/repliqo-deb-src.list
   fi
+  [ -s "$tmp" ] && $SUDO cp "$tmp" "$src_list"
+  rm -f "$tmp" "${tmp}.list"
+  $SUDO apt-get update -qq
+}
+
+# fetch_source PACKAGE FILE_THAT_PROVES_IT_IS_THERE
+fetch_source() {
+  local package="$1" src_dir="$here/.deps/$1"
+  [ -f "$src_dir/$2" ] && return 0
+  ensure_deb_src "$package"
+  local work
   work="$(mktemp -d)"
   ( cd "$work"
-    if ! apt-get source -qq --download-only zlib >/dev/null 2>&1; then
+    if ! apt-get source -qq --download-only "$package" >/dev/null 2>&1; then
       # The newest version (often the security suite's) may not download: try the others.
-      for v in $(apt-cache showsrc zlib | sed -n 's/^Version: //p' | sort -ru); do
-        apt-get source -qq --download-only "zlib=$v" >/dev/null 2>&1 && break
+      for v in $(apt-cache showsrc "$package" | sed -n 's/^Version: //p' | sort -ru); do
+        apt-get source -qq --download-only "$package=$v" >/dev/null 2>&1 && break
       done
     fi
-    dsc=$(ls zlib_*.dsc | head -n1)
-    dpkg-source -x "$dsc" zlib >/dev/null )
+    dsc=$(ls "${package}"_*.dsc | head -n1)
+    dpkg-source -x "$dsc" "$package" >/dev/null )
   mkdir -p "$here/.deps"
   rm -rf "$src_dir"
-  mv "$work/zlib" "$src_dir"
+  mv "$work/$package" "$src_dir"
   rm -rf "$work"
-fi
+}
+
+# minizip comes from Debian's zlib source package (contrib/minizip).
+fetch_source zlib contrib/minizip/unzip.c
+# Scintilla (with its Win32 layer) comes from Debian's scite source package.
+fetch_source scite scintilla/win32/ScintillaWin.cxx
 echo "setup: ready"

@@ -5,25 +5,35 @@
 
 #include <algorithm>
 
+#include "toolkit/durable_file.h"
 #include "toolkit/handle.h"
+#include "toolkit/ini_file.h"
 #include "toolkit/text.h"
 
 namespace tk {
 
 std::string ReadWholeFile(const std::string& path) {
+  std::string bytes;
+  if (!ReadExistingFile(path, &bytes)) bytes.clear();
+  return bytes;
+}
+
+bool ReadExistingFile(const std::string& path, std::string* bytes) {
+  bytes->clear();
+  DWORD attributes = GetFileAttributesW(WideFrom936(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
   FileHandle f(CreateFileW(WideFrom936(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!f) return {};
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(f.get(), &size) || size.QuadPart > 0x7FFFFFFF) return {};
-  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+  if (!f || !GetFileSizeEx(f.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
+  bytes->resize(static_cast<size_t>(size.QuadPart));
   DWORD done = 0, total = 0;
-  while (total < bytes.size()) {
-    if (!ReadFile(f.get(), &bytes[total], static_cast<DWORD>(bytes.size() - total), &done, nullptr) || done == 0) break;
+  while (total < bytes->size()) {
+    if (!ReadFile(f.get(), &(*bytes)[total], static_cast<DWORD>(bytes->size() - total), &done, nullptr) || done == 0)
+      return false;
     total += done;
   }
-  bytes.resize(total);
-  return bytes;
+  return true;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
@@ -56,17 +66,33 @@ bool IsBlank(const std::string& text) {
 
 std::string IniRead(const std::string& file, const std::string& section, const std::string& key) {
   if (IsBlank(file) || IsBlank(section) || IsBlank(key)) return {};
-  char value[10240];
-  DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", value, sizeof value, file.c_str());
-  return std::string(value, n);
+  return IniFile(ReadWholeFile(file)).Value(section, key);
 }
 
+namespace {
+
+// Applies the edit to the file's bytes and saves them atomically; a file that exists but
+// cannot be read is left alone rather than replaced by the edit alone.
+template <typename Edit>
+bool EditIniFile(const std::string& file, Edit edit) {
+  std::string bytes;
+  if (!ReadExistingFile(file, &bytes)) return false;
+  IniFile ini(std::move(bytes));
+  if (!edit(ini)) return true;
+  return static_cast<bool>(SaveFileAtomically(file, ini.Bytes()));
+}
+
+}  // namespace
+
 bool IniWrite(const std::string& file, const std::string& section, const std::string& key, const std::string& value) {
-  return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0;
+  return EditIniFile(file, [&](IniFile& ini) {
+    ini.SetValue(section, key, value);
+    return true;
+  });
 }
 
 bool IniDeleteSection(const std::string& file, const std::string& section) {
-  return WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file.c_str()) != 0;
+  return EditIniFile(file, [&](IniFile& ini) { return !ini.DeleteSection(section).empty(); });
 }
 
 std::string RunDirectory() {

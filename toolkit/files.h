@@ -6,6 +6,9 @@ namespace tk {
 
 // The whole file's bytes; empty when it is missing or unreadable.
 std::string ReadWholeFile(const std::string& path);
+// The whole file's bytes; true also for a missing file (no bytes), false when the file exists
+// but could not be read whole.
+bool ReadExistingFile(const std::string& path, std::string* bytes);
 // Creates or replaces the file with the bytes; false when it could not be written completely.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool DeleteFileAt(const std::string& path);
@@ -14,10 +17,12 @@ bool RenameFile(const std::string& from, const std::string& to);
 // The bytes up to the first zero byte.
 std::string BytesToText(const std::string& bytes);
 
-// Value of up to 10,239 bytes; empty when missing, and empty without any lookup when the
-// file, section or key is blank (only bytes of code 32 or less).
+// INI access through our engine (toolkit/ini_file.h), one reading of the file per call.
+// The whole value; empty when missing, and empty without any lookup when the file, section or
+// key is blank (only bytes of code 32 or less).
 std::string IniRead(const std::string& file, const std::string& section, const std::string& key);
-// Writes one key; false when the file could not be written.
+// Writes one key, changing only its line (atomically, see toolkit/durable_file.h); false when
+// the file could not be written.
 bool IniWrite(const std::string& file, const std::string& section, const std::string& key,
               const std::string& value);
 // Deletes a whole section with all its keys.

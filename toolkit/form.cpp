@@ -27,6 +27,10 @@ bool TranslateForForms(MSG& msg) {
   if (!msg.hwnd) return false;
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);
   if (!IsForm(root)) return false;
+  if (msg.message == WM_CHAR || msg.message == WM_IME_CHAR) {
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(root, GWLP_USERDATA));
+    if (form && form->TakeTypedCharacter(msg)) return true;
+  }
   return IsDialogMessageW(root, &msg) != 0;
 }
 

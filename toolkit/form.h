@@ -17,7 +17,8 @@ namespace tk {
 
 enum class Kind {
   GroupBox, ListBox, Label, VerticalLabel, Edit, PushButton, FlatButton, CheckBox, RadioBox,
-  LinkLabel, PictureBox, HorizontalLine, ProgressBar
+  LinkLabel, PictureBox, HorizontalLine, ProgressBar,
+  Custom  // a control of a registered window class named by ControlDef::windowClass
 };
 
 // Control flags.
@@ -27,7 +28,8 @@ enum : unsigned {
   kReadOnly = 1u << 2,    // edit: not editable
   kNumbers = 1u << 3,     // edit: digits only
   kNoAddress = 1u << 4,   // link label that opens nothing by itself
-  kFirstInGroup = 1u << 5 // radio box: starts a new group of radio boxes
+  kFirstInGroup = 1u << 5, // radio box: starts a new group of radio boxes
+  kTypeAhead = 1u << 6     // list box: typed characters go to FormLayout::typeAhead
 };
 
 struct ControlDef {
@@ -37,6 +39,7 @@ struct ControlDef {
   int x, y, width, height;
   int group = 0;        // id of the group box the geometry is measured from, or 0
   unsigned flags = 0;
+  const char* windowClass = nullptr;  // Kind::Custom only
 };
 
 class Form;
@@ -74,6 +77,11 @@ struct FormLayout {
   Handler created = nullptr;              // after the controls exist and the form is shown
   std::function<bool(Form&)> mayClose;    // close box: false refuses the close
   Handler closing = nullptr;              // the form is about to be destroyed (any way)
+  // A list box with kTypeAhead: a typed character (its code page 936 bytes; a double-byte
+  // character typed on the keyboard comes as two calls of one byte, one from the IME as one
+  // call) and the selected row (-1 for none); returns the row to select (the list's Selected
+  // event follows) or -1 to leave the selection.
+  std::function<int(Form&, int id, const std::string& typed, int current)> typeAhead;
   int iconId = 0;                         // icon resource of the module, or 0
   bool minimizeBox = false;
   // Where the window first appears: centred on the screen, or in the bottom right corner of
@@ -130,7 +138,12 @@ public:
   void AddItems(int id, const std::vector<std::string>& texts);  // one redraw for all
   void SetItemText(int id, int index, const std::string& text);  // keeps selection and scroll
   void DeleteItem(int id, int index);
+  // Rows [first, first + removed) give way to `inserted`, with one redraw; selection is lost.
+  void ReplaceItems(int id, int first, int removed, const std::vector<std::string>& inserted);
   void ClearList(int id);
+
+  // The event loop hands over characters typed into a kTypeAhead list box; true when taken.
+  bool TakeTypedCharacter(const MSG& msg);
 
   const FormLayout& Layout() const { return layout_; }
   static WNDPROC WindowProcedure() { return WindowProc; }

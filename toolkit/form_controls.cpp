@@ -41,6 +41,9 @@ ControlClass ClassOf(const ControlDef& c) {
     case Kind::PictureBox: return {L"STATIC", child | SS_BITMAP | SS_NOTIFY, 0};
     case Kind::HorizontalLine: return {L"STATIC", child | SS_ETCHEDHORZ | SS_NOTIFY, 0};
     case Kind::ProgressBar: return {PROGRESS_CLASSW, child, 0};
+    case Kind::Custom:
+      return {c.windowClass ? WideFrom936(c.windowClass) : std::wstring(L"STATIC"),
+              child | WS_TABSTOP | ((c.flags & kVScroll) ? WS_VSCROLL : 0), WS_EX_CLIENTEDGE};
   }
   return {L"STATIC", child, 0};
 }
@@ -86,7 +89,7 @@ void Form::CreateControls() {
     const RECT place = PlaceOf(c);
     ControlClass cls = ClassOf(c);
     const char* caption = (c.kind == Kind::PictureBox) ? "" : c.caption;
-    HWND h = CreateWindowExW(cls.exStyle, cls.className, WideFrom936(caption ? caption : "").c_str(), cls.style,
+    HWND h = CreateWindowExW(cls.exStyle, cls.className.c_str(), WideFrom936(caption ? caption : "").c_str(), cls.style,
                              place.left, place.top, place.right - place.left, place.bottom - place.top, hwnd_,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), ModuleInstance(), nullptr);
     if (!h) continue;
@@ -281,8 +284,37 @@ void Form::DeleteItem(int id, int index) {
   if (HWND h = Item(id)) SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
 }
 
+void Form::ReplaceItems(int id, int first, int removed, const std::vector<std::string>& inserted) {
+  HWND h = Item(id);
+  if (!h) return;
+  SendMessageA(h, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  for (int i = 0; i < removed; ++i) SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(first), 0);
+  int at = first;
+  for (const std::string& t : inserted)
+    SendMessageA(h, LB_INSERTSTRING, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(t.c_str()));
+  SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
 void Form::ClearList(int id) {
   if (HWND h = Item(id)) SendMessageA(h, LB_RESETCONTENT, 0, 0);
+}
+
+bool Form::TakeTypedCharacter(const MSG& msg) {
+  const int id = GetDlgCtrlID(msg.hwnd);
+  const ControlDef* c = DefOf(id);
+  if (!c || c->kind != Kind::ListBox || !(c->flags & kTypeAhead) || !layout_.typeAhead || Item(id) != msg.hwnd) return false;
+  if (msg.wParam < 0x20) return false;  // Backspace, Enter, Esc: the list's own handling
+  // The windows are Unicode ones: every character, typed or from the IME, arrives whole.
+  const std::string typed = To936(std::wstring(1, static_cast<wchar_t>(msg.wParam)));
+  const int current = static_cast<int>(SendMessageA(msg.hwnd, LB_GETCURSEL, 0, 0));
+  const int row = layout_.typeAhead(*this, id, typed, current);
+  if (row >= 0 && row != current) {
+    SendMessageA(msg.hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    Fire(id, Event::Selected);
+  }
+  return true;
 }
 
 }  // namespace tk

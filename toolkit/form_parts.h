@@ -2,6 +2,8 @@
 // Shared by the form's files: the window class, the module, the font and the drawing.
 #include <windows.h>
 
+#include <string>
+
 #include "toolkit/form.h"
 
 namespace tk::form_parts {
@@ -16,7 +18,7 @@ LOGFONTW MessageFontAt(int dpi);
 void RegisterFormClass(WNDPROC windowProc);
 
 struct ControlClass {
-  const wchar_t* className;
+  std::wstring className;
   DWORD style;
   DWORD exStyle;
 };

@@ -72,7 +72,7 @@ tk::FormLayout MainWindowLayout() {
   layout.bottomRight = true;
   layout.controls = {
       {kEntryGroup, Kind::GroupBox, "词条管理", 13, 9, 484, 199},
-      {kKeywordList, Kind::ListBox, "", 16, 18, 219, 133, kEntryGroup},
+      {kKeywordList, Kind::ListBox, "", 16, 18, 219, 133, kEntryGroup, tk::kTypeAhead},
       {kKeywordLabel, Kind::VerticalLabel, "关键词", 241, 18, 16, 42, kEntryGroup},
       {kKeywordBox, Kind::Edit, "", 259, 17, 208, 46, kEntryGroup, tk::kMultiLine | tk::kVScroll},
       {kReplyLabel, Kind::VerticalLabel, "回复语", 241, 74, 16, 45, kEntryGroup},
@@ -117,6 +117,7 @@ tk::FormLayout MainWindowLayout() {
   };
   layout.created = OnCreated;
   layout.mayClose = OnMayClose;
+  layout.typeAhead = KeywordTypedAhead;
   return layout;
 }
 

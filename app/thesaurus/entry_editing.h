@@ -1,11 +1,23 @@
 #pragma once
 // Editing one thesaurus entry on the main window, and the keyword list.
+#include <string>
+
 #include "toolkit/form.h"
 
 namespace app {
 
-// Rebuilds the main window's keyword list from the thesaurus file.
+// What the user is told when the thesaurus cannot be written (read-only, locked, missing folder).
+inline constexpr char kThesaurusNotWritable[] = "无法保存词条，请检查词库文件是否存在且可写。";
+
+// Reads the thesaurus file into memory and fills the main window's keyword list from it.
 void LoadKeywordList();
+// Reads the thesaurus file again (after the raw editor replaced it) and changes only the rows
+// of the keyword list that differ.
+void ReloadKeywordList();
+// Typing in the keyword list: the row of the next keyword that begins with the typed text.
+int KeywordTypedAhead(tk::Form& main, int id, const std::string& typed, int current);
+// The whole text of a row of the reply list; null for no such row.
+const std::string* ShownReply(int row);
 
 void ShowEntry(tk::Form& main);           // keyword list: item selected
 void AddReply(tk::Form& main);            // "添加" (reply)

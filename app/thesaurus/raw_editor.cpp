@@ -1,12 +1,21 @@
 #include "app/thesaurus/raw_editor.h"
 
+#include <windows.h>
+#include <commctrl.h>
+
+#include <Scintilla.h>
+
 #include "app/info/about_help.h"
 #include "app/program/locations.h"
 #include "app/program/program.h"
+#include "app/thesaurus/backups.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/store.h"
+#include "toolkit/caught.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/durable_file.h"
 #include "toolkit/files.h"
+#include "toolkit/text.h"
 #include "toolkit/wait_pumped.h"
 
 namespace app {
@@ -20,30 +29,107 @@ using tk::Kind;
 std::string ThesaurusFile() { return UserFile("data\\Thesaurus.db"); }
 std::string WorkingCopy() { return UserFile("data\\Thesaurus.ini"); }
 
+constexpr UINT kStopIcon = 16;
+
+LRESULT Call(tk::Form& editor, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+  return SendMessageA(editor.Item(kEditorText), message, wParam, lParam);
+}
+
+// The face name of the system's message font in UTF-8, as Scintilla takes font names.
+std::string MessageFontName() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return {};
+  return tk::ToUtf8(metrics.lfMessageFont.lfFaceName);
+}
+
+// Scintilla answers WM_GETTEXT in UTF-16, as its window is a Unicode one, but takes the text
+// of WM_SETTEXT as document bytes; convert it, so that the text area takes WM_SETTEXT as an
+// edit box does (tools that read and write window texts, the tests).
+LRESULT CALLBACK TextAreaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
+  try {
+    if (message == WM_SETTEXT && lParam) {
+      const std::string bytes = tk::To936(reinterpret_cast<const wchar_t*>(lParam));
+      SendMessageW(hwnd, SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()));
+      return TRUE;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, TextAreaProc, id);
+  } catch (...) {
+    tk::RecordCaught("raw editor text area");
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// Code page 936 like the file, lines wrapped at words as in an edit box, no margins, drawn
+// with GDI (DirectWrite draws nothing under some systems' drivers).
+void SetUpTextArea(tk::Form& editor) {
+  Call(editor, SCI_SETTECHNOLOGY, SC_TECHNOLOGY_DEFAULT);
+  Call(editor, SCI_SETCODEPAGE, 936);
+  const std::string font = MessageFontName();
+  if (!font.empty()) Call(editor, SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<LPARAM>(font.c_str()));
+  Call(editor, SCI_STYLESETSIZE, STYLE_DEFAULT, 9);
+  Call(editor, SCI_STYLECLEARALL);
+  Call(editor, SCI_SETWRAPMODE, SC_WRAP_WORD);
+  Call(editor, SCI_SETHSCROLLBAR, 0);
+  for (int margin = 0; margin < 5; ++margin) Call(editor, SCI_SETMARGINWIDTHN, margin, 0);
+  Call(editor, SCI_SETEOLMODE, SC_EOL_CRLF);
+  SetWindowSubclass(editor.Item(kEditorText), TextAreaProc, 1, 0);
+}
+
+// The whole file into the text area, zero bytes included.
+void LoadText(tk::Form& editor, const std::string& bytes) {
+  Call(editor, SCI_SETUNDOCOLLECTION, 0);
+  Call(editor, SCI_CLEARALL);
+  Call(editor, SCI_APPENDTEXT, bytes.size(), reinterpret_cast<LPARAM>(bytes.data()));
+  Call(editor, SCI_SETUNDOCOLLECTION, 1);
+  Call(editor, SCI_EMPTYUNDOBUFFER);
+  Call(editor, SCI_SETSAVEPOINT);
+  Call(editor, SCI_GOTOPOS, 0);
+}
+
+// The text area's whole content as bytes, zero bytes included.
+std::string TextBytes(tk::Form& editor) {
+  std::string bytes(static_cast<size_t>(Call(editor, SCI_GETLENGTH)), '\0');
+  if (bytes.empty()) return bytes;
+  std::string buffer(bytes.size() + 1, '\0');
+  Call(editor, SCI_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(&buffer[0]));
+  buffer.resize(bytes.size());
+  return buffer;
+}
+
 void EditorCreated(tk::Form& editor) {
   editor.SetCursor(0, windowCursor);
   for (int id : {kEditorText, kEditorHelpLink, kEditorSave, kEditorCancel}) editor.SetCursor(id, controlCursor);
   editorWorkPath = WorkingCopy();
-  editor.SetText(kEditorText, tk::BytesToText(tk::ReadWholeFile(WorkingCopy())));
+  SetUpTextArea(editor);
+  LoadText(editor, tk::ReadWholeFile(WorkingCopy()));
 }
 
 // The working copy takes the thesaurus's place in one step, so that a failure at any moment
 // leaves either the old or the new thesaurus whole; on failure the editor stays open with
 // the user's text.
 void SaveClicked(tk::Form& editor) {
+  if (!tk::CheckWritable(ThesaurusFile())) {
+    tk::MessageBox(kThesaurusNotWritable, kStopIcon, "Error", editor.Handle());
+    return;
+  }
   tk::DeleteFileAt(editorWorkPath);
-  if (!WriteWorkingCopy(WorkingCopy(), editor.Text(kEditorText))) {
-    tk::MessageBox("无法写入词库的工作副本，词库未作修改。", 16, "Error", editor.Handle());
+  if (!WriteWorkingCopy(WorkingCopy(), TextBytes(editor))) {
+    tk::MessageBox("无法写入词库的工作副本，词库未作修改。", kStopIcon, "Error", editor.Handle());
     return;
   }
   tk::WaitPumped(100, 1, 0);
+  if (!BackUpThesaurus(ThesaurusFile())) {
+    tk::MessageBox("无法备份词库，词库未作修改。", kStopIcon, "Error", editor.Handle());
+    return;
+  }
   tk::WaitPumped(100, 1, 0);
   if (!ReplaceThesaurusFile(editorWorkPath, ThesaurusFile())) {
-    tk::MessageBox("无法替换词库文件，词库未作修改。", 16, "Error", editor.Handle());
+    tk::MessageBox("无法替换词库文件，词库未作修改。", kStopIcon, "Error", editor.Handle());
     return;
   }
   tk::WaitPumped(100, 1, 0);
-  LoadKeywordList();
+  ReloadKeywordList();
   editor.Close();
 }
 
@@ -57,13 +143,18 @@ void HelpPressed(tk::Form&) { OpenHelp(); }
 }  // namespace
 
 void OpenRawEditor(tk::Form& main) {
-  CopyFileA(ThesaurusFile().c_str(), WorkingCopy().c_str(), FALSE);
+  static const bool registered = Scintilla_RegisterClasses(GetModuleHandleA(nullptr)) != 0;
+  if (!registered) {
+    tk::MessageBox("无法打开数据库编辑器。", kStopIcon, "Error", main.Handle());
+    return;
+  }
+  CopyFileW(tk::WideFrom936(ThesaurusFile()).c_str(), tk::WideFrom936(WorkingCopy()).c_str(), FALSE);
   tk::FormLayout layout;
   layout.caption = "数据库编辑器";
   layout.width = 340;
   layout.height = 357;
   layout.controls = {
-      {kEditorText, Kind::Edit, "", -1, 0, 336, 272, 0, tk::kMultiLine | tk::kVScroll},
+      {kEditorText, Kind::Custom, "", -1, 0, 336, 272, 0, tk::kVScroll, "Scintilla"},
       {kEditorSave, Kind::PushButton, "修改", 144, 288, 80, 24},
       {kEditorCancel, Kind::PushButton, "取消", 240, 288, 80, 24},
       {kEditorHelpLink, Kind::LinkLabel, "帮助文件", 9, 296, 56, 24, 0, tk::kNoAddress},

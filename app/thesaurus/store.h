@@ -1,9 +1,11 @@
 #pragma once
 // The thesaurus file: an INI text in code page 936, one section per entry, the section name
 // being the stored keyword (CR LF written as backslash n) and the key "回答" holding the
-// replies joined by "|:|". Entries are read and written through the profile functions; only
-// the keyword list reads the whole file as text.
+// replies joined by "|:|". Entries are read and written through our INI engine
+// (toolkit/ini_file.h); the program keeps the file in memory (thesaurus_model.h), the
+// functions on paths below read or write it once per call.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -15,9 +17,13 @@ std::vector<std::string> SplitLines(const std::string& text);
 // Pieces of the text between separators, with the same rules as SplitLines. Double-byte
 // characters are stepped over as units, so a trail byte never starts a separator.
 std::vector<std::string> SplitText(const std::string& text, const std::string& separator);
-// The stored keywords of the header lines, in order: a line whose first byte is "[" and whose
-// last byte is "]" gives the bytes between them (possibly empty); other lines are skipped.
-std::vector<std::string> KeywordsOfLines(const std::vector<std::string>& lines);
+// The stored keywords of the thesaurus bytes in file order (the rows of the keyword list):
+// the text ends at the first zero byte; each line (ended by CR LF or LF) whose first byte is
+// "[" and last byte "]" gives the bytes between them (possibly empty); other lines are skipped.
+std::vector<std::string> KeywordsOfBytes(std::string_view bytes);
+// The same for a piece of the text (no end at a zero byte), appended to `keywords`; returns
+// how many were appended.
+size_t AppendKeywords(std::string_view bytes, std::vector<std::string>& keywords);
 
 // The replies of a "回答" value: split at "|:|", or the whole value (even empty) as the one reply.
 std::vector<std::string> SplitReplies(const std::string& value);
@@ -36,8 +42,9 @@ std::vector<std::string> ReadKeywordList(const std::string& thesaurusPath);
 std::string ReadReplyValue(const std::string& thesaurusPath, const std::string& storedKeyword);
 // The replies of the entry (at least one, possibly empty).
 std::vector<std::string> ReadReplies(const std::string& thesaurusPath, const std::string& storedKeyword);
-// Writes the key "回答" of the entry named by the typed keyword; the entry's other keys stay.
-// False when the file could not be written (blank path, read-only file, missing folder, ...).
+// Writes the key "回答" of the entry named by the typed keyword; the entry's other keys stay,
+// and so does every other byte of the file. False when the file could not be written (blank
+// path, read-only or locked file, missing folder, ...); it is then as it was.
 bool SaveEntry(const std::string& thesaurusPath, const std::string& typedKeyword,
                const std::vector<std::string>& replies);
 // Removes the entry with all its keys; false when the file could not be written.
@@ -47,8 +54,8 @@ bool DeleteEntry(const std::string& thesaurusPath, const std::string& storedKeyw
 // file then holds exactly those bytes.
 bool WriteWorkingCopy(const std::string& workingCopy, const std::string& bytes);
 // Puts the working copy in the thesaurus's place in one step (the thesaurus is either the
-// old or the new file at every moment) and makes the profile functions forget what they
-// cached of the old one. False when the move failed; both files are then as they were.
+// old or the new file at every moment). False when the move failed; both files are then as
+// they were.
 bool ReplaceThesaurusFile(const std::string& workingCopy, const std::string& thesaurus);
 
 }  // namespace app

@@ -1,12 +1,15 @@
 // Main-window figures on generated thesauri, the real main window loaded in this process and
-// worked through its own event handling, each beside a baseline of the same run: the keyword
-// list beside adding the same rows to a bare list box, selecting and saving an entry beside
-// the store calls and bare controls doing the same (goal: under 50 ms at 20,000 entries), and the raw editor's
-// open and save beside a bare edit box and the save's own steps done directly.
+// worked through its own event handling, each beside a baseline of the same run: loading the
+// thesaurus at start-up beside reading, splitting and filling a bare list box; selecting and
+// saving an entry beside bare controls doing the same; adding one entry beside the floor of
+// any save (the whole file written from memory, flushed and renamed over the old one); the raw
+// editor's open (to its first paint and to the end of its background wrapping) beside a bare
+// edit box filled with one WM_SETTEXT, and its save beside the save's own steps done directly.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,10 +19,14 @@
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/raw_editor.h"
 #include "app/thesaurus/store.h"
+#include "app/thesaurus/thesaurus_model.h"
 #include "bench/thesaurus/bench_timing.h"
 #include "bench/thesaurus/generated_thesaurus.h"
+#include "toolkit/durable_file.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"
+
+#include <Scintilla.h>
 
 namespace {
 
@@ -91,12 +98,17 @@ void SelectRow(int row) {
   UpdateWindow(app::MainWindow().Handle());
 }
 
-// The raw editor opened from the menu; once its window is up, the save button is clicked.
+// The raw editor opened from the menu. The first timer tick after its window is up comes
+// after its first paint (timers come last in a thread's queue); from then on the ticks watch
+// the display line of the last text line, which grows while Scintilla wraps in the background,
+// and once it has not moved for a while the save button is clicked.
 struct EditorTimes {
-  double open = 0, save = 0;
+  double paint = 0, wrapped = 0, save = 0;
 };
 EditorTimes editorTimes;
-double editorClickAt = 0;
+double editorStart = 0, lastGrowth = 0;
+LRESULT lastDisplayLine = -1;
+constexpr double kWrapQuietMs = 400;
 
 BOOL CALLBACK FindEditor(HWND hwnd, LPARAM found) {
   char caption[64] = "";
@@ -108,28 +120,53 @@ BOOL CALLBACK FindEditor(HWND hwnd, LPARAM found) {
   return TRUE;
 }
 
-void CALLBACK ClickSave(HWND, UINT, UINT_PTR timer, DWORD) {
+void CALLBACK WatchEditor(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND editor = nullptr;
   EnumThreadWindows(GetCurrentThreadId(), FindEditor, reinterpret_cast<LPARAM>(&editor));
   if (!editor) return;
+  const double now = NowMs();
+  if (editorTimes.paint == 0) {
+    editorTimes.paint = now - editorStart;
+    lastGrowth = now;
+  }
+  HWND text = GetDlgItem(editor, app::kEditorText);
+  LRESULT lines = SendMessageA(text, SCI_GETLINECOUNT, 0, 0);
+  LRESULT display = SendMessageA(text, SCI_VISIBLEFROMDOCLINE, static_cast<WPARAM>(lines - 1), 0);
+  if (display != lastDisplayLine) {
+    lastDisplayLine = display;
+    lastGrowth = now;
+    return;
+  }
+  if (now - lastGrowth < kWrapQuietMs) return;
   KillTimer(nullptr, timer);
-  editorClickAt = NowMs();
+  editorTimes.wrapped = lastGrowth - editorStart;
+  double click = NowMs();
   SendMessageA(GetDlgItem(editor, app::kEditorSave), BM_CLICK, 0, 0);
-  editorTimes.save = NowMs() - editorClickAt;
+  editorTimes.save = NowMs() - click;
 }
 
-EditorTimes RawEditorSave() {
+EditorTimes RawEditorOpenAndSave() {
   editorTimes = {};
-  SetTimer(nullptr, 0, 1, ClickSave);
-  double start = NowMs();
+  lastDisplayLine = -1;
+  SetTimer(nullptr, 0, 10, WatchEditor);
+  editorStart = NowMs();
   SendMessageA(app::MainWindow().Handle(), WM_COMMAND, MAKEWPARAM(app::kMenuRawEditor, 0), 0);
-  editorTimes.open = editorClickAt - start;
   return editorTimes;
+}
+
+// The floor of any save: the whole file written from memory, flushed, renamed over the old.
+void FloorSave(const std::string& bytes) {
+  tk::WriteFileDurably(".\\data\\floor.saving", bytes);
+  MoveFileExA(".\\data\\floor.saving", ".\\data\\floor.db", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // The sizes to measure: the arguments, or 1,000, 20,000 and 100,000 entries.
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {1000, 20000, 100000};
   CreateDirectoryA(".\\data", nullptr);
   tk::WriteWholeFile(".\\config.ini", "[系统配置]\r\nThesaurus=.\\data\\Thesaurus.db\r\nForm=0\r\nOptimization=0\r\n");
   tk::WriteWholeFile(kPath, Thesaurus(1000));
@@ -143,7 +180,7 @@ int main() {
   pump();
 
   std::printf("%-8s %-30s %10s %10s %-30s %7s\n", "entries", "figure", "ms", "base ms", "baseline", "ratio");
-  for (int entries : {1000, 20000, 100000}) {
+  for (int entries : sizes) {
     const std::string text = Thesaurus(entries);
     tk::WriteWholeFile(kPath, text);
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, kPath);
@@ -163,82 +200,95 @@ int main() {
       return 1;
     }
     char label[64];
-    Row(size, "keyword list", list.first, list.second, "bare list box, rows in memory");
+    Row(size, "load at start-up", list.first, list.second, "bare list box, rows in memory");
     std::snprintf(label, sizeof label, "read+split+bare list (%.1f MB)", static_cast<double>(text.size()) / 1048576.0);
-    Row(size, "keyword list", listFloor.first, listFloor.second, label);
+    Row(size, "load at start-up", listFloor.first, listFloor.second, label);
+    auto fill = Paired(runs, pump, [&] {
+      app::MainWindow().ClearList(app::kKeywordList);
+      app::MainWindow().AddItems(app::kKeywordList, rows);
+      UpdateWindow(MainItem(app::kKeywordList));
+    }, [&] { bare.FillKeywords(rows); });
+    Row(size, "keyword list fill alone", fill.first, fill.second, "bare list box, rows in memory");
+    auto model = Paired(runs, pump, [&] { app::LoadedThesaurus().Load(kPath); },
+                        [&] { app::SplitLines(tk::BytesToText(tk::ReadWholeFile(kPath))); });
+    Row(size, "thesaurus into memory alone", model.first, model.second, "read+split");
 
     // The selected entry lies near the end: the longest lookup.
     const int row = entries - 2;
     const std::string stored = Keyword(row);
     int n = 0;
-    auto storeSelect = [&] { bare.Show(app::UnescapeKeyword(stored), app::ReadReplies(kPath, stored)); };
+    auto bareSelect = [&] { bare.Show(app::UnescapeKeyword(stored), app::LoadedThesaurus().Replies(stored)); };
+    auto selected = Paired(runs, pump, [&] { SelectRow(row); }, bareSelect);
+    Row(size, "select", selected.first, selected.second, "model read + bare controls");
+
+    auto saveClick = [] {
+      Command(app::kSaveEntryButton, BN_CLICKED);
+      UpdateWindow(app::MainWindow().Handle());
+    };
     // An edited reply on screen, as the user leaves it before pressing the save button.
     auto edited = [&] {
       pump();
       SelectRow(row);
       app::MainWindow().SetItemText(app::kReplyList, 0, "改过的回复" + std::to_string(n++));
     };
-    auto saveClick = [] {
-      Command(app::kSaveEntryButton, BN_CLICKED);
-      UpdateWindow(app::MainWindow().Handle());
+    std::string current = tk::ReadWholeFile(kPath);
+    auto saved = Paired(runs, edited, saveClick, [&] { FloorSave(current); });
+    Row(size, "save an entry", saved.first, saved.second, "write from memory+flush+rename");
+    // A new keyword over the selected entry's replies: one entry more at the end.
+    auto newEntry = [&] {
+      pump();
+      SelectRow(row);
+      app::MainWindow().SetText(app::kKeywordBox, "新加的词条" + std::to_string(n++));
+      current = tk::ReadWholeFile(kPath);
     };
-    auto storeSave = [&] {
-      app::SaveEntry(kPath, app::UnescapeKeyword(stored), {"改过的回复" + std::to_string(n++), "稍等片刻", ""});
-      bare.FillKeywords(app::ReadKeywordList(kPath));
-      bare.Show("", {});
-    };
-    // The profile functions parse a file afresh while it is less than about two seconds old.
-    auto fresh = Paired(runs, [&] { edited(); saveClick(); }, [&] { SelectRow(row); }, storeSelect);
-    Row(size, "select right after a save", fresh.first, fresh.second, "store read + bare controls");
-    Sleep(2300);
-    SelectRow(row);
-    auto settled = Paired(runs, pump, [&] { SelectRow(row); }, storeSelect);
-    Row(size, "select, file settled", settled.first, settled.second, "store read + bare controls");
-    auto saved = Paired(runs, edited, saveClick, storeSave);
-    Row(size, "save right after a save", saved.first, saved.second, "store save + bare controls");
-    // A user's pause between two saves: the file has settled and is parsed already.
-    auto settledSave = Paired(5, [&] { edited(); Sleep(2300); }, saveClick, storeSave);
-    Row(size, "save, file settled", settledSave.first, settledSave.second, "store save + bare controls");
-    if (app::MainWindow().Count(app::kKeywordList) != entries) {
-      std::printf("the save added a row\n");
+    auto added = Paired(runs, newEntry, saveClick, [&] { FloorSave(current); });
+    Row(size, "add one entry", added.first, added.second, "write from memory+flush+rename");
+    if (app::MainWindow().Count(app::kKeywordList) != entries + runs) {
+      std::printf("the adds did not each add one row\n");
       return 1;
     }
 
-    // The raw editor: opening beside showing the file in a bare edit box; saving beside its
-    // own steps done directly: write the copy, three 100 ms pumped waits, replace the
-    // thesaurus, fill a bare list box from it.
-    std::vector<double> open, save, openFloor, saveFloor;
+    // The raw editor: opening beside showing the file in a bare edit box with one WM_SETTEXT;
+    // saving beside its own steps done directly: write the copy, three 100 ms pumped waits,
+    // replace the thesaurus, fill a bare list box from it.
+    std::vector<double> paint, wrapped, save, openFloor, saveFloor;
     const std::string before = tk::ReadWholeFile(kPath);
     const int editorRuns = entries >= 100000 ? 3 : 5;
     for (int i = 0; i < editorRuns; ++i) {
       pump();
-      EditorTimes t = RawEditorSave();
-      open.push_back(t.open);
+      EditorTimes t = RawEditorOpenAndSave();
+      paint.push_back(t.paint);
+      wrapped.push_back(t.wrapped);
       save.push_back(t.save);
       pump();
       double t0 = NowMs();
       CopyFileA(kPath, ".\\data\\Thesaurus.ini", FALSE);
+      ShowWindow(bare.editor, SW_SHOW);
       SetWindowTextA(bare.editor, tk::BytesToText(tk::ReadWholeFile(".\\data\\Thesaurus.ini")).c_str());
+      UpdateWindow(bare.editor);
       double t1 = NowMs();
+      ShowWindow(bare.editor, SW_HIDE);
       std::string shown(static_cast<size_t>(GetWindowTextLengthA(bare.editor)) + 1, '\0');
       shown.resize(static_cast<size_t>(GetWindowTextA(bare.editor, &shown[0], static_cast<int>(shown.size()))));
+      double t2 = NowMs();
       app::WriteWorkingCopy(".\\data\\Thesaurus.ini", shown);
       for (int w = 0; w < 3; ++w) tk::WaitPumped(100, 1, 0);
       app::ReplaceThesaurusFile(".\\data\\Thesaurus.ini", kPath);
       bare.FillKeywords(app::ReadKeywordList(kPath));
-      double t2 = NowMs();
+      double t3 = NowMs();
       openFloor.push_back(t1 - t0);
-      saveFloor.push_back(t2 - t1);
+      saveFloor.push_back(t3 - t2);
     }
     if (tk::ReadWholeFile(kPath) != before || GetFileAttributesA(".\\data\\Thesaurus.ini") != INVALID_FILE_ATTRIBUTES) {
       std::printf("the raw editor's save did not take\n");
       return 1;
     }
-    Row(size, "raw editor open", Median(open), Median(openFloor), "copy + bare edit box text");
+    Row(size, "raw editor open, first paint", Median(paint), Median(openFloor), "copy + bare edit WM_SETTEXT");
+    Row(size, "raw editor open, wrapped", Median(wrapped), Median(openFloor), "copy + bare edit WM_SETTEXT");
     Row(size, "raw editor save", Median(save), Median(saveFloor), "write+3 waits+replace+bare list");
   }
-  std::printf("(goals: the keyword list within 2 times read+split+bare list; selecting and saving under 50 ms "
-              "at 20,000 entries)\n");
+  std::printf("(goals: load at start-up within 1.5 times read+split+bare list at 100,000 entries; adding one entry "
+              "within 1.3 times the floor; the raw editor's first paint within 0.05 times the bare edit box)\n");
   std::fflush(stdout);
   tk::EndProgram(0);
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Keyword list, entry selection and save on generated thesauri of 1,000, 20,000 and 100,000
-# entries, each beside a baseline of the same run (the keyword list beside reading and
-# splitting the file; selection and save beside their 50 ms goal), and the spread of
-# WaitPumped(100, 1, 0); then the same through the real main window loaded in the bench's
-# process (keyword list beside a bare list box, selection and save through the window's event
-# handling, the raw editor's open and save).
+# The thesaurus in memory on generated thesauri of 1,000, 20,000 and 100,000 entries, each
+# figure beside a baseline of the same run (loading beside reading and splitting the file,
+# saving and adding an entry beside writing the file from memory, flushing and renaming it),
+# and the spread of WaitPumped(100, 1, 0); then the same through the real main window loaded
+# in the bench's process (load at start-up beside a bare list box, selection, save and add
+# through the window's event handling, the raw editor's open to its first paint and to the end
+# of its wrapping beside a bare edit box filled with one WM_SETTEXT, and its save).
 # Usage: bench/thesaurus/run.sh [BUILD_DIR] [WAITS]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

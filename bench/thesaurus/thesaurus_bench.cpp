@@ -1,6 +1,8 @@
 // Thesaurus store figures on generated thesauri, each beside a baseline from the same run:
-// the keyword list beside reading and splitting the file, selecting and saving an entry
-// beside the bare profile calls they rest on, and the spread of the 100 ms pumped wait.
+// loading the thesaurus into memory beside reading and splitting the file; selecting an entry
+// from memory beside a bare profile read (what the program did before it held the thesaurus
+// in memory); saving and adding an entry beside the floor of any save (the whole file written
+// from memory, flushed and renamed over the old one); and the spread of the 100 ms pumped wait.
 #include <windows.h>
 
 #include <algorithm>
@@ -13,8 +15,10 @@
 
 #include "toolkit/wait_pumped.h"
 #include "app/thesaurus/store.h"
+#include "app/thesaurus/thesaurus_model.h"
 #include "bench/thesaurus/bench_timing.h"
 #include "bench/thesaurus/generated_thesaurus.h"
+#include "toolkit/durable_file.h"
 #include "toolkit/files.h"
 
 namespace {
@@ -44,44 +48,43 @@ int main(int argc, char** argv) {
     const std::string typed = app::UnescapeKeyword(target);
     int n = 0;
     auto nothing = [] {};
-    auto save = [&] { app::SaveEntry(path, typed, {"改过的回复" + std::to_string(n++), "第二条"}); };
-    auto select = [&] { app::ReadReplies(path, target); };
-    auto bareRead = [&] {
-      static char value[10240];
-      GetPrivateProfileStringA(target.c_str(), "回答", "", value, sizeof value, path.c_str());
-    };
-    auto bareWrite = [&] {
-      WritePrivateProfileStringA(target.c_str(), "回答", ("改过的回复" + std::to_string(n++) + "|:|第二条").c_str(),
-                                 path.c_str());
-    };
-
-    size_t listCount = 0;
-    auto list = Paired(runs, nothing, [&] { listCount = app::ReadKeywordList(path).size(); },
+    app::Thesaurus model;
+    auto list = Paired(runs, nothing, [&] { model.Load(path); },
                        [&] { app::SplitLines(tk::BytesToText(tk::ReadWholeFile(path))); });
-    if (listCount != static_cast<size_t>(entries)) {
-      std::printf("wrong keyword count %u\n", static_cast<unsigned>(listCount));
+    if (model.Keywords().size() != static_cast<size_t>(entries)) {
+      std::printf("wrong keyword count %u\n", static_cast<unsigned>(model.Keywords().size()));
       return 1;
     }
     char label[64];
     std::snprintf(label, sizeof label, "read+split (%.1f MB)", static_cast<double>(text.size()) / 1048576.0);
-    Row(size, "keyword list", list.first, list.second, label);
+    Row(size, "load into memory", list.first, list.second, label);
 
-    // The profile functions parse a file afresh while it is less than about two seconds old:
-    // a selection right after a save pays for a parse, later ones find it parsed.
-    auto fresh = Paired(runs, save, select, bareRead);
-    Row(size, "select entry right after a save", fresh.first, fresh.second, "bare profile read");
-    Sleep(2300);
-    select();
-    auto settled = Paired(runs, nothing, select, bareRead);
-    Row(size, "select entry, file settled", settled.first, settled.second, "bare profile read");
-    auto saved = Paired(runs, nothing, save, bareWrite);
-    Row(size, "save entry", saved.first, saved.second, "bare profile write");
-    if (app::ReadReplies(path, target).size() != 2) {
+    auto bareRead = [&] {
+      static char value[10240];
+      GetPrivateProfileStringA(target.c_str(), "回答", "", value, sizeof value, path.c_str());
+    };
+    auto selected = Paired(runs, nothing, [&] { model.Replies(target); }, bareRead);
+    Row(size, "select entry", selected.first, selected.second, "bare profile read");
+
+    std::string current;
+    auto floorSave = [&] {
+      tk::WriteFileDurably(".\\data\\floor.saving", current);
+      MoveFileExA(".\\data\\floor.saving", ".\\data\\floor.db", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    };
+    auto readCurrent = [&] { current = tk::ReadWholeFile(path); };
+    auto saved = Paired(runs, readCurrent, [&] { model.SaveEntry(typed, {"改过的回复" + std::to_string(n++), "第二条"}, nullptr); },
+                        floorSave);
+    Row(size, "save entry", saved.first, saved.second, "write+flush+rename");
+    auto added = Paired(runs, readCurrent, [&] { model.SaveEntry("新词条" + std::to_string(n++), {"回复"}, nullptr); },
+                        floorSave);
+    Row(size, "add one entry", added.first, added.second, "write+flush+rename");
+    if (app::ReadReplies(path, target).size() != 2 || app::ReadKeywordList(path).size() != static_cast<size_t>(entries + runs)) {
       std::printf("save did not take\n");
       return 1;
     }
   }
-  std::printf("(goal: selecting and saving under 50 ms at 20,000 entries)\n");
+  std::printf("(goals: adding one entry within 1.3 times write+flush+rename)\n");
+
 
   std::vector<double> durations;
   for (int i = 0; i < waits; ++i) {

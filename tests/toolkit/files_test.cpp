@@ -27,7 +27,7 @@ TEST(Files, IniReadWriteAndBlankArguments) {
   EXPECT_EQ(tk::IniRead("  ", "系统配置", "Set"), "");
   std::string longValue(12000, 'v');
   ASSERT_TRUE(tk::IniWrite(".\\t.ini", "系统配置", "Long", longValue));
-  EXPECT_EQ(tk::IniRead(".\\t.ini", "系统配置", "Long").size(), 10239u);
+  EXPECT_EQ(tk::IniRead(".\\t.ini", "系统配置", "Long"), longValue) << "read whole, never cut";
   ASSERT_TRUE(tk::IniDeleteSection(".\\t.ini", "系统配置"));
   EXPECT_EQ(tk::IniRead(".\\t.ini", "系统配置", "Set"), "");
 }

@@ -2,7 +2,9 @@
 // cannot complete.
 #include <gmock/gmock.h>
 
+#include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/raw_editor.h"
+#include "app/thesaurus/store.h"
 #include "tests/support/main_window_fixture.h"
 
 namespace e2e {
@@ -22,10 +24,8 @@ const std::string& Sample() {
 }
 const size_t kSampleEntries = 1502;
 
-class RawEditor : public MainWindowTest {
+class RawEditorWindow : public MainWindowTest {
 protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(Sample())); }
-
   // Menu "数据库编辑器": the editor window, modal over the main window.
   HWND Open() {
     EXPECT_TRUE(drv::InvokeMenu(main_, {"&C.查看", "数据库编辑器"}));
@@ -38,6 +38,11 @@ protected:
   bool ClosedAndBack(HWND editor) {
     return drv::WaitClosed(editor) && drv::WaitUntil([&] { return drv::IsEnabled(main_); }) && drv::Settle(main_);
   }
+};
+
+class RawEditor : public RawEditorWindow {
+protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Start(Sample())); }
 };
 
 TEST_F(RawEditor, OpensOnACopyOfTheWholeThesaurus) {
@@ -188,6 +193,62 @@ TEST_F(RawEditor, SaveThatCannotCompleteLeavesTheThesaurusWhole) {
     if (held && held != INVALID_HANDLE_VALUE) CloseHandle(held);
     install_.Remove(kWorkingCopy);
   }
+}
+
+// Files an edit box could not hold or show whole: every byte comes back on saving.
+TEST_F(RawEditorWindow, TwentyThousandEntriesOpenEditAndSaveByteForByte) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "[关键词" + std::to_string(i) + "]\r\n回答=回复甲|:|回复乙" + std::to_string(i) + "\r\n";
+  ASSERT_NO_FATAL_FAILURE(Start(text));
+  HWND editor = Open();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(EditorText(editor), text);
+  const std::string edited = "[新的]\r\n回答=甲\r\n" + text;
+  ASSERT_TRUE(drv::SetText(drv::Control(editor, app::kEditorText), edited));
+  ASSERT_NO_FATAL_FAILURE(Press(editor, app::kEditorSave));
+  ASSERT_TRUE(ClosedAndBack(editor));
+  EXPECT_FALSE(app_.FindMessageBox());
+  EXPECT_EQ(File(), edited);
+  EXPECT_EQ(Keywords(), app::KeywordsOfBytes(edited));
+}
+
+TEST_F(RawEditorWindow, TextAfterAZeroByteIsKept) {
+  const std::string text("[a]\r\n回答=1\r\n\0[b]\r\n回答=2\r\n", 28);
+  ASSERT_NO_FATAL_FAILURE(Start(text));
+  HWND editor = Open();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Press(editor, app::kEditorSave));
+  ASSERT_TRUE(ClosedAndBack(editor));
+  EXPECT_EQ(File(), text) << "saved unchanged, byte for byte";
+
+  // A typed character at the start: everything else, the zero byte too, stays.
+  editor = Open();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(PostMessageA(drv::Control(editor, app::kEditorText), WM_CHAR, ';', 0));
+  ASSERT_TRUE(drv::Settle(editor));
+  ASSERT_NO_FATAL_FAILURE(Press(editor, app::kEditorSave));
+  ASSERT_TRUE(ClosedAndBack(editor));
+  EXPECT_EQ(File(), ";" + text);
+}
+
+TEST_F(RawEditor, ReadOnlyThesaurusIsRefusedWithTheMainWindowsMessage) {
+  HWND editor = Open();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(SetFileAttributesA(install_.Path(kThesaurus).c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(drv::SetText(drv::Control(editor, app::kEditorText), "[x]\r\n"));
+  ASSERT_NO_FATAL_FAILURE(Press(editor, app::kEditorSave));
+  drv::MessageBoxInfo box = app_.WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box.title, "Error");
+  EXPECT_EQ(box.text, app::kThesaurusNotWritable);
+  EXPECT_EQ(box.owner, editor);
+  ASSERT_TRUE(drv::Answer(box.box, IDOK));
+  ASSERT_TRUE(drv::Settle(editor));
+  EXPECT_TRUE(drv::IsVisible(editor)) << "the editor stays open";
+  EXPECT_EQ(EditorText(editor), "[x]\r\n");
+  EXPECT_EQ(File(), Sample());
+  ASSERT_NO_FATAL_FAILURE(Press(editor, app::kEditorCancel));
+  ASSERT_TRUE(ClosedAndBack(editor));
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(StoreFiles, KeywordListOfFiles) {
   for (const Case& c : cases) {
     std::string path = File("list" + std::to_string(n++) + ".db", c.bytes.data(), c.bytes.size());
     EXPECT_EQ(app::ReadKeywordList(path), c.keywords) << c.bytes;
-    EXPECT_EQ(app::KeywordsOfLines(app::SplitLines(tk::BytesToText(c.bytes))), c.keywords) << c.bytes;
+    EXPECT_EQ(app::KeywordsOfBytes(c.bytes), c.keywords) << c.bytes;
   }
   EXPECT_THAT(app::ReadKeywordList(File("missing.db")), ElementsAre());
   EXPECT_THAT(app::ReadKeywordList(""), ElementsAre());
@@ -221,17 +221,18 @@ TEST_F(StoreFiles, WriteFailuresAreReported) {
   struct Case {
     const char* what;
     std::string path;
+    bool holdsEntry;  // a missing file has nothing to delete: that delete succeeds
   } cases[] = {
-      {"read-only file", readOnly},
-      {"file opened without write sharing", locked},
-      {"missing folder", folder_ + "\\没有\\Thesaurus.db"},
-      {"empty path", ""},
-      {"blank path", "  "},
+      {"read-only file", readOnly, true},
+      {"file opened without write sharing", locked, true},
+      {"missing folder", folder_ + "\\没有\\Thesaurus.db", false},
+      {"empty path", "", true},
+      {"blank path", "  ", true},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(app::SaveEntry(c.path, "k", {"new"})) << c.what;
     EXPECT_FALSE(app::SaveEntry(c.path, "另一个", {"new"})) << c.what;
-    EXPECT_FALSE(app::DeleteEntry(c.path, "k")) << c.what;
+    EXPECT_EQ(app::DeleteEntry(c.path, "k"), !c.holdsEntry) << c.what;
   }
   CloseHandle(lock);
   for (const std::string& path : {readOnly, locked}) {

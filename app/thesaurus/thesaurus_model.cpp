@@ -1,0 +1,137 @@
+#include "app/thesaurus/thesaurus_model.h"
+
+#include "app/thesaurus/store.h"
+#include "toolkit/files.h"
+
+namespace app {
+
+namespace {
+
+const char kReplyKey[] = "回答";
+
+}  // namespace
+
+RowChange DiffRows(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  RowChange change;
+  size_t head = 0;
+  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+  size_t tail = 0;
+  while (tail < before.size() - head && tail < after.size() - head &&
+         before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+    ++tail;
+  change.first = head;
+  change.removed = before.size() - head - tail;
+  change.inserted.assign(after.begin() + static_cast<std::ptrdiff_t>(head),
+                         after.end() - static_cast<std::ptrdiff_t>(tail));
+  return change;
+}
+
+void ApplyRowChange(std::vector<std::string>& rows, const RowChange& change) {
+  auto at = rows.begin() + static_cast<std::ptrdiff_t>(change.first);
+  at = rows.erase(at, at + static_cast<std::ptrdiff_t>(change.removed));
+  rows.insert(at, change.inserted.begin(), change.inserted.end());
+}
+
+namespace {
+
+bool HasLoneCr(const std::string& bytes) {
+  for (size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 1))
+    if (at + 1 >= bytes.size() || bytes[at + 1] != '\n') return true;
+  return false;
+}
+
+}  // namespace
+
+void Thesaurus::Load(const std::string& path) {
+  path_ = path;
+  std::string bytes;
+  readable_ = tk::IsBlank(path) || tk::ReadExistingFile(path, &bytes);
+  rowsByPart_ = bytes.find('\0') == std::string::npos && !HasLoneCr(bytes);
+  if (!rowsByPart_) keywords_ = KeywordsOfBytes(bytes);
+  ini_ = tk::IniFile(std::move(bytes));
+  partRows_.clear();
+  if (rowsByPart_) {
+    keywords_.clear();
+    partRows_.resize(ini_.PartCount());
+    for (size_t i = 0; i < ini_.PartCount(); ++i) partRows_[i] = AppendKeywords(ini_.PartBytes(i), keywords_);
+  }
+}
+
+std::string Thesaurus::ReplyValue(const std::string& storedKeyword) const {
+  if (tk::IsBlank(storedKeyword)) return {};
+  return ini_.Value(storedKeyword, kReplyKey);
+}
+
+std::vector<std::string> Thesaurus::Replies(const std::string& storedKeyword) const {
+  return SplitReplies(ReplyValue(storedKeyword));
+}
+
+RowChange Thesaurus::UpdateRows(const std::vector<size_t>& changedParts) {
+  if (!rowsByPart_) {
+    std::vector<std::string> keywords = KeywordsOfBytes(ini_.Bytes());
+    RowChange change = DiffRows(keywords_, keywords);
+    keywords_ = std::move(keywords);
+    return change;
+  }
+  // The rows of the parts from the first changed to the last, before and after the change.
+  partRows_.resize(ini_.PartCount(), 0);
+  const size_t first = changedParts.front(), last = changedParts.back();
+  size_t start = 0;
+  for (size_t i = 0; i < first; ++i) start += partRows_[i];
+  size_t oldCount = 0;
+  for (size_t i = first; i <= last; ++i) oldCount += partRows_[i];
+  std::vector<std::string> before(keywords_.begin() + static_cast<std::ptrdiff_t>(start),
+                                  keywords_.begin() + static_cast<std::ptrdiff_t>(start + oldCount));
+  std::vector<std::string> after;
+  for (size_t i = first; i <= last; ++i) partRows_[i] = AppendKeywords(ini_.PartBytes(i), after);
+  RowChange change = DiffRows(before, after);
+  change.first += start;
+  ApplyRowChange(keywords_, change);
+  return change;
+}
+
+tk::SaveResult Thesaurus::Commit(const std::vector<size_t>& changedParts, RowChange* change) {
+  tk::SaveResult saved = tk::SaveFileAtomically(path_, ini_.Pieces(), replace_);
+  if (!saved) {
+    // The file is as it was: take it again as it is.
+    Load(path_);
+    return saved;
+  }
+  RowChange rows = UpdateRows(changedParts);
+  if (change) *change = std::move(rows);
+  return saved;
+}
+
+tk::SaveResult Thesaurus::SaveEntry(const std::string& typedKeyword, const std::vector<std::string>& replies,
+                                    RowChange* change) {
+  if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
+  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
+  const std::string section = EscapeKeyword(typedKeyword), value = JoinReplies(replies);
+  // CR LF in the keyword is escaped; a CR or LF standing alone (pasted text) is not, and
+  // would split the header or the value over two lines.
+  if ((section + value).find_first_of("\r\n") != std::string::npos) return {tk::SaveFailure::LineBreak, 0};
+  return Commit(ini_.SetValue(section, kReplyKey, value), change);
+}
+
+tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChange* change) {
+  if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
+  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
+  std::vector<size_t> emptied = ini_.DeleteSection(storedKeyword);
+  if (emptied.empty()) {
+    if (change) *change = RowChange();
+    return {};
+  }
+  return Commit(emptied, change);
+}
+
+Thesaurus& LoadedThesaurus() {
+  static Thesaurus thesaurus;
+  return thesaurus;
+}
+
+std::string ReplyText(const std::string& storedKeyword, size_t index) {
+  std::vector<std::string> replies = LoadedThesaurus().Replies(storedKeyword);
+  return index < replies.size() ? replies[index] : std::string();
+}
+
+}  // namespace app

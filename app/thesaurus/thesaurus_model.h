@@ -1,0 +1,72 @@
+#pragma once
+// The thesaurus in memory: the file's bytes parsed once (at start-up and after the raw editor
+// saves), the keyword rows derived from them, and every entry read from memory. A change is
+// written to the file in one atomic step; only when that succeeded does the model take it.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/durable_file.h"
+#include "toolkit/ini_file.h"
+
+namespace app {
+
+// How the keyword rows changed: `removed` rows from `first` on gave way to `inserted`.
+struct RowChange {
+  size_t first = 0;
+  size_t removed = 0;
+  std::vector<std::string> inserted;
+  bool None() const { return removed == 0 && inserted.empty(); }
+};
+
+// The change that turns `before` into `after` (the rows between their common start and end).
+RowChange DiffRows(const std::vector<std::string>& before, const std::vector<std::string>& after);
+// Applies the change to rows as DiffRows computed it.
+void ApplyRowChange(std::vector<std::string>& rows, const RowChange& change);
+
+class Thesaurus {
+public:
+  // Reads the file once; a blank path or a missing or unreadable file gives no entries (and
+  // an unreadable one refuses every change, so that it is never replaced by a near-empty file).
+  void Load(const std::string& path);
+  const std::string& Path() const { return path_; }
+  const std::vector<std::string>& Keywords() const { return keywords_; }
+
+  // The whole "回答" value of the entry; empty for a blank keyword or a missing entry or key.
+  std::string ReplyValue(const std::string& storedKeyword) const;
+  // The replies of the entry (at least one, possibly empty).
+  std::vector<std::string> Replies(const std::string& storedKeyword) const;
+
+  // Writes the key "回答" of the entry named by the typed keyword (its other keys stay). On
+  // success `change` tells how the keyword rows changed; on failure neither the file nor the
+  // model changed.
+  tk::SaveResult SaveEntry(const std::string& typedKeyword, const std::vector<std::string>& replies, RowChange* change);
+  // Removes the entry (every section of the name) with all its keys.
+  tk::SaveResult DeleteEntry(const std::string& storedKeyword, RowChange* change);
+
+  // The replace step of saves; tests make it fail.
+  void SetReplaceStep(tk::ReplaceStep step) { replace_ = step; }
+
+private:
+  tk::SaveResult Commit(const std::vector<size_t>& changedParts, RowChange* change);
+  RowChange UpdateRows(const std::vector<size_t>& changedParts);
+
+  std::string path_;
+  bool readable_ = true;  // false: the file exists but could not be read, so nothing is saved over it
+  tk::IniFile ini_;
+  std::vector<std::string> keywords_;
+  // When the file has neither a zero byte nor a CR alone, its rows are the rows of its parts
+  // one after another, and a change recounts only the parts it touched.
+  bool rowsByPart_ = false;
+  std::vector<size_t> partRows_;
+  tk::ReplaceStep replace_ = tk::ReplaceInOneStep;
+};
+
+// The program's thesaurus (the file named by thesaurusPath).
+Thesaurus& LoadedThesaurus();
+
+// The full text of reply `index` (from 0) of the entry in the program's thesaurus; empty when
+// there is no such reply.
+std::string ReplyText(const std::string& storedKeyword, size_t index);
+
+}  // namespace app

@@ -1,0 +1,208 @@
+// The thesaurus in memory: its keyword rows after each change against a full reading of the
+// file, saves that fail half-way, long entries, backups.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/thesaurus/backups.h"
+#include "app/thesaurus/store.h"
+#include "app/thesaurus/thesaurus_model.h"
+#include "toolkit/durable_file.h"
+#include "toolkit/files.h"
+
+using Texts = std::vector<std::string>;
+
+namespace {
+
+void DeleteFilesIn(const std::string& folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + "\\" + found.cFileName).c_str());
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+// An empty folder of the working directory for each test, named after it.
+std::string Folder() {
+  std::string folder = std::string(".\\模型_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  CreateDirectoryA(folder.c_str(), nullptr);
+  DeleteFilesIn(folder + "\\backup");
+  DeleteFilesIn(folder);
+  return folder;
+}
+
+bool FailingReplace(const std::string&, const std::string&) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  return false;
+}
+
+}  // namespace
+
+TEST(RowChanges, DiffThenApplyGivesTheNewRows) {
+  struct Case {
+    Texts before, after;
+    size_t first, removed;
+  } cases[] = {
+      {{}, {}, 0, 0},
+      {{"a", "b"}, {"a", "b", "c"}, 2, 0},
+      {{"a", "b", "c"}, {"a", "c"}, 1, 1},
+      {{"a", "b", "c"}, {"a", "x", "c"}, 1, 1},
+      {{"a", "a", "a"}, {"a", "a"}, 2, 1},
+      {{"a"}, {}, 0, 1},
+      {{"x", "y"}, {"p", "q", "r"}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    app::RowChange change = app::DiffRows(c.before, c.after);
+    EXPECT_EQ(change.first, c.first);
+    EXPECT_EQ(change.removed, c.removed);
+    Texts rows = c.before;
+    app::ApplyRowChange(rows, change);
+    EXPECT_EQ(rows, c.after);
+  }
+}
+
+// After every save and delete the rows the model hands to the keyword list, applied to the
+// rows shown before, equal a full reading of the file.
+TEST(ThesaurusModel, RowsAfterEachChangeEqualAFullReload) {
+  const std::string folder = Folder();
+  const std::string crlf =
+      "; 注释\r\n[一]\r\n回答=1\r\n[]\r\n回答=空\r\n[ 空格 ]\r\n回答=s\r\n[重复]\r\n回答=a\r\n[二]\r\n回答=2\r\n[重复]\r\n"
+      "回答=b\r\n [不是行]\r\n[三] \r\n回答=3";
+  std::string lf = crlf;
+  lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+  struct Step {
+    const char* what;
+    bool save;
+    std::string keyword;
+    Texts replies;
+  } steps[] = {
+      {"replace", true, "一", {"新"}},
+      {"add", true, "新词", {"甲", "乙"}},
+      {"add two lines", true, "你好\r\n在吗", {"您好"}},
+      {"replace matched by case", true, "新词", {"x"}},
+      {"delete a duplicated keyword", false, "重复", {}},
+      {"delete the first", false, "一", {}},
+      {"delete an escaped keyword", false, "你好\\n在吗", {}},
+      {"delete the empty row", false, "", {}},
+      {"delete the last", false, "新词", {}},
+      {"add after a file without final line end", true, "末", {"z"}},
+      {"delete a missing entry", false, "没有", {}},
+  };
+  int n = 0;
+  for (const std::string& original : {crlf, lf}) {
+    const std::string path = folder + "\\Thesaurus" + std::to_string(n++) + ".db";
+    ASSERT_TRUE(tk::WriteWholeFile(path, original));
+    app::Thesaurus model;
+    model.Load(path);
+    Texts shown = model.Keywords();
+    ASSERT_EQ(shown, app::ReadKeywordList(path));
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.what);
+      app::RowChange change;
+      tk::SaveResult result = s.save ? model.SaveEntry(s.keyword, s.replies, &change) : model.DeleteEntry(s.keyword, &change);
+      ASSERT_TRUE(result);
+      app::ApplyRowChange(shown, change);
+      EXPECT_EQ(shown, app::ReadKeywordList(path));
+      EXPECT_EQ(model.Keywords(), shown);
+      app::Thesaurus fresh;
+      fresh.Load(path);
+      for (const std::string& k : shown) EXPECT_EQ(model.ReplyValue(k), fresh.ReplyValue(k)) << k;
+      if (s.save) {
+        EXPECT_EQ(model.Replies(app::EscapeKeyword(s.keyword)), s.replies);
+      }
+    }
+  }
+}
+
+TEST(ThesaurusModel, AFailedReplaceLeavesTheOldFileWholeAndTheModelAsItWas) {
+  const std::string folder = Folder();
+  const std::string path = folder + "\\Thesaurus.db";
+  const std::string original = "[k]\r\n回答=old\r\n[j]\r\n回答=j\r\n";
+  ASSERT_TRUE(tk::WriteWholeFile(path, original));
+  app::Thesaurus model;
+  model.Load(path);
+  model.SetReplaceStep(FailingReplace);
+
+  app::RowChange change;
+  tk::SaveResult saved = model.SaveEntry("k", {"new"}, &change);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(saved.failure, tk::SaveFailure::Replace);
+  EXPECT_FALSE(model.SaveEntry("added", {"x"}, &change));
+  EXPECT_FALSE(model.DeleteEntry("j", &change));
+  EXPECT_EQ(tk::ReadWholeFile(path), original);
+  EXPECT_EQ(GetFileAttributesA(tk::TemporaryBeside(path).c_str()), INVALID_FILE_ATTRIBUTES) << "temporary file removed";
+  EXPECT_EQ(model.ReplyValue("k"), "old");
+  EXPECT_EQ(model.Keywords(), (Texts{"k", "j"}));
+
+  model.SetReplaceStep(tk::ReplaceInOneStep);
+  for (const char* lone : {"a\nb", "a\rb"}) {
+    EXPECT_EQ(model.SaveEntry(lone, {"x"}, &change).failure, tk::SaveFailure::LineBreak) << "keyword";
+    EXPECT_EQ(model.SaveEntry("k", {"x", lone}, &change).failure, tk::SaveFailure::LineBreak) << "reply";
+  }
+  EXPECT_EQ(tk::ReadWholeFile(path), original);
+  ASSERT_TRUE(model.SaveEntry("k", {"new"}, &change));
+  EXPECT_EQ(tk::ReadWholeFile(path), "[k]\r\n回答=new\r\n[j]\r\n回答=j\r\n");
+}
+
+TEST(ThesaurusModel, AThesaurusThatCannotBeReadIsNeverSavedOver) {
+  const std::string path = Folder() + "\\Thesaurus.db";
+  const std::string original = "[k]\r\n回答=old\r\n";
+  ASSERT_TRUE(tk::WriteWholeFile(path, original));
+  HANDLE exclusive = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+  app::Thesaurus model;
+  model.Load(path);
+  CloseHandle(exclusive);
+  EXPECT_TRUE(model.Keywords().empty());
+  EXPECT_EQ(model.SaveEntry("新", {"x"}, nullptr).failure, tk::SaveFailure::Unreadable);
+  EXPECT_EQ(tk::ReadWholeFile(path), original);
+}
+
+TEST(ThesaurusModel, LongEntriesSurviveByteForByte) {
+  const std::string folder = Folder();
+  const std::string path = folder + "\\Thesaurus.db";
+  // 12,000 short replies making one line of 144,003 bytes.
+  Texts replies;
+  for (int i = 0; i < 12000; ++i) replies.push_back(std::string(9, static_cast<char>('a' + i % 26)));
+  replies.back() += std::string(144003 - app::JoinReplies(replies).size(), 'z');
+  ASSERT_EQ(app::JoinReplies(replies).size(), 144003u);
+  const std::string before = "[前]\r\n回答=1\r\n", after = "[后]\r\n回答=2\r\n";
+  ASSERT_TRUE(tk::WriteWholeFile(path, before + "[长]\r\n回答=短\r\n" + after));
+
+  app::Thesaurus model;
+  model.Load(path);
+  ASSERT_TRUE(model.SaveEntry("长", replies, nullptr));
+  EXPECT_EQ(tk::ReadWholeFile(path), before + "[长]\r\n回答=" + app::JoinReplies(replies) + "\r\n" + after);
+  replies.push_back("再加一条");
+  ASSERT_TRUE(model.SaveEntry("长", replies, nullptr));
+  app::Thesaurus fresh;
+  fresh.Load(path);
+  EXPECT_EQ(fresh.Replies("长"), replies);
+  app::LoadedThesaurus().Load(path);
+  EXPECT_EQ(app::ReplyText("长", 11999), replies[11999]);
+  EXPECT_EQ(app::ReplyText("长", 12000), "再加一条");
+  EXPECT_EQ(app::ReplyText("长", 12001), "");
+}
+
+TEST(Backups, AppearBesideTheThesaurusAndRotateAtTwenty) {
+  const std::string folder = Folder();
+  const std::string path = folder + "\\Thesaurus.db";
+  EXPECT_TRUE(app::BackUpThesaurus(path)) << "no thesaurus: nothing to copy";
+  EXPECT_TRUE(app::ListBackups(path).empty());
+  for (int i = 0; i < 25; ++i) {
+    ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=" + std::to_string(i) + "\r\n"));
+    ASSERT_TRUE(app::BackUpThesaurus(path));
+  }
+  std::vector<std::string> backups = app::ListBackups(path);
+  ASSERT_EQ(backups.size(), app::kBackupsKept);
+  EXPECT_EQ(app::BackupFolder(path), folder + "\\backup");
+  for (size_t i = 0; i < backups.size(); ++i) {
+    EXPECT_EQ(backups[i].rfind(folder + "\\backup\\Thesaurus-", 0), 0u) << backups[i];
+    EXPECT_EQ(tk::ReadWholeFile(backups[i]), "[k]\r\n回答=" + std::to_string(i + 5) + "\r\n") << "oldest first";
+  }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Saving a whole file so that a failure or a crash at any moment leaves either the old or the
+// new file whole: the bytes go to a temporary file beside it, are flushed to disk, and the
+// temporary file then takes the file's place in one step.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tk {
+
+// Why a save failed (with the system's error code in `error`).
+enum class SaveFailure {
+  None, BlankPath, Unreadable, ReadOnly, Locked, WriteTemporary, Replace,
+  LineBreak  // a name or value that holds a line break would break the file's lines
+};
+
+struct SaveResult {
+  SaveFailure failure = SaveFailure::None;
+  DWORD error = 0;
+  explicit operator bool() const { return failure == SaveFailure::None; }
+};
+
+// The step that puts the written temporary file in the target's place; replaceable so that a
+// test can make it fail between writing and replacing.
+using ReplaceStep = bool (*)(const std::string& temporary, const std::string& target);
+bool ReplaceInOneStep(const std::string& temporary, const std::string& target);
+
+// Whether a save of `path` may begin: SaveFailure::ReadOnly for a read-only file (or a
+// folder), Locked for one that another program holds open against writing, None otherwise
+// (a missing file included).
+SaveResult CheckWritable(const std::string& path);
+
+// The name of the temporary file a save of `path` writes.
+std::string TemporaryBeside(const std::string& path);
+
+// Saves the bytes as the whole file `path`. A read-only file, and one that another program
+// holds open against writing, are refused before anything is written. On any failure the file is as it was and the temporary file is gone.
+SaveResult SaveFileAtomically(const std::string& path, const std::string& bytes,
+                              ReplaceStep replace = ReplaceInOneStep);
+// The same for a file given as consecutive pieces.
+SaveResult SaveFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces,
+                              ReplaceStep replace = ReplaceInOneStep);
+
+// Creates or replaces the file with the bytes and flushes it to disk; the system's error
+// code of the step that failed, or ERROR_SUCCESS.
+DWORD WriteFileDurably(const std::string& path, const std::string& bytes);
+DWORD WriteFileDurably(const std::string& path, const std::vector<std::string_view>& pieces);
+
+// Copies a file to `target` (replacing it) and flushes the copy; false when either failed.
+bool CopyFileDurably(const std::string& source, const std::string& target);
+
+}  // namespace tk

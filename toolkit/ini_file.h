@@ -1,0 +1,84 @@
+#pragma once
+// An INI file held as its bytes (code page 936). Lookups answer as the Windows profile
+// functions do (GetPrivateProfileStringA with a buffer large enough for any value); edits
+// change only the lines of the section or key concerned, as Windows edits a profile in place,
+// and keep every other byte of the file. Nothing here touches the disk: callers load the
+// bytes once and save Bytes() when they choose (see tk::SaveFileAtomically).
+//
+// The rules, as Windows applies them:
+// - Lines end at CR LF, LF or CR. Blanks (tab, LF, VT, FF, CR, space, Ctrl+Z) around a line,
+//   around a key name and around a value do not count.
+// - A line whose first character is "[" and that holds a "]" later on is a section header;
+//   the name lies between the "[" and the last "]" with its blanks removed. Double-byte
+//   characters are units: a trail byte "]" or "[" (0x5D, 0x5B) is part of its character.
+// - Other lines with "=" are keys of the section above them; lines without "=" (comments
+//   among them) hold no value; lines before the first section belong to no section.
+// - Section and key names match without regard to letter case (Unicode case, so full-width
+//   Latin, Greek and Cyrillic letters too) and without their outer blanks. The first section
+//   of a name is the one that answers, and in it the first key of a name.
+// - A value enclosed in a pair of the same quotes (' or ") is read without them.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tk {
+
+class IniFile {
+public:
+  IniFile() = default;
+  explicit IniFile(std::string bytes);
+
+  // The whole file as it now stands.
+  std::string Bytes() const;
+  // The same as consecutive pieces (views into this object, valid until the next edit).
+  std::vector<std::string_view> Pieces() const;
+
+  // True and the value when the section holds the key with a value.
+  bool Find(std::string_view section, std::string_view key, std::string* value) const;
+  // The value, empty when the section, the key or its value is missing.
+  std::string Value(std::string_view section, std::string_view key) const;
+  bool HasSection(std::string_view section) const;
+  // The names of the sections in file order, as GetPrivateProfileSectionNamesA lists them
+  // (sections with an empty name are left out).
+  std::vector<std::string> SectionNames() const;
+
+  // Writes the key: the value of its first occurrence in the first section of the name is
+  // replaced (the rest of that line stays); a missing key is added after the section's last
+  // line that is not blank; a missing section is added at the end of the file. New lines end
+  // as the file's first line does (CR LF in a file without line ends). Returns the parts (see
+  // PartCount) that changed or were added, in order.
+  std::vector<size_t> SetValue(std::string_view section, std::string_view key, std::string_view value);
+  // Removes every section of the name with all its lines (header to next header). Returns
+  // the parts emptied, none when there was no such section.
+  std::vector<size_t> DeleteSection(std::string_view section);
+
+  // The file in parts, in order: the text before the first header, then each section from
+  // its header line to the next header (an empty part where a section was deleted).
+  size_t PartCount() const { return parts_.size(); }
+  std::string_view PartBytes(size_t part) const;
+
+private:
+  struct Part {
+    size_t begin = 0, end = 0;  // in original_, while the part is unedited
+    std::string edited;
+    bool isEdited = false, isSection = false;
+  };
+  std::string_view Text(const Part& part) const;
+  std::string& Edit(Part& part);
+  size_t FirstSection(std::string_view section) const;  // parts_.size() when missing
+  std::string LineEnd() const;
+
+  std::string original_;
+  std::vector<Part> parts_;
+  // Folded section name -> its first part; the later parts of names that repeat.
+  std::unordered_map<std::string, size_t> first_;
+  std::unordered_map<std::string, std::vector<size_t>> repeated_;
+};
+
+// The comparison form of a section or key name: outer blanks removed, letters folded to one
+// case. Two names match when their forms are equal.
+std::string FoldIniName(std::string_view name);
+
+}  // namespace tk
