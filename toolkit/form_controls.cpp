@@ -292,7 +292,7 @@ void Form::ReplaceItems(int id, int first, int removed, const std::vector<std::s
   for (int i = 0; i < removed; ++i) SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(first), 0);
   int at = first;
   for (const std::string& t : inserted)
-    SendMessageA(h, LB_INSERTSTRING, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(t.c_str()));
+    SendMessageW(h, LB_INSERTSTRING, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(WideFrom936(t).c_str()));
   SendMessageA(h, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(h, nullptr, TRUE);
 }
