@@ -258,6 +258,27 @@ TEST(SettingsWindow, LeavingThePromptKeepsTheStoredModeAndKey) {
   }
 }
 
+// config.ini keeps every byte the settings do not change: comments, other sections, lines
+// without "=", GBK text, LF-only lines; only the lines of the changed keys are new.
+TEST(SettingsWindow, ConfigIniKeepsEveryByteItDoesNotChange) {
+  const std::string head = "; 设置 ;\r\n[系统配置]\r\nThesaurus=.\\data\\Thesaurus.db\r\n";
+  const std::string middle = "没有等号的行\r\n\r\nForm=0\r\n";
+  const std::string tail = "[其他]\nKey = 值 \n;末尾\n";
+  Program p;
+  ASSERT_TRUE(p.install.Ok());
+  ASSERT_TRUE(p.install.Write("config.ini", head + "Set=1\r\nHotkey=0\r\n" + middle + "Optimization=0\r\n" + tail));
+  ASSERT_NO_FATAL_FAILURE(Start(p));
+  HWND settings = OpenSettings(p);
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsAutomatic)));
+  ASSERT_NO_FATAL_FAILURE(AnswerPrompt(p, settings, "2"));
+  ASSERT_TRUE(drv::Settle(settings));
+  ASSERT_TRUE(CloseSettings(p, settings));
+  ASSERT_TRUE(drv::InvokeMenu(p.main, {"&T.工具", "内存优化"}));
+  ASSERT_TRUE(drv::WaitUntil([&] { return p.Value("Optimization") == "1"; }));
+  EXPECT_EQ(p.install.Read("config.ini"), head + "Set=2\r\nHotkey=2\r\n" + middle + "Optimization=1\r\n" + tail);
+}
+
 // 1 and 2 store automatic mode with that key at once and show it; so does the next opening.
 TEST(SettingsWindow, HotkeyAnswerIsStoredAndShownAgainOnReopening) {
   struct Case {
