@@ -287,14 +287,18 @@ void Form::DeleteItem(int id, int index) {
 void Form::ReplaceItems(int id, int first, int removed, const std::vector<std::string>& inserted) {
   HWND h = Item(id);
   if (!h) return;
-  SendMessageA(h, WM_SETREDRAW, FALSE, 0);
+  // A few rows repaint only themselves; many at once repaint the list once.
+  const bool many = removed + inserted.size() > 16;
+  if (many) SendMessageA(h, WM_SETREDRAW, FALSE, 0);
   SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   for (int i = 0; i < removed; ++i) SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(first), 0);
   int at = first;
   for (const std::string& t : inserted)
     SendMessageW(h, LB_INSERTSTRING, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(WideFrom936(t).c_str()));
-  SendMessageA(h, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(h, nullptr, TRUE);
+  if (many) {
+    SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(h, nullptr, TRUE);
+  }
 }
 
 void Form::ClearList(int id) {

@@ -136,13 +136,13 @@ void SaveEntryClicked(tk::Form& main) {
   }
   RowChange change;
   tk::SaveResult saved = LoadedThesaurus().SaveEntry(keyword, shownReplies, &change);
+  ShowKeywordChange(main, change);  // rows another program changed show even when the save failed
   if (!saved) {
     // Nothing was written: keep what the user typed so that it can be saved again.
     ShowError(main, saved.failure == tk::SaveFailure::LineBreak ? "关键词或回复中含有单独的换行符，无法保存。"
                                                                : kThesaurusNotWritable);
     return;
   }
-  ShowKeywordChange(main, change);
   main.SetSelection(kKeywordList, -1);
   main.SetText(kKeywordBox, "");
   ShowReplies(main, {});
@@ -157,11 +157,9 @@ void DeleteEntryClicked(tk::Form& main) {
   if (tk::MessageBox("您确定要删除此词条吗？", 33, "询问", main.Handle()) == tk::kCancel) return;
   if (!BackedUp(main, "无法备份词库，词条未删除。")) return;
   RowChange change;
-  if (!LoadedThesaurus().DeleteEntry(KeywordOfRow(row), &change)) {
-    ShowError(main, "无法删除词条，请检查词库文件是否存在且可写。");
-    return;
-  }
+  const bool deleted = static_cast<bool>(LoadedThesaurus().DeleteEntry(KeywordOfRow(row), &change));
   ShowKeywordChange(main, change);
+  if (!deleted) ShowError(main, "无法删除词条，请检查词库文件是否存在且可写。");
 }
 
 }  // namespace app

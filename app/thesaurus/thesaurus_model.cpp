@@ -1,5 +1,7 @@
 #include "app/thesaurus/thesaurus_model.h"
 
+#include <windows.h>
+
 #include "app/thesaurus/store.h"
 #include "toolkit/files.h"
 
@@ -34,6 +36,15 @@ void ApplyRowChange(std::vector<std::string>& rows, const RowChange& change) {
 
 namespace {
 
+// Whether the file exists, its size and its time of last writing.
+bool FileState(const std::string& path, unsigned long long* size, unsigned long long* written) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  *size = static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  *written = static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
 bool HasLoneCr(const std::string& bytes) {
   for (size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 1))
     if (at + 1 >= bytes.size() || bytes[at + 1] != '\n') return true;
@@ -42,8 +53,20 @@ bool HasLoneCr(const std::string& bytes) {
 
 }  // namespace
 
+void Thesaurus::RememberFileState() { present_ = !tk::IsBlank(path_) && FileState(path_, &size_, &written_); }
+
+bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore) {
+  unsigned long long size = 0, written = 0;
+  const bool present = FileState(path_, &size, &written);
+  if (present == present_ && (!present || (size == size_ && written == written_))) return false;
+  *rowsBefore = std::move(keywords_);
+  Load(path_);
+  return true;
+}
+
 void Thesaurus::Load(const std::string& path) {
   path_ = path;
+  RememberFileState();
   std::string bytes;
   readable_ = tk::IsBlank(path) || tk::ReadExistingFile(path, &bytes);
   rowsByPart_ = bytes.find('\0') == std::string::npos && !HasLoneCr(bytes);
@@ -90,14 +113,19 @@ RowChange Thesaurus::UpdateRows(const std::vector<size_t>& changedParts) {
   return change;
 }
 
-tk::SaveResult Thesaurus::Commit(const std::vector<size_t>& changedParts, RowChange* change) {
+tk::SaveResult Thesaurus::Commit(const std::vector<size_t>& changedParts, const std::vector<std::string>* shownBefore,
+                                 RowChange* change) {
   tk::SaveResult saved = tk::SaveFileAtomically(path_, ini_.Pieces(), replace_);
   if (!saved) {
     // The file is as it was: take it again as it is.
     Load(path_);
+    if (change && shownBefore) *change = DiffRows(*shownBefore, keywords_);
     return saved;
   }
+  RememberFileState();
   RowChange rows = UpdateRows(changedParts);
+  // Rows read afresh from a file another program changed: the change is against what was shown.
+  if (shownBefore) rows = DiffRows(*shownBefore, keywords_);
   if (change) *change = std::move(rows);
   return saved;
 }
@@ -110,18 +138,24 @@ tk::SaveResult Thesaurus::SaveEntry(const std::string& typedKeyword, const std::
   // CR LF in the keyword is escaped; a CR or LF standing alone (pasted text) is not, and
   // would split the header or the value over two lines.
   if ((section + value).find_first_of("\r\n") != std::string::npos) return {tk::SaveFailure::LineBreak, 0};
-  return Commit(ini_.SetValue(section, kReplyKey, value), change);
+  std::vector<std::string> shown;
+  const bool reloaded = ReloadIfChangedOnDisk(&shown);
+  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
+  return Commit(ini_.SetValue(section, kReplyKey, value), reloaded ? &shown : nullptr, change);
 }
 
 tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChange* change) {
   if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
   if (!readable_) return {tk::SaveFailure::Unreadable, 0};
+  std::vector<std::string> shown;
+  const bool reloaded = ReloadIfChangedOnDisk(&shown);
+  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
   std::vector<size_t> emptied = ini_.DeleteSection(storedKeyword);
   if (emptied.empty()) {
-    if (change) *change = RowChange();
+    if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
     return {};
   }
-  return Commit(emptied, change);
+  return Commit(emptied, reloaded ? &shown : nullptr, change);
 }
 
 Thesaurus& LoadedThesaurus() {

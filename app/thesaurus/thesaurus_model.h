@@ -48,13 +48,21 @@ public:
   void SetReplaceStep(tk::ReplaceStep step) { replace_ = step; }
 
 private:
-  tk::SaveResult Commit(const std::vector<size_t>& changedParts, RowChange* change);
+  // Reads the file again when another program changed it since it was read or written, so
+  // that a change never writes over theirs; true when it did, with the rows as they were.
+  bool ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore);
+  tk::SaveResult Commit(const std::vector<size_t>& changedParts, const std::vector<std::string>* shownBefore,
+                        RowChange* change);
   RowChange UpdateRows(const std::vector<size_t>& changedParts);
+  void RememberFileState();
 
   std::string path_;
   bool readable_ = true;  // false: the file exists but could not be read, so nothing is saved over it
   tk::IniFile ini_;
   std::vector<std::string> keywords_;
+  // The file's size and time of last writing as this model last read or wrote it.
+  bool present_ = false;
+  unsigned long long size_ = 0, written_ = 0;
   // When the file has neither a zero byte nor a CR alone, its rows are the rows of its parts
   // one after another, and a change recounts only the parts it touched.
   bool rowsByPart_ = false;

@@ -149,6 +149,29 @@ TEST(ThesaurusModel, AFailedReplaceLeavesTheOldFileWholeAndTheModelAsItWas) {
   EXPECT_EQ(tk::ReadWholeFile(path), "[k]\r\n回答=new\r\n[j]\r\n回答=j\r\n");
 }
 
+// Another program (an editor, a second copy of the program) changed the file after it was
+// read: a change is made on the file as it now is, so theirs stays too.
+TEST(ThesaurusModel, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
+  const std::string path = Folder() + "\\Thesaurus.db";
+  ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=old\r\n"));
+  app::Thesaurus model;
+  model.Load(path);
+  Texts shown = model.Keywords();
+  ASSERT_TRUE(tk::WriteWholeFile(path, "[外部]\r\n回答=x\r\n[k]\r\n回答=old\r\n"));
+  app::RowChange change;
+  ASSERT_TRUE(model.SaveEntry("k", {"new"}, &change));
+  EXPECT_EQ(tk::ReadWholeFile(path), "[外部]\r\n回答=x\r\n[k]\r\n回答=new\r\n");
+  app::ApplyRowChange(shown, change);
+  EXPECT_EQ(shown, (Texts{"外部", "k"}));
+
+  ASSERT_TRUE(tk::WriteWholeFile(path, "[外部]\r\n回答=x\r\n[k]\r\n回答=new\r\n[又一个]\r\n回答=y\r\n"));
+  ASSERT_TRUE(model.DeleteEntry("外部", &change));
+  EXPECT_EQ(tk::ReadWholeFile(path), "[k]\r\n回答=new\r\n[又一个]\r\n回答=y\r\n");
+  app::ApplyRowChange(shown, change);
+  EXPECT_EQ(shown, (Texts{"k", "又一个"}));
+  EXPECT_EQ(model.ReplyValue("又一个"), "y");
+}
+
 TEST(ThesaurusModel, AThesaurusThatCannotBeReadIsNeverSavedOver) {
   const std::string path = Folder() + "\\Thesaurus.db";
   const std::string original = "[k]\r\n回答=old\r\n";

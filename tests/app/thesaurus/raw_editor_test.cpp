@@ -109,7 +109,7 @@ bool SetFixedWriteTime(const std::string& path) {
 }
 
 TEST_F(RawEditor, SavedTextBecomesTheThesaurusAndTheKeywordList) {
-  // The program has read an entry of the old thesaurus through the profile functions.
+  // The program holds the old thesaurus in memory; the new file has the same time of writing.
   ASSERT_TRUE(SetFixedWriteTime(install_.Path(kThesaurus)));
   ASSERT_NO_FATAL_FAILURE(Select(1));
   ASSERT_THAT(Replies(), ElementsAre("一百元", "包邮"));

@@ -140,7 +140,7 @@ TEST_F(StoreFiles, KeywordListOfFiles) {
   EXPECT_THAT(app::ReadKeywordList(""), ElementsAre());
 }
 
-TEST_F(StoreFiles, RepliesReadThroughTheProfileFunctions) {
+TEST_F(StoreFiles, RepliesOfTheirEntries) {
   std::string longValue;
   for (int i = 0; i < 4000; ++i) longValue += "长";  // 8,000 bytes
   longValue += "|:|" + std::string(5000, 'z') + "末";
@@ -245,7 +245,7 @@ TEST_F(StoreFiles, WriteFailuresAreReported) {
 TEST_F(StoreFiles, ReplacingTheThesaurus) {
   const std::string thesaurus = File("Thesaurus.db", "[k]\r\n回答=old\r\n");
   const std::string working = File("Thesaurus.ini");
-  ASSERT_EQ(app::ReadReplies(thesaurus, "k"), Texts{"old"});  // now parsed and cached
+  ASSERT_EQ(app::ReadReplies(thesaurus, "k"), Texts{"old"});
 
   const std::string text = "[k]\r\n回答=new\r\n";
   ASSERT_TRUE(app::WriteWorkingCopy(working, text));
