@@ -335,6 +335,12 @@ TEST(Updater, UnwritableProgramFolderIsToldAndNotOfferedAgain) {
           << QuickText(updater);
       ASSERT_TRUE(drv::Settle(updater));
       EXPECT_EQ(drv::Text(drv::Control(updater, updater::kFooterLabel)), updater::kUnwritableNotice);
+      // Every text of the window shows whole, the long notice too, on every system.
+      auto fits = drv::ReadTextFits(updater);
+      ASSERT_TRUE(fits);
+      for (const drv::TextFit& f : *fits)
+        EXPECT_TRUE(f.Fits()) << "control " << f.id << " \"" << f.text << "\" needs " << f.needed.cx << "x"
+                              << f.needed.cy << " in " << f.room.cx << "x" << f.room.cy;
     } else {
       HWND main = app.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
       ASSERT_NE(main, nullptr);
