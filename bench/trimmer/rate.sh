@@ -37,7 +37,7 @@ measure_floor() {
   share_of $((p1 - p0)) $((s1 - s0))
 }
 
-printf '%-24s %12s %12s %12s %8s\n' "processes" "program %" "floor %" "goal < %" "ratio"
+printf '%-24s %12s %12s %8s\n' "processes" "program %" "floor %" "ratio"
 for n in 0 "$extra"; do
   holder=
   if [ "$n" -gt 0 ]; then
@@ -54,7 +54,7 @@ for n in 0 "$extra"; do
   [ -z "$holder" ] || { exec 6>&-; wait "$holder" 2>/dev/null || true; }
   awk -v n="$n" -v a="$on_program" -v b="$on_server" -v c="$floor_program" -v d="$floor_server" 'BEGIN {
     on = a + b; floor = c + d
-    printf "%-24s %12.3f %12.3f %12.3f %8s\n", "default + " n, on, floor, 2, ((floor > 0) ? sprintf("%.2f", on / floor) : "n/a") }'
+    printf "%-24s %12.3f %12.3f %8s\n", "default + " n, on, floor, ((floor > 0) ? sprintf("%.2f", on / floor) : "n/a") }'
 done
 echo "(program and Wine server, share of one core over ${seconds} s each; floor: a bare program"
 echo " walking once a second with the same plug-in; goal: ratio at most 1.5 and under 2 %)"
