@@ -4,43 +4,81 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "app/delivery/chat_window.h"
 
 namespace app {
 
-// The chat window's class; only a top-level window of this class under the centre counts.
-inline constexpr const char* kChatWindowClass = "TXGuiFoundation";
-
-// Sets chatWindow to the window under the screen centre when its class is the chat
-// window's, else to null.
+// Sets chatWindow to the chat window under the screen centre (the program's own windows are
+// looked through), else to null.
 void ProbechatWindow();
+// The chat window under the screen centre with what identifies it (a null window when none).
+ChatTarget ProbeChatTarget();
 
 // The probe timer's tick: with autoShowHide 1 the main window is visible exactly while a
 // chat window is under the centre; with 0 it is made visible and the probe still runs.
 void ProbeTimerTick(HWND mainWindow);
 
+// Why a send stopped before its end.
+enum class SendStop {
+  kNone,
+  kWindowGone,     // the chat window closed or is no chat window any more
+  kAccessDenied,   // the chat window runs with higher rights than the program
+  kNotResponding,  // its message queue stayed full
+  kPostFailed,     // any other failure to post
+  kNotInFront,     // the send key needs the chat window in front, and it is not
+};
+struct SendOutcome {
+  SendStop stop = SendStop::kNone;
+  DWORD error = 0;  // the system's error code of a failed post
+  explicit operator bool() const { return stop == SendStop::kNone; }
+};
+// The message that tells the user why the send stopped.
+std::string SendStopText(const SendOutcome& outcome);
+// The outcome of a post that failed with the system error.
+SendOutcome PostFailure(DWORD error);
+
 // Makes the window the active window of its thread (attaching to that thread's input).
 void ActivateWindow(HWND window);
-// Posts each byte of the text as one WM_CHAR (0-255), in order: lead byte first.
-void TypeText(HWND window, const std::string& text);
+
+// The WM_CHAR parameters that type the text: its UTF-16 units (converted from code page 936)
+// for a Unicode window, its bytes (0-255, lead byte first) for any other.
+std::vector<WPARAM> CharacterUnits(const std::string& text, bool unicode);
+// Types the text into the target with one WM_CHAR per unit, in order, in bursts that leave the
+// chat window time to take them (a posted-message queue holds at most 10,000 messages), and
+// retrying while its queue is full. Stops when the target stops being the chat window or a
+// post fails.
+SendOutcome TypeText(const ChatTarget& target, const std::string& text);
+
 // The key message PostKey posts for a kind (1..5), or 0 when it posts nothing.
 UINT KeyMessageFor(int kind, int plain, int system);
 // Posts one key message with wParam = virtualKey and lParam = 0.
-void PostKey(HWND window, int virtualKey, int kind, int plain, int system);
+SendOutcome PostKey(const ChatTarget& target, int virtualKey, int kind, int plain, int system);
+
 // Synthetic key presses: modifier3 and modifier2 (when non-zero), modifier1, key go down in
-// that order, then come up in the same order.
+// that order, then come up in the same order, as one batch of input that nothing else can
+// come between.
 void PressKeys(int key, int modifier1, int modifier2, int modifier3);
 
-// Where PressKeys sends its key events; keybd_event unless replaced.
-using KeyEventSink = void (*)(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInfo);
-// Replaces the sink (null restores keybd_event); returns the previous one.
+struct KeyStroke {
+  BYTE virtualKey;
+  DWORD flags;  // 0 or KEYEVENTF_KEYUP
+  bool operator==(const KeyStroke& o) const { return virtualKey == o.virtualKey && flags == o.flags; }
+};
+// Where PressKeys sends its key strokes; SendInput unless replaced.
+using KeyEventSink = void (*)(const std::vector<KeyStroke>& strokes);
+// Replaces the sink (null restores SendInput); returns the previous one.
 KeyEventSink SetKeyEventSink(KeyEventSink sink);
 
-// Reads the reply list's selected text (empty when none is selected).
+// Reads the full text of the selected reply (empty when none is selected).
 using SelectedReplyReader = std::string (*)();
 
 // The reply list's double-click: types the selected reply into the chat window under the
-// centre and, in automatic mode, presses the send key. Without a chat window it tells the
-// user so in a message box owned by the main window.
+// centre and, in automatic mode, presses the send key. Everything goes to the window found at
+// the start; when it closes or a post fails on the way, the send stops there and the user is
+// told why. Without a chat window it tells the user so in a message box owned by the main
+// window.
 void SendSelectedReply(HWND mainWindow, SelectedReplyReader selectedReply);
 
 }  // namespace app

@@ -1,24 +1,64 @@
 #include "app/delivery/delivery.h"
+#include "app/delivery/post_sink.h"
+#include "toolkit/text.h"
 
 namespace app {
 
 namespace {
 
-void SystemKeyEvent(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInfo) {
-  keybd_event(virtualKey, scanCode, flags, extraInfo);
+void SystemKeyEvents(const std::vector<KeyStroke>& strokes) {
+  std::vector<INPUT> inputs(strokes.size());
+  for (size_t i = 0; i < strokes.size(); ++i) {
+    inputs[i].type = INPUT_KEYBOARD;
+    inputs[i].ki.wVk = strokes[i].virtualKey;
+    inputs[i].ki.dwFlags = strokes[i].flags;
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-KeyEventSink keyEventSink = SystemKeyEvent;
+KeyEventSink keyEventSink = SystemKeyEvents;
 
-void KeyEvent(int virtualKey, DWORD flags) {
-  keyEventSink(static_cast<BYTE>(virtualKey), 0, flags, 0);
-}
+// A burst of character messages, then a pause for the chat window to take them: it keeps the
+// window's queue far below its limit, where the window's own messages would be refused too.
+constexpr size_t kUnitsPerBurst = 256;
+constexpr DWORD kBurstPauseMs = 5;
+// A queue that stays full this long belongs to a window that no longer takes input.
+constexpr DWORD kFullQueuePatienceMs = 5000;
+constexpr DWORD kFullQueueRetryMs = 10;
 
 }  // namespace
 
+SendOutcome PostFailure(DWORD error) {
+  SendOutcome outcome;
+  outcome.error = error;
+  switch (error) {
+    case ERROR_INVALID_WINDOW_HANDLE: outcome.stop = SendStop::kWindowGone; break;
+    case ERROR_ACCESS_DENIED: outcome.stop = SendStop::kAccessDenied; break;
+    case ERROR_NOT_ENOUGH_QUOTA: outcome.stop = SendStop::kNotResponding; break;
+    default: outcome.stop = SendStop::kPostFailed; break;
+  }
+  return outcome;
+}
+
+std::string SendStopText(const SendOutcome& outcome) {
+  switch (outcome.stop) {
+    case SendStop::kNone: return {};
+    case SendStop::kWindowGone:
+      return "聊天窗口在发送途中关闭了（或已不是聊天窗口），回复没有发完，也没有发到别的窗口。";
+    case SendStop::kAccessDenied:
+      return "无法向聊天窗口输入：它以比本程序更高的权限运行（例如“以管理员身份运行”），"
+             "系统拒绝了输入。请以相同的权限运行本程序后再试。";
+    case SendStop::kNotResponding: return "聊天窗口没有响应，回复没有发完。";
+    case SendStop::kNotInFront:
+      return "聊天窗口不在最前面，没有按下发送键（Ctrl+Enter）。请点一下聊天窗口后再试。";
+    case SendStop::kPostFailed: break;
+  }
+  return "无法向聊天窗口输入（系统错误 " + std::to_string(outcome.error) + "），回复没有发完。";
+}
+
 KeyEventSink SetKeyEventSink(KeyEventSink sink) {
   KeyEventSink previous = keyEventSink;
-  keyEventSink = sink ? sink : SystemKeyEvent;
+  keyEventSink = sink ? sink : SystemKeyEvents;
   return previous;
 }
 
@@ -30,8 +70,48 @@ void ActivateWindow(HWND window) {
   AttachThreadInput(target, own, FALSE);
 }
 
-void TypeText(HWND window, const std::string& text) {
-  for (unsigned char byte : text) PostMessageA(window, WM_CHAR, byte, 0);
+std::vector<WPARAM> CharacterUnits(const std::string& text, bool unicode) {
+  std::vector<WPARAM> units;
+  if (!unicode) {
+    units.reserve(text.size());
+    for (unsigned char byte : text) units.push_back(byte);
+    return units;
+  }
+  const std::wstring wide = tk::WideFrom936(text);
+  units.reserve(wide.size());
+  for (wchar_t unit : wide) units.push_back(static_cast<WPARAM>(unit));
+  return units;
+}
+
+SendOutcome TypeText(const ChatTarget& target, const std::string& text) {
+  const bool unicode = IsWindowUnicode(target.window) != FALSE;
+  const std::vector<WPARAM> units = CharacterUnits(text, unicode);
+  size_t inBurst = 0;
+  bool full = false;
+  DWORD fullSince = 0;
+  for (size_t i = 0; i < units.size();) {
+    if (inBurst == kUnitsPerBurst) {
+      // Not a pumped wait: a nested send started here would type into the middle of this text.
+      Sleep(kBurstPauseMs);
+      if (!IsStillChatWindow(target, ConfiguredChatClasses())) return SendOutcome{SendStop::kWindowGone, 0};
+      inBurst = 0;
+    }
+    if (PostToChatWindow(target.window, unicode, WM_CHAR, units[i], 0)) {
+      full = false;
+      ++inBurst;
+      ++i;
+      continue;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_NOT_ENOUGH_QUOTA) return PostFailure(error);
+    // The queue is full: wait for the window to take some, then post the same unit again.
+    if (!full) fullSince = GetTickCount();
+    full = true;
+    if (GetTickCount() - fullSince > kFullQueuePatienceMs) return PostFailure(error);
+    Sleep(kFullQueueRetryMs);
+    if (!IsStillChatWindow(target, ConfiguredChatClasses())) return SendOutcome{SendStop::kWindowGone, 0};
+  }
+  return {};
 }
 
 UINT KeyMessageFor(int kind, int plain, int system) {
@@ -42,20 +122,24 @@ UINT KeyMessageFor(int kind, int plain, int system) {
   return 0;
 }
 
-void PostKey(HWND window, int virtualKey, int kind, int plain, int system) {
+SendOutcome PostKey(const ChatTarget& target, int virtualKey, int kind, int plain, int system) {
   UINT message = KeyMessageFor(kind, plain, system);
-  if (message != 0) PostMessageA(window, message, static_cast<WPARAM>(virtualKey), 0);
+  if (message == 0) return {};
+  if (!PostToChatWindow(target.window, IsWindowUnicode(target.window) != FALSE, message,
+                        static_cast<WPARAM>(virtualKey), 0))
+    return PostFailure(GetLastError());
+  return {};
 }
 
 void PressKeys(int key, int modifier1, int modifier2, int modifier3) {
-  if (modifier3 != 0) KeyEvent(modifier3, 0);
-  if (modifier2 != 0) KeyEvent(modifier2, 0);
-  KeyEvent(modifier1, 0);
-  KeyEvent(key, 0);
-  if (modifier3 != 0) KeyEvent(modifier3, KEYEVENTF_KEYUP);
-  if (modifier2 != 0) KeyEvent(modifier2, KEYEVENTF_KEYUP);
-  KeyEvent(modifier1, KEYEVENTF_KEYUP);
-  KeyEvent(key, KEYEVENTF_KEYUP);
+  std::vector<KeyStroke> strokes;
+  for (DWORD flags : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+    if (modifier3 != 0) strokes.push_back({static_cast<BYTE>(modifier3), flags});
+    if (modifier2 != 0) strokes.push_back({static_cast<BYTE>(modifier2), flags});
+    strokes.push_back({static_cast<BYTE>(modifier1), flags});
+    strokes.push_back({static_cast<BYTE>(key), flags});
+  }
+  keyEventSink(strokes);
 }
 
 }  // namespace app

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <cstring>
 
 #include "app/delivery/delivery.h"
 #include "app/program/program.h"
@@ -19,23 +18,16 @@ void SetShown(HWND window, bool shown) {
 
 }  // namespace
 
-void ProbechatWindow() {
+ChatTarget ProbeChatTarget() {
   POINT centre;
   centre.x = std::lrint(tk::ScreenWidth() / 2.0);
   centre.y = std::lrint(tk::ScreenHeight() / 2.0);
-  chatWindow = WindowFromPoint(centre);
-
-  char name[256] = {};
-  int length = GetClassNameA(chatWindow, name, sizeof name);
-  if (length < 0) length = 0;
-  const char* first = name;
-  const char* last = name + length;
-  while (first < last && *first == ' ') ++first;
-  while (last > first && last[-1] == ' ') --last;
-  const size_t wanted = std::strlen(kChatWindowClass);
-  if (static_cast<size_t>(last - first) != wanted || std::memcmp(first, kChatWindowClass, wanted) != 0)
-    chatWindow = nullptr;
+  // Our own windows are looked through: the main window over the centre must neither hide
+  // itself nor keep the chat window beneath it from being found.
+  return ChatTargetAt(centre, ConfiguredChatClasses());
 }
+
+void ProbechatWindow() { chatWindow = ProbeChatTarget().window; }
 
 void ProbeTimerTick(HWND mainWindow) {
   if (autoShowHide == 1) {

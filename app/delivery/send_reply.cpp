@@ -11,17 +11,64 @@ namespace {
 
 constexpr int kReturnKey = 13;
 constexpr int kControlKey = 17;
+constexpr UINT kStopIcon = MB_ICONHAND;
 
 void Pause() { tk::WaitPumped(100, 1, 0); }
 
+// One send: everything goes to the chat window found at its start. The waits dispatch events
+// (a nested send, the probe timer), so before each step the window is checked again, and the
+// first failure ends the send with a message.
+class Send {
+public:
+  Send(HWND mainWindow, const ChatTarget& target) : main_(mainWindow), target_(target) {}
+
+  bool Going() {
+    if (stopped_) return false;
+    if (!IsStillChatWindow(target_, ConfiguredChatClasses())) Stop(SendOutcome{SendStop::kWindowGone, 0});
+    return !stopped_;
+  }
+  void Step(const SendOutcome& outcome) {
+    if (!outcome) Stop(outcome);
+  }
+  void Activate() {
+    if (Going()) ActivateWindow(target_.window);
+  }
+  void Type(const std::string& text) {
+    if (Going()) Step(TypeText(target_, text));
+  }
+  void PostEnter() {
+    if (Going()) Step(PostKey(target_, kReturnKey, 3, 1, 0));
+  }
+  // Synthetic keys go to the foreground window, so they are pressed only while that is the
+  // chat window (brought to the front here when the activation left it behind).
+  void PressCtrlEnter() {
+    if (!Going()) return;
+    if (GetForegroundWindow() != target_.window) SetForegroundWindow(target_.window);
+    if (GetForegroundWindow() != target_.window) {
+      Stop(SendOutcome{SendStop::kNotInFront, 0});
+      return;
+    }
+    PressKeys(kReturnKey, kControlKey, 0, 0);
+  }
+
+private:
+  void Stop(const SendOutcome& outcome) {
+    stopped_ = true;
+    tk::MessageBox(SendStopText(outcome), kStopIcon, "Error", main_);
+  }
+
+  HWND main_;
+  ChatTarget target_;
+  bool stopped_ = false;
+};
+
 }  // namespace
 
-// Every step names chatWindow afresh: the waits dispatch events, and a nested send or the
-// probe timer may probe again in between.
 void SendSelectedReply(HWND mainWindow, SelectedReplyReader selectedReply) {
-  ProbechatWindow();
-  if (chatWindow == nullptr) {
-    tk::MessageBox("目前没有可聊天的窗口哦~", MB_ICONHAND, "Error", mainWindow);
+  const ChatTarget target = ProbeChatTarget();
+  chatWindow = target.window;
+  if (target.window == nullptr) {
+    tk::MessageBox("目前没有可聊天的窗口哦~", kStopIcon, "Error", mainWindow);
     return;
   }
   tk::ProcessPendingEvents();
@@ -29,28 +76,29 @@ void SendSelectedReply(HWND mainWindow, SelectedReplyReader selectedReply) {
 
   const std::string mode = tk::IniRead(ConfigFile(), kConfigSection, "Set");
   const std::string hotkey = tk::IniRead(ConfigFile(), kConfigSection, "Hotkey");
+  Send send(mainWindow, target);
   if (mode == "1") {
     tk::ProcessPendingEvents();
-    ActivateWindow(chatWindow);
+    send.Activate();
     Pause();
-    TypeText(chatWindow, text);
+    send.Type(text);
     Pause();
     tk::ProcessPendingEvents();
     ActivateWindow(mainWindow);
   } else if (mode == "2") {
     tk::ProcessPendingEvents();
-    TypeText(chatWindow, text);
+    send.Type(text);
     tk::ProcessPendingEvents();
     Pause();
     if (hotkey == "1") {
       Pause();
-      PostKey(chatWindow, kReturnKey, 3, 1, 0);
+      send.PostEnter();
       tk::ProcessPendingEvents();
     } else if (hotkey == "2") {
       Pause();
-      ActivateWindow(chatWindow);
+      send.Activate();
       Pause();
-      PressKeys(kReturnKey, kControlKey, 0, 0);
+      send.PressCtrlEnter();
       tk::ProcessPendingEvents();
       ActivateWindow(mainWindow);
     }

@@ -2,14 +2,16 @@
 
 #include "app/delivery/delivery.h"
 #include "app/program/main_window.h"
+#include "app/thesaurus/entry_editing.h"
 
 namespace app {
 
 namespace {
 
+// The whole reply, however long, from the entry's texts rather than back from the list box.
 std::string SelectedReply() {
-  tk::Form& main = MainWindow();
-  return main.ItemText(kReplyList, main.Selection(kReplyList));
+  const std::string* reply = ShownReply(MainWindow().Selection(kReplyList));
+  return reply ? *reply : std::string();
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // Prints, for each send mode, the median time from the double-click to the last message that
 // the chat window receives, beside the sum of the waits that the mode goes through and
 // beside the same number of bare waits timed here; then the median and worst time from the
-// chat window leaving the screen centre to the main window hidden.
+// chat window leaving the screen centre to the main window hidden; then the typing time of a
+// 10,000-byte reply (first to last character in the chat window) beside the same characters
+// posted bare from here, into an ANSI and into a Unicode window.
 #include <windows.h>
 
 #include <algorithm>
@@ -11,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/wait_pumped.h"
+#include "app/delivery/delivery.h"
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/support/clock.h"
+#include "tests/support/mixed_text.h"
+#include "toolkit/wait_pumped.h"
 
 namespace {
 
@@ -58,14 +62,15 @@ BOOL CALLBACK FindMain(HWND hwnd, LPARAM param) {
 // chat window; ended on destruction.
 class Program {
 public:
-  Program(const std::string& dir, const char* set, const char* hotkey, const char* form) {
+  Program(const std::string& dir, const char* set, const char* hotkey, const char* form,
+          const std::string& reply = kReply) {
     const std::string config = dir + "\\config.ini", section = "系统配置";
     DeleteFileA(config.c_str());
     WritePrivateProfileStringA(section.c_str(), "Thesaurus", ".\\data\\Thesaurus.db", config.c_str());
     WritePrivateProfileStringA(section.c_str(), "Set", set, config.c_str());
     WritePrivateProfileStringA(section.c_str(), "Hotkey", hotkey, config.c_str());
     WritePrivateProfileStringA(section.c_str(), "Form", form, config.c_str());
-    std::string thesaurus = std::string("[问候]\r\n回答=") + kReply + "\r\n";
+    std::string thesaurus = "[问候]\r\n回答=" + reply + "\r\n";
     HANDLE file = CreateFileA((dir + "\\data\\Thesaurus.db").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
@@ -140,11 +145,12 @@ int main(int argc, char** argv) {
       {"automatic, Ctrl+Enter", "2", "2", 4, 3},
   };
 
+  // Goal: diff within 30 ms of the waits.
   std::printf("%-34s %10s %10s %10s %10s %8s\n", "double-click to last message (ms)", "median", "waits", "diff",
               "bare", "ratio");
   for (const Mode& mode : modes) {
     chatwin::Process chat;
-    if (!chat.Start(work + "\\bench-chat.log", "reclaim")) {
+    if (!chat.Start(work + "\\bench-chat.log")) {
       std::fprintf(stderr, "the test chat window did not start\n");
       return 1;
     }
@@ -201,6 +207,42 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10s %10s %10s\n", "chat window gone to main hidden", "median", "worst", "goal");
     std::printf("%-34s %10.1f %10.1f %10.1f\n", "(ms, probe period 100)", Median(hide),
                 *std::max_element(hide.begin(), hide.end()), 150.0);
+  }
+
+  // A long reply: the paced bursts of the program beside one unpaced run of posts.
+  const std::string longReply = test_text::MixedText(10000);
+  std::printf("%-34s %10s %10s %8s\n", "10,000-byte reply, first to last", "median", "bare", "ratio");
+  for (bool unicode : {false, true}) {
+    const size_t units = app::CharacterUnits(longReply, unicode).size();
+    chatwin::Process chat;
+    if (!chat.Start(work + "\\bench-chat.log", unicode ? "unicode" : "")) return 1;
+    Program program(dir, "2", "0", "0", longReply);
+    if (!program.Ok()) return 1;
+    std::vector<double> typing, bare;
+    for (int run = 0; run < runs; ++run) {
+      const size_t before = chat.Messages().size();
+      program.DoubleClickReply();
+      if (!chat.WaitMessages(before + units, 60000)) {
+        std::fprintf(stderr, "the long reply did not arrive whole\n");
+        return 1;
+      }
+      const std::vector<chatwin::Received> got = chat.Messages();
+      typing.push_back(got[before + units - 1].ms - got[before].ms);
+      Sleep(300);
+    }
+    for (int run = 0; run < runs; ++run) {
+      const size_t before = chat.Messages().size();
+      for (WPARAM unit : app::CharacterUnits(longReply, unicode)) {
+        if (unicode) PostMessageW(chat.Window(), WM_CHAR, unit, 0);
+        else PostMessageA(chat.Window(), WM_CHAR, unit, 0);
+      }
+      if (!chat.WaitMessages(before + units, 60000)) return 1;
+      const std::vector<chatwin::Received> got = chat.Messages();
+      bare.push_back(got[before + units - 1].ms - got[before].ms);
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "(ms, %s window, %zu messages)", unicode ? "Unicode" : "ANSI", units);
+    std::printf("%-34s %10.1f %10.1f %8.2f\n", name, Median(typing), Median(bare), Median(typing) / Median(bare));
   }
   return 0;
 }

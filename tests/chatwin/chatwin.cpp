@@ -1,10 +1,15 @@
 // Test chat window: stands in for the messenger's chat window in the tests.
 //
-//   chatwin.exe <logfile> [away] [reclaim]
+//   chatwin.exe <logfile> [away] [unicode] [elevated] [class=<name>]
 //
-// Registers the window class "TXGuiFoundation" and opens a 300 x 200 top-level window of that
-// class covering the screen centre ("away": placed clear of the centre), with an Edit child
-// placed away from the centre. The log file is created afresh; its first line is
+// Registers the window class "TXGuiFoundation" (or <name>) and opens a 300 x 200 top-level
+// window of that class covering the screen centre ("away": placed clear of the centre), with
+// an Edit child placed away from the centre. "unicode" makes both Unicode windows (W class,
+// W message loop), so every WM_CHAR arrives as one UTF-16 unit; otherwise they are ANSI
+// windows and a double-byte character arrives as two bytes. "elevated" gives the window the
+// caption that test builds of the program treat as a window of higher rights
+// (chatwin::kElevatedCaption). The program may run under another file name (a copy named like
+// the messenger's or a browser's process). The log file is created afresh; its first line is
 //   ready <top-level window handle as decimal>
 // written once the window exists. After that one line is appended for every WM_CHAR,
 // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP and WM_SYSCHAR that the window or its
@@ -14,12 +19,6 @@
 // clock for every process of the machine). Each line is written at once (WriteFile, no
 // buffering), so another process may read the file at any time. Key messages are not
 // translated, so every line is a message that really arrived.
-//
-// "reclaim": for 200 ms after each activation the window checks every 10 ms whether it is
-// active in its thread but not the foreground window, and then takes the foreground. Under
-// Wine, activating a window of another process through AttachThreadInput and SetActiveWindow
-// leaves the desktop without a foreground window, and keybd_event input then reaches no
-// window; with "reclaim" it reaches this one.
 //
 // Requests: WM_APP+1 to the top-level window, posted or sent (a sent request is done when the
 // call returns), with wParam
@@ -33,18 +32,17 @@
 #include <cstring>
 #include <string>
 
+#include "tests/chatwin/chatwin_client.h"
 #include "tests/support/clock.h"
 
 namespace {
 
-constexpr UINT kRequest = WM_APP + 1;
+using chatwin::kRequest;
 constexpr int kWidth = 300, kHeight = 200;
 constexpr int kChildX = 8, kChildY = 8, kChildWidth = 120, kChildHeight = 24;
 
 HANDLE logFile = INVALID_HANDLE_VALUE;
-bool reclaim = false;
-int reclaimTicks = 0;
-constexpr UINT_PTR kReclaimTimer = 1;
+bool unicode = false;
 HWND child = nullptr;
 WNDPROC editProc = nullptr;
 
@@ -93,7 +91,8 @@ void ChildUnderCentre(HWND window) {
 
 LRESULT CALLBACK ChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsKeyMessage(message)) Record(message, wParam);
-  return CallWindowProcA(editProc, hwnd, message, wParam, lParam);
+  return unicode ? CallWindowProcW(editProc, hwnd, message, wParam, lParam)
+                 : CallWindowProcA(editProc, hwnd, message, wParam, lParam);
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -102,27 +101,6 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return 0;
   }
   switch (message) {
-    case WM_ACTIVATE:
-      if (reclaim) {
-        if (LOWORD(wParam) != WA_INACTIVE) {
-          reclaimTicks = 20;
-          SetTimer(hwnd, kReclaimTimer, 10, nullptr);
-        } else {
-          KillTimer(hwnd, kReclaimTimer);
-        }
-      }
-      break;
-    case WM_TIMER:
-      if (wParam == kReclaimTimer) {
-        // The activation is done once the activating thread has detached its input again.
-        if (GetForegroundWindow() != hwnd && GetActiveWindow() == hwnd) {
-          SetForegroundWindow(hwnd);
-          KillTimer(hwnd, kReclaimTimer);
-        } else if (--reclaimTicks <= 0) {
-          KillTimer(hwnd, kReclaimTimer);
-        }
-      }
-      return 0;
     case kRequest:
       switch (wParam) {
         case 0: MoveOverCentre(hwnd); break;
@@ -135,40 +113,64 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       PostQuitMessage(0);
       return 0;
   }
-  return DefWindowProcA(hwnd, message, wParam, lParam);
+  return unicode ? DefWindowProcW(hwnd, message, wParam, lParam) : DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+template <typename WindowClass>
+void FillClass(WindowClass& wc, HINSTANCE instance) {
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+}
+
+bool RegisterChatClass(HINSTANCE instance, const std::string& name) {
+  if (unicode) {
+    const std::wstring wide = Wide(name);
+    WNDCLASSW wc = {};
+    FillClass(wc, instance);
+    wc.lpszClassName = wide.c_str();
+    return RegisterClassW(&wc) != 0;
+  }
+  WNDCLASSA wc = {};
+  FillClass(wc, instance);
+  wc.lpszClassName = name.c_str();
+  return RegisterClassA(&wc) != 0;
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (__argc < 2) return 2;
-  bool away = false;
+  bool away = false, elevated = false;
+  std::string className = "TXGuiFoundation";
   for (int i = 2; i < __argc; ++i) {
-    if (std::strcmp(__argv[i], "away") == 0) away = true;
-    if (std::strcmp(__argv[i], "reclaim") == 0) reclaim = true;
+    const std::string option = __argv[i];
+    if (option == "away") away = true;
+    if (option == "unicode") unicode = true;
+    if (option == "elevated") elevated = true;
+    if (option.compare(0, 6, "class=") == 0) className = option.substr(6);
   }
 
   logFile = CreateFileA(__argv[1], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                         nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (logFile == INVALID_HANDLE_VALUE) return 3;
 
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = "TXGuiFoundation";
-  if (!RegisterClassA(&wc)) return 4;
-
+  const std::string caption = elevated ? chatwin::kElevatedCaption : "chat";
+  if (!RegisterChatClass(instance, className)) return 4;
+  // The class and the child's subclassing decide whether a window is a Unicode window.
   POINT c = ScreenCentre();
-  HWND window = CreateWindowExA(0, "TXGuiFoundation", "chat", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
-                                c.x - kWidth / 2, c.y - kHeight / 2, kWidth, kHeight, nullptr, nullptr,
-                                instance, nullptr);
+  HWND window = CreateWindowExW(0, Wide(className).c_str(), Wide(caption).c_str(),
+                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, c.x - kWidth / 2, c.y - kHeight / 2,
+                                kWidth, kHeight, nullptr, nullptr, instance, nullptr);
   if (!window) return 5;
-  child = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, kChildX, kChildY, kChildWidth,
+  child = CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, kChildX, kChildY, kChildWidth,
                           kChildHeight, window, nullptr, instance, nullptr);
-  editProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChildProc)));
+  const LONG_PTR childProc = reinterpret_cast<LONG_PTR>(ChildProc);
+  editProc = reinterpret_cast<WNDPROC>(unicode ? SetWindowLongPtrW(child, GWLP_WNDPROC, childProc)
+                                               : SetWindowLongPtrA(child, GWLP_WNDPROC, childProc));
   if (away) MoveAway(window);
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
@@ -178,7 +180,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   WriteLine(line);
 
   MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  if (unicode) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  } else {
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  }
   CloseHandle(logFile);
   return 0;
 }

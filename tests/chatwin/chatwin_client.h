@@ -10,6 +10,9 @@
 namespace chatwin {
 
 constexpr UINT kRequest = WM_APP + 1;
+// Caption of a window started with "elevated"; test builds of the program refuse to post to it
+// as Windows refuses posts to a window of higher rights.
+constexpr char kElevatedCaption[] = "chat (elevated)";
 enum Request : WPARAM { kOverCentre = 0, kAway = 1, kChildUnderCentre = 2, kQuit = 3 };
 
 struct Received {
@@ -36,6 +39,9 @@ inline std::string ReadShared(const std::string& path) {
   return bytes;
 }
 
+// The test chat window program.
+inline std::string Program() { return TestBinDir() + "\\chatwin.exe"; }
+
 class Process {
 public:
   Process() = default;
@@ -43,12 +49,15 @@ public:
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
-  // Starts chatwin.exe with the log at logPath and options such as "away" or "reclaim";
-  // returns once its window exists (false when it did not start within the time-out).
-  bool Start(const std::string& logPath, const std::string& options = "", DWORD timeoutMs = 10000) {
+  // Starts chatwin.exe (or a copy of it at `program`) with the log at logPath and options
+  // such as "away" or "unicode"; returns once its window exists (false when it did not start
+  // within the time-out).
+  bool Start(const std::string& logPath, const std::string& options = "", const std::string& program = "",
+             DWORD timeoutMs = 10000) {
     logPath_ = logPath;
     DeleteFileA(logPath.c_str());
-    std::string command = "\"" + TestBinDir() + "\\chatwin.exe\" \"" + logPath + "\" " + options;
+    const std::string exe = program.empty() ? Program() : program;
+    std::string command = "\"" + exe + "\" \"" + logPath + "\" " + options;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
@@ -79,6 +88,8 @@ public:
   }
 
   HWND Window() const { return window_; }
+  DWORD Id() const { return process_ ? GetProcessId(process_) : 0; }
+  bool Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
   // Carries out a request and returns once the window has done it.
   bool Ask(Request request) const {

@@ -3,19 +3,26 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
 
+#include "app/delivery/delivery.h"
 #include "app/program/main_window.h"
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/driver/driver.h"
 #include "tests/support/clock.h"
+#include "tests/support/mixed_text.h"
 
 namespace {
 
+using app::kAddReplyButton;
+using app::kDeleteReplyButton;
+using app::kEditReplyButton;
 using app::kKeywordList;
 using app::kReplyList;
+using app::kSaveEntryButton;
 constexpr char kSection[] = "系统配置";  // as users' config.ini files hold it
 constexpr char kReply[] = "您好 hello，欢迎！";  // 18 bytes: Chinese, ASCII and full-width marks
 constexpr char kNoChatWindow[] = "目前没有可聊天的窗口哦~";
@@ -44,6 +51,13 @@ std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
   return a;
 }
 
+// The WM_CHAR messages a Unicode window receives for the text: its UTF-16 units.
+std::vector<Key> Units(const std::string& bytes) {
+  std::vector<Key> out;
+  for (WPARAM unit : app::CharacterUnits(bytes, true)) out.push_back({WM_CHAR, unit});
+  return out;
+}
+
 const std::vector<Key> kEnter = {{WM_KEYDOWN, 13}};
 const std::vector<Key> kCtrlEnter = {{WM_KEYDOWN, 17}, {WM_KEYDOWN, 13}, {WM_KEYUP, 17}, {WM_KEYUP, 13}};
 
@@ -59,9 +73,31 @@ std::string Describe(const Modes& m) {
   return "Set " + value(m.set) + ", Hotkey " + value(m.hotkey) + ", Form " + value(m.form);
 }
 
-// An installation with one keyword whose first reply is kReply, the test chat window (started
-// first, as the user's open chat) and the program, its main window moved clear of the centre.
-// Members are ended in reverse: the program first, the installation last.
+std::string NewLogPath() {
+  static std::atomic<int> logs{0};
+  return drv::JoinPath(drv::WorkDir(), "chat-" + std::to_string(++logs) + ".log");
+}
+
+// What an installation holds beyond the send modes.
+struct Installed {
+  std::vector<std::string> replies = {kReply, "第二条"};  // the one keyword's replies
+  std::string chatProgram;     // a copy of the test chat window; empty: the test chat window itself
+  const char* classes = nullptr;  // the chat-window classes key; null: absent
+  std::string programExe;      // a test build of the program put in place of Repliqo.exe
+};
+
+// A copy of the test chat window under another file name, in a folder of its own.
+std::string ChatCopy(const std::string& name) {
+  const std::string folder = drv::JoinPath(drv::WorkDir(), "copy-" + name);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string copy = drv::JoinPath(folder, name);
+  EXPECT_TRUE(CopyFileA(chatwin::Program().c_str(), copy.c_str(), FALSE)) << copy;
+  return copy;
+}
+
+// An installation with one keyword and its replies, the test chat window (started first, as
+// the user's open chat) and the program, its main window moved clear of the centre. Members
+// are ended in reverse: the program first, the installation last.
 struct Session {
   drv::Installation install;
   chatwin::Process chat;
@@ -69,18 +105,22 @@ struct Session {
   HWND main = nullptr;
   HWND replies = nullptr;
 
-  void Start(const Modes& modes, const std::string& chatOptions = "") {
+  void Start(const Modes& modes, const std::string& chatOptions = "", const Installed& setup = {}) {
     ASSERT_TRUE(install.Ok());
-    ASSERT_TRUE(install.Write("data\\Thesaurus.db", std::string("[问候]\r\n回答=") + kReply + "|:|第二条\r\n"));
+    std::string value;
+    for (const std::string& reply : setup.replies) value += (value.empty() ? "" : "|:|") + reply;
+    ASSERT_TRUE(install.Write("data\\Thesaurus.db", "[问候]\r\n回答=" + value + "\r\n"));
     ASSERT_TRUE(install.Remove("config.ini"));
     install.IniWrite("config.ini", kSection, "Thesaurus", ".\\data\\Thesaurus.db");
     if (modes.set) install.IniWrite("config.ini", kSection, "Set", modes.set);
     if (modes.hotkey) install.IniWrite("config.ini", kSection, "Hotkey", modes.hotkey);
     if (modes.form) install.IniWrite("config.ini", kSection, "Form", modes.form);
+    if (setup.classes) install.IniWrite("config.ini", kSection, app::kChatClassesKey, setup.classes);
+    if (!setup.programExe.empty()) {
+      ASSERT_TRUE(CopyFileA(setup.programExe.c_str(), install.Path("Repliqo.exe").c_str(), FALSE));
+    }
 
-    static std::atomic<int> logs{0};
-    std::string log = drv::JoinPath(drv::WorkDir(), "chat-" + std::to_string(++logs) + ".log");
-    ASSERT_TRUE(chat.Start(log, chatOptions)) << "the test chat window did not start";
+    ASSERT_TRUE(chat.Start(NewLogPath(), chatOptions, setup.chatProgram)) << "the test chat window did not start";
     ASSERT_TRUE(app.Start(install));
     main = app.WaitMainWindow();
     ASSERT_NE(main, nullptr);
@@ -90,8 +130,22 @@ struct Session {
     ASSERT_TRUE(drv::Settle(main));
     replies = drv::Control(main, kReplyList);
     ASSERT_TRUE(drv::SelectRow(drv::Control(main, kKeywordList), 0));
-    ASSERT_TRUE(drv::WaitUntil([&] { return drv::ListCount(replies) == 2; }));
-    ASSERT_EQ(drv::ListItem(replies, 0), kReply);
+    ASSERT_TRUE(drv::WaitUntil([&] { return drv::ListCount(replies) == static_cast<int>(setup.replies.size()); }));
+    // Long rows are not read back: the program's list box would have to convert them.
+    if (setup.replies[0].size() < 256) {
+      ASSERT_EQ(drv::ListItem(replies, 0), setup.replies[0]);
+    }
+  }
+
+  // The user is told that there is no chat window, in the program's own words, and answers.
+  void ExpectToldNoChatWindow() {
+    drv::MessageBoxInfo box = app.WaitMessageBox();
+    ASSERT_TRUE(box) << "the user was not told";
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.text, kNoChatWindow);
+    EXPECT_EQ(box.owner, main);
+    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+    ASSERT_TRUE(drv::Answer(box.box, IDOK));
   }
 
   // The received messages once `count` have arrived and a quiet spell has followed: the
@@ -124,10 +178,10 @@ TEST(Delivery, AutomaticModePressesTheChosenSendKeyAfterTheText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Describe(c.modes));
-    // Under Wine the activation leaves no foreground window; the chat window takes it back
-    // so that the synthetic Ctrl+Enter has somewhere to go.
+    // Under Wine activating through the chat window's thread leaves no foreground window: the program then
+    // brings the chat window to the front itself, so that the Ctrl+Enter arrives.
     Session s;
-    ASSERT_NO_FATAL_FAILURE(s.Start(c.modes, "reclaim"));
+    ASSERT_NO_FATAL_FAILURE(s.Start(c.modes));
     ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
     const std::vector<Key> expected = Chars(kReply) + c.after;
     EXPECT_EQ(s.ReceivedAfterQuiet(expected.size()), expected);
@@ -158,7 +212,7 @@ TEST(Delivery, WithoutAReplySelectedTheSendKeyStillFollows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(Describe(c.modes));
     Session s;
-    ASSERT_NO_FATAL_FAILURE(s.Start(c.modes, "reclaim"));
+    ASSERT_NO_FATAL_FAILURE(s.Start(c.modes));
     DWORD_PTR result = 0;
     ASSERT_TRUE(SendMessageTimeoutA(s.replies, LB_SETCURSEL, static_cast<WPARAM>(-1), 0, SMTO_ABORTIFHUNG,
                                     drv::kTimeout, &result));
@@ -170,20 +224,12 @@ TEST(Delivery, WithoutAReplySelectedTheSendKeyStillFollows) {
 }
 
 TEST(Delivery, WithoutAChatWindowUnderTheCentreTheUserIsTold) {
-  const chatwin::Request places[] = {chatwin::kAway, chatwin::kChildUnderCentre};
-  for (chatwin::Request place : places) {
-    SCOPED_TRACE(place == chatwin::kAway ? "chat window away" : "its child under the centre");
+  {
     Session s;
     ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1"}));
-    ASSERT_TRUE(s.chat.Ask(place));
+    ASSERT_TRUE(s.chat.Ask(chatwin::kAway));
     ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
-    drv::MessageBoxInfo box = s.app.WaitMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box.title, "Error");
-    EXPECT_EQ(box.text, kNoChatWindow);
-    EXPECT_EQ(box.owner, s.main);
-    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
-    ASSERT_TRUE(drv::Answer(box.box, IDOK));
+    ASSERT_NO_FATAL_FAILURE(s.ExpectToldNoChatWindow());
     EXPECT_EQ(s.ReceivedAfterQuiet(0), std::vector<Key>{});
     // Back over the centre, the same double-click goes through.
     ASSERT_TRUE(s.chat.Ask(chatwin::kOverCentre));
@@ -200,8 +246,11 @@ TEST(Delivery, WithAutoShowHideTheMainWindowFollowsTheChatWindow) {
   EXPECT_TRUE(drv::WaitVisible(s.main, false, 5000)) << "still shown without a chat window under the centre";
   ASSERT_TRUE(s.chat.Ask(chatwin::kOverCentre));
   EXPECT_TRUE(drv::WaitVisible(s.main, true, 5000)) << "not shown again with the chat window back";
+  // A child of the chat window under the centre: the chat window is still there.
   ASSERT_TRUE(s.chat.Ask(chatwin::kChildUnderCentre));
-  EXPECT_TRUE(drv::WaitVisible(s.main, false, 5000)) << "a child of the chat window counted as the chat window";
+  ASSERT_TRUE(drv::Settle(s.main));
+  Sleep(500);
+  EXPECT_TRUE(drv::IsVisible(s.main)) << "hidden with a child of the chat window under the centre";
 }
 
 TEST(Delivery, WithoutAutoShowHideTheMainWindowStaysVisible) {
@@ -217,7 +266,7 @@ TEST(Delivery, WithoutAutoShowHideTheMainWindowStaysVisible) {
 // probe timer hides it once the chat window has gone: all before the send's last key.
 TEST(Delivery, TheMainWindowStaysResponsiveDuringASend) {
   Session s;
-  ASSERT_NO_FATAL_FAILURE(s.Start({"2", "2", "1"}, "reclaim"));
+  ASSERT_NO_FATAL_FAILURE(s.Start({"2", "2", "1"}));
   ASSERT_TRUE(drv::WaitVisible(s.main, true));
   ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
   ASSERT_TRUE(s.chat.WaitMessages(1));
@@ -253,6 +302,256 @@ TEST(Delivery, ASecondDoubleClickDuringASendStartsANestedSend) {
   ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
   const std::vector<Key> expected = Chars(kReply) + Chars(kReply) + kEnter + kEnter;
   EXPECT_EQ(s.ReceivedAfterQuiet(expected.size()), expected);
+}
+
+// ---- one target per send, long replies, own windows, failed posts, chat-window classes ----
+
+POINT ScreenCentre() { return POINT{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2}; }
+HWND TopWindowAtCentre() { return GetAncestor(WindowFromPoint(ScreenCentre()), GA_ROOT); }
+
+// The send modes and the key each presses after the text.
+struct SendMode {
+  const char* name;
+  Modes modes;
+  std::vector<Key> key;
+};
+const SendMode kSendModes[] = {
+    {"manual", {"1", "0"}, {}},
+    {"automatic, Enter", {"2", "1"}, kEnter},
+    {"automatic, Ctrl+Enter", {"2", "2"}, kCtrlEnter},
+};
+
+// Replies of 511 to 12,000 bytes are typed whole and in order in every send mode, into an ANSI
+// and into a Unicode window, and the program keeps running.
+TEST(Delivery, LongRepliesAreTypedWholeInOrderInEveryMode) {
+  Installed setup;
+  setup.replies.clear();
+  for (size_t bytes : {511, 512, 513, 4000, 12000})
+    setup.replies.push_back(test_text::MixedText(bytes, setup.replies.size()));
+  struct Case {
+    const SendMode& mode;
+    bool unicode;
+  } cases[] = {{kSendModes[0], false}, {kSendModes[1], false}, {kSendModes[2], false}, {kSendModes[1], true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode.name) + (c.unicode ? ", Unicode window" : ", ANSI window"));
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.Start(c.mode.modes, c.unicode ? "unicode" : "", setup));
+    std::vector<Key> expected;
+    for (size_t row = 0; row < setup.replies.size(); ++row) {
+      ASSERT_TRUE(drv::DoubleClickRow(s.replies, static_cast<int>(row)));
+      const std::string& reply = setup.replies[row];
+      expected = expected + (c.unicode ? Units(reply) : Chars(reply)) + c.mode.key;
+      ASSERT_TRUE(s.chat.WaitMessages(expected.size(), 30000))
+          << "row " << row << ": " << s.chat.Messages().size() << " of " << expected.size() << " arrived";
+      Sleep(300);  // the send's last pause and the focus given back, before the next one
+      ASSERT_TRUE(s.app.Running()) << "the program ended after row " << row;
+    }
+    EXPECT_EQ(s.ReceivedAfterQuiet(expected.size()), expected);
+    EXPECT_TRUE(s.app.Running());
+    EXPECT_FALSE(s.app.FindMessageBox());
+  }
+}
+
+// Two chat windows over the centre. The front one is closed, or moved away, in the pause
+// before the mode's last step (manual: before the text; Enter: before the key; Ctrl+Enter:
+// after the chat window was activated for the keys). Nothing ever reaches the window behind:
+// moved, the front one still gets the whole send; closed, the send stops and the user is told.
+TEST(Delivery, TheSendStaysWithTheChatWindowFoundAtTheDoubleClick) {
+  for (const SendMode& m : kSendModes) {
+    for (bool close : {true, false}) {
+      SCOPED_TRACE(std::string(m.name) + (close ? ", front window closed" : ", front window moved away"));
+      Session s;  // its chat window is the one behind
+      ASSERT_NO_FATAL_FAILURE(s.Start(m.modes));
+      chatwin::Process front;
+      ASSERT_TRUE(front.Start(NewLogPath()));
+      ASSERT_EQ(TopWindowAtCentre(), front.Window());
+
+      ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+      // Settled: the send has found its window and waits in its first pause.
+      ASSERT_TRUE(drv::Settle(s.main));
+      const bool manual = m.key.empty();
+      if (!manual) {
+        ASSERT_TRUE(front.WaitMessages(Chars(kReply).size()));
+        // Ctrl+Enter: the activation comes 200 ms after the text, the keys 100 ms after it.
+        if (m.key.size() > 1) Sleep(250 - static_cast<DWORD>(std::min(200.0, NowMs() - front.Messages().back().ms)));
+      }
+      ASSERT_TRUE(front.Ask(close ? chatwin::kQuit : chatwin::kAway));
+
+      EXPECT_EQ(s.ReceivedAfterQuiet(0), std::vector<Key>{}) << "the window behind received input";
+      if (close) {
+        drv::MessageBoxInfo box = s.app.WaitMessageBox();
+        EXPECT_TRUE(box) << "the user was not told";
+        EXPECT_EQ(box.title, "Error");
+        EXPECT_EQ(box.text, app::SendStopText({app::SendStop::kWindowGone, 0}));
+        EXPECT_EQ(box.owner, s.main);
+        if (box) {
+          EXPECT_TRUE(drv::Answer(box.box, IDOK));
+        }
+        EXPECT_EQ(Keys(front.Messages()), manual ? std::vector<Key>{} : Chars(kReply));
+      } else {
+        const std::vector<Key> whole = Chars(kReply) + m.key;
+        EXPECT_TRUE(front.WaitMessages(whole.size()));
+        EXPECT_EQ(Keys(front.Messages()), whole);
+        EXPECT_FALSE(s.app.FindMessageBox());
+      }
+      EXPECT_TRUE(s.app.Running());
+    }
+  }
+}
+
+// The main window moved over the screen centre, in front of the chat window, with auto
+// show/hide on: the probe looks through it, so it neither hides nor flickers, and a reply
+// goes to the chat window beneath.
+TEST(Delivery, TheMainWindowOverTheCentreStaysAndTheChatWindowBeneathCounts) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1", "1"}));
+  ASSERT_TRUE(drv::WaitVisible(s.main, true));
+  const POINT c = ScreenCentre();
+  const SIZE size = drv::OuterSize(s.main);
+  SetWindowPos(s.main, HWND_TOP, c.x - size.cx / 2, c.y - size.cy / 2, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  ASSERT_TRUE(drv::Settle(s.main));
+  ASSERT_EQ(TopWindowAtCentre(), s.main) << "the main window does not cover the centre";
+
+  int changes = 0;
+  bool visible = drv::IsVisible(s.main);
+  EXPECT_TRUE(visible);
+  for (const ULONGLONG end = GetTickCount64() + 3000; GetTickCount64() < end; Sleep(2)) {
+    if (drv::IsVisible(s.main) != visible) {
+      visible = !visible;
+      ++changes;
+    }
+  }
+  EXPECT_EQ(changes, 0) << "the main window changed its visibility over 3 s";
+  EXPECT_TRUE(drv::IsVisible(s.main));
+
+  ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+  EXPECT_EQ(s.ReceivedAfterQuiet(19), Chars(kReply) + kEnter);
+  EXPECT_FALSE(s.app.FindMessageBox());
+}
+
+std::string DeliveryVariant(const std::string& relative) {
+  return drv::JoinPath(drv::EnvVar("REPLIQO_DELIVERY_VARIANTS"), relative);
+}
+
+// Windows refuses posts to a window of higher rights (UIPI) with ERROR_ACCESS_DENIED. Wine has
+// no integrity levels, so this is simulated: a test build of the program whose post sink
+// refuses, with that error, windows captioned chatwin::kElevatedCaption (see
+// refusing_post_sink.cpp); everything above the sink is the shipped program.
+TEST(Delivery, APostTheChatWindowRefusesTellsTheUserWhy) {
+  Installed setup;
+  setup.programExe = DeliveryVariant("refusing\\Repliqo.exe");
+  for (const SendMode& m : kSendModes) {
+    SCOPED_TRACE(m.name);
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.Start(m.modes, "elevated", setup));
+    ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+    drv::MessageBoxInfo box = s.app.WaitMessageBox();
+    ASSERT_TRUE(box) << "the user was not told";
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.text, app::SendStopText(app::PostFailure(ERROR_ACCESS_DENIED)));
+    EXPECT_EQ(box.owner, s.main);
+    ASSERT_TRUE(drv::Answer(box.box, IDOK));
+    EXPECT_EQ(s.ReceivedAfterQuiet(0), std::vector<Key>{});
+    EXPECT_TRUE(s.app.Running());
+  }
+}
+
+// The newer messenger's Chromium window: its class counts only in a process named QQ.exe, and
+// there a child window under the centre stands for its top-level window, which gets the reply
+// as UTF-16 characters, and auto show/hide keeps the main window shown. The same window in
+// chrome.exe is no chat window.
+TEST(Delivery, TheChromiumClassCountsOnlyInTheMessengersProcess) {
+  const struct Case {
+    const char* image;
+    bool counts;
+  } cases[] = {{"QQ.exe", true}, {"chrome.exe", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    Installed setup;
+    setup.chatProgram = ChatCopy(c.image);
+    Session s;
+    // Where it counts, auto show/hide is on too: the main window must show.
+    ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1", c.counts ? "1" : "0"}, "unicode class=Chrome_WidgetWin_1", setup));
+    ASSERT_TRUE(s.chat.Ask(chatwin::kChildUnderCentre));
+    HWND hit = WindowFromPoint(ScreenCentre());
+    ASSERT_NE(hit, s.chat.Window()) << "no child under the centre";
+    ASSERT_EQ(GetAncestor(hit, GA_ROOT), s.chat.Window());
+    if (c.counts) {
+      ASSERT_TRUE(drv::Settle(s.main));
+      Sleep(300);  // three probe periods
+      ASSERT_TRUE(drv::IsVisible(s.main)) << "auto show/hide hid the main window";
+    }
+    ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+    if (c.counts) {
+      const std::vector<Key> expected = Units(kReply) + kEnter;
+      EXPECT_EQ(s.ReceivedAfterQuiet(expected.size()), expected);
+      EXPECT_FALSE(s.app.FindMessageBox());
+    } else {
+      ASSERT_NO_FATAL_FAILURE(s.ExpectToldNoChatWindow());
+      EXPECT_EQ(s.ReceivedAfterQuiet(0), std::vector<Key>{});
+    }
+  }
+}
+
+// The key in config.ini replaces the default list.
+TEST(Delivery, TheConfiguredClassesDecideWhatCountsAsAChatWindow) {
+  const struct Case {
+    const char* classes;
+    const char* chatOptions;
+    bool counts;
+  } cases[] = {
+      {"MyChat@chatwin.exe", "class=MyChat", true},
+      {" Other ; MyChat ", "class=MyChat", true},
+      {"MyChat@other.exe", "class=MyChat", false},
+      {"MyChat", "", false},  // the default class is no longer listed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.classes) + " with " + c.chatOptions);
+    Installed setup;
+    setup.classes = c.classes;
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1"}, c.chatOptions, setup));
+    ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+    if (c.counts) {
+      EXPECT_EQ(s.ReceivedAfterQuiet(19), Chars(kReply) + kEnter);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(s.ExpectToldNoChatWindow());
+      EXPECT_EQ(s.ReceivedAfterQuiet(0), std::vector<Key>{});
+    }
+  }
+}
+
+// Rows added, edited and deleted on the main window and not saved yet are typed as they are
+// shown, a long edited one whole; saving then writes them as shown.
+TEST(Delivery, UnsavedRowsAreTypedAsShown) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.Start({"1", "0"}));
+  auto answerInput = [&](int button, const std::string& text) {
+    ASSERT_TRUE(drv::Click(drv::Control(s.main, button)));
+    drv::InputBoxInfo box = s.app.WaitInputBox();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(drv::TypeInto(box.box, text));
+    ASSERT_TRUE(drv::Answer(box.box, IDOK));
+    ASSERT_TRUE(drv::Settle(s.main));
+  };
+  const std::string added = "新加的回复", edited = test_text::MixedText(700);
+  ASSERT_NO_FATAL_FAILURE(answerInput(kAddReplyButton, added));
+  ASSERT_TRUE(drv::SelectRow(s.replies, 0));
+  ASSERT_NO_FATAL_FAILURE(answerInput(kEditReplyButton, edited));
+  ASSERT_TRUE(drv::SelectRow(s.replies, 1));  // "第二条"
+  ASSERT_TRUE(drv::Click(drv::Control(s.main, kDeleteReplyButton)));
+  ASSERT_TRUE(drv::WaitUntil([&] { return drv::ListCount(s.replies) == 2; }));
+
+  ASSERT_TRUE(drv::DoubleClickRow(s.replies, 1));
+  ASSERT_TRUE(s.chat.WaitMessages(added.size()));
+  Sleep(300);
+  ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+  EXPECT_EQ(s.ReceivedAfterQuiet(added.size() + edited.size()), Chars(added) + Chars(edited));
+  // Saved as shown, the long row whole.
+  ASSERT_TRUE(drv::Click(drv::Control(s.main, kSaveEntryButton)));
+  ASSERT_TRUE(drv::WaitUntil([&] { return drv::ListCount(s.replies) == 0; }));
+  EXPECT_EQ(s.install.IniRead("data\\Thesaurus.db", "问候", "回答"), edited + "|:|" + added);
+  EXPECT_TRUE(s.app.Running());
 }
 
 }  // namespace

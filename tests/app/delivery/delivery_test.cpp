@@ -11,6 +11,8 @@
 
 #include "app/delivery/delivery.h"
 #include "app/program/program.h"
+#include "tests/app/delivery/scripted_post_sink.h"
+#include "tests/support/mixed_text.h"
 #include "toolkit/files.h"
 
 namespace {
@@ -64,8 +66,8 @@ class ChatWindow {
 public:
   enum Place { kOverCentre, kAway, kChildUnderCentre };
 
-  explicit ChatWindow(const std::string& className, Place place = kOverCentre)
-      : className_(className), place_(place), thread_([this] { Run(); }) {
+  explicit ChatWindow(const std::string& className, Place place = kOverCentre, bool unicode = false)
+      : className_(className), place_(place), unicode_(unicode), thread_([this] { Run(); }) {
     EXPECT_TRUE(PumpUntil([this] { return started_.load(); }));
   }
   ~ChatWindow() {
@@ -73,6 +75,14 @@ public:
     EXPECT_TRUE(PumpUntil([this] { return finished_.load(); }));
     thread_.join();
     UnregisterClassA(className_.c_str(), GetModuleHandleA(nullptr));
+  }
+  // The window as a send takes it.
+  app::ChatTarget Target() const {
+    app::ChatTarget target;
+    target.window = hwnd_;
+    target.threadId = GetWindowThreadProcessId(hwnd_, &target.processId);
+    target.className = className_;
+    return target;
   }
   ChatWindow(const ChatWindow&) = delete;
   ChatWindow& operator=(const ChatWindow&) = delete;
@@ -103,20 +113,32 @@ private:
       return 0;
     }
     if (message == WM_DESTROY) PostQuitMessage(0);
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return IsWindowUnicode(hwnd) ? DefWindowProcW(hwnd, message, wParam, lParam)
+                                 : DefWindowProcA(hwnd, message, wParam, lParam);
   }
 
   void Run() {
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = instance;
-    wc.lpszClassName = className_.c_str();
-    RegisterClassA(&wc);
     POINT c = Centre();
     int x = place_ == kAway ? 0 : c.x - 150, y = place_ == kAway ? 0 : c.y - 100;
-    hwnd_ = CreateWindowExA(WS_EX_TOPMOST, className_.c_str(), "chat", WS_POPUP, x, y, 300, 200,
-                            nullptr, nullptr, instance, nullptr);
+    if (unicode_) {
+      const std::wstring name(className_.begin(), className_.end());
+      WNDCLASSW wc = {};
+      wc.lpfnWndProc = Proc;
+      wc.hInstance = instance;
+      wc.lpszClassName = name.c_str();
+      RegisterClassW(&wc);
+      hwnd_ = CreateWindowExW(WS_EX_TOPMOST, name.c_str(), L"chat", WS_POPUP, x, y, 300, 200, nullptr, nullptr,
+                              instance, nullptr);
+    } else {
+      WNDCLASSA wc = {};
+      wc.lpfnWndProc = Proc;
+      wc.hInstance = instance;
+      wc.lpszClassName = className_.c_str();
+      RegisterClassA(&wc);
+      hwnd_ = CreateWindowExA(WS_EX_TOPMOST, className_.c_str(), "chat", WS_POPUP, x, y, 300, 200, nullptr,
+                              nullptr, instance, nullptr);
+    }
     SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     if (place_ == kChildUnderCentre) {
       child_ = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 150 - 60, 100 - 12, 120, 24,
@@ -128,12 +150,17 @@ private:
     threadId_ = GetCurrentThreadId();
     started_ = true;
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    if (unicode_) {
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    } else {
+      while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    }
     finished_ = true;
   }
 
   std::string className_;
   Place place_;
+  bool unicode_;
   HWND hwnd_ = nullptr;
   HWND child_ = nullptr;
   DWORD threadId_ = 0;
@@ -154,15 +181,17 @@ std::vector<Message> Chars(const std::string& bytes) {
 // A plain window of the test thread standing for the main window, clear of the centre.
 class MainWindow {
 public:
-  explicit MainWindow(bool visible) {
+  explicit MainWindow(bool visible, bool overCentre = false) {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DefWindowProcA;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "DeliveryTestMain";
     RegisterClassA(&wc);
-    hwnd_ = CreateWindowExA(0, wc.lpszClassName, "main", WS_POPUP,
-                            tk::ScreenWidth() - 120, tk::ScreenHeight() - 80, 100, 60, nullptr, nullptr,
-                            wc.hInstance, nullptr);
+    POINT c = Centre();
+    hwnd_ = CreateWindowExA(overCentre ? WS_EX_TOPMOST : 0, wc.lpszClassName, "main", WS_POPUP,
+                            overCentre ? c.x - 50 : tk::ScreenWidth() - 120,
+                            overCentre ? c.y - 30 : tk::ScreenHeight() - 80,
+                            100, 60, nullptr, nullptr, wc.hInstance, nullptr);
     if (visible) ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
   }
   ~MainWindow() { DestroyWindow(hwnd_); }
@@ -195,35 +224,113 @@ TEST(PostKey, MessageForEachKindPlainAndSystem) {
   for (const Case& c : cases) {
     EXPECT_EQ(app::KeyMessageFor(c.kind, c.plain, c.system), c.message)
         << "kind " << c.kind << " plain " << c.plain << " system " << c.system;
-    app::PostKey(chat.Handle(), 65 + c.kind, c.kind, c.plain, c.system);
+    EXPECT_TRUE(app::PostKey(chat.Target(), 65 + c.kind, c.kind, c.plain, c.system));
     if (c.message) expected.push_back({c.message, static_cast<WPARAM>(65 + c.kind), 0});
   }
   EXPECT_EQ(chat.Log(), expected);
 }
 
-TEST(TypeText, OneCharMessagePerByteLeadByteFirst) {
+TEST(CharacterUnits, BytesForAnAnsiWindowUtf16UnitsForAUnicodeWindow) {
+  struct Case {
+    std::string text;
+    std::vector<WPARAM> ansi, unicode;
+  } cases[] = {
+      {"", {}, {}},
+      {"QQ!", {'Q', 'Q', '!'}, {'Q', 'Q', '!'}},
+      {"你好", {0xC4, 0xE3, 0xBA, 0xC3}, {0x4F60, 0x597D}},
+      {"，€", {0xA3, 0xAC, 0x80}, {0xFF0C, 0x20AC}},  // full-width comma; 0x80 is the euro sign in 936
+      {"a\r\n啊", {'a', '\r', '\n', 0xB0, 0xA1}, {'a', '\r', '\n', 0x554A}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(app::CharacterUnits(c.text, false), c.ansi) << c.text;
+    EXPECT_EQ(app::CharacterUnits(c.text, true), c.unicode) << c.text;
+  }
+}
+
+using test_text::MixedText;
+
+TEST(TypeText, EveryUnitOnceInOrderLongTextsIncluded) {
+  for (bool unicode : {false, true}) {
+    for (size_t bytes : {size_t{15}, size_t{12000}}) {
+      SCOPED_TRACE(std::string(unicode ? "Unicode" : "ANSI") + " window, " + std::to_string(bytes) + " bytes");
+      ChatWindow chat(kChatClass, ChatWindow::kAway, unicode);
+      const std::string text = bytes == 15 ? std::string("你好, QQ!\r\n回车") : MixedText(bytes);
+      ASSERT_EQ(text.size(), bytes);
+      EXPECT_TRUE(app::TypeText(chat.Target(), text));
+      EXPECT_TRUE(app::TypeText(chat.Target(), ""));
+      std::vector<Message> expected;
+      for (WPARAM unit : app::CharacterUnits(text, unicode)) expected.push_back({WM_CHAR, unit, 0});
+      EXPECT_EQ(chat.Log(), expected);
+    }
+  }
+}
+
+TEST(TypeText, StopsWhenTheWindowIsGone) {
+  app::ChatTarget gone;
+  {
+    ChatWindow chat(kChatClass, ChatWindow::kAway);
+    gone = chat.Target();
+  }
+  for (const std::string& text : {std::string("短"), MixedText(3000)}) {
+    app::SendOutcome outcome = app::TypeText(gone, text);
+    EXPECT_EQ(outcome.stop, app::SendStop::kWindowGone);
+    EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  }
+}
+
+// Windows refuses a post while the window's queue is full; the text goes on with the same
+// unit once there is room, so nothing is dropped or doubled. (Simulated: Wine has no limit.)
+TEST(TypeText, AFullQueueIsWaitedForNothingDroppedNothingDoubled) {
   ChatWindow chat(kChatClass, ChatWindow::kAway);
-  const std::string text = "你好, QQ!\r\n回车";  // GBK bytes, ASCII between them
-  ASSERT_EQ(text.size(), 15u);
-  EXPECT_EQ(static_cast<unsigned char>(text[0]), 0xC4u);
-  app::TypeText(chat.Handle(), text);
-  app::TypeText(chat.Handle(), "");
+  const std::string text = MixedText(3000);
+  {
+    scripted_sink::Scope full({ERROR_NOT_ENOUGH_QUOTA, 97});
+    EXPECT_TRUE(app::TypeText(chat.Target(), text));
+    EXPECT_GT(scripted_sink::refused, 20);
+  }
   EXPECT_EQ(chat.Log(), Chars(text));
 }
 
-struct KeyEvent {
-  BYTE key, scan;
-  DWORD flags;
-  ULONG_PTR extra;
-  bool operator==(const KeyEvent& o) const {
-    return key == o.key && scan == o.scan && flags == o.flags && extra == o.extra;
-  }
-};
-std::ostream& operator<<(std::ostream& out, const KeyEvent& e) {
-  return out << "{" << int(e.key) << ", " << int(e.scan) << ", " << e.flags << ", " << e.extra << "}";
+TEST(TypeText, AQueueThatStaysFullEndsTheSend) {
+  ChatWindow chat(kChatClass, ChatWindow::kAway);
+  scripted_sink::Scope full({ERROR_NOT_ENOUGH_QUOTA, 0});
+  const ULONGLONG start = GetTickCount64();
+  app::SendOutcome outcome = app::TypeText(chat.Target(), "您好");
+  EXPECT_EQ(outcome.stop, app::SendStop::kNotResponding);
+  EXPECT_EQ(outcome.error, static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+  EXPECT_GE(GetTickCount64() - start, 4500u) << "gave up before the window had time to take input";
+  EXPECT_EQ(chat.Log(), std::vector<Message>{});
 }
-std::vector<KeyEvent> keyEvents;
-void RecordKeyEvent(BYTE key, BYTE scan, DWORD flags, ULONG_PTR extra) { keyEvents.push_back({key, scan, flags, extra}); }
+
+TEST(SendStopText, EveryFailureSaysWhy) {
+  struct Case {
+    DWORD error;
+    app::SendStop stop;
+    const char* says;
+  } cases[] = {
+      {ERROR_ACCESS_DENIED, app::SendStop::kAccessDenied, "更高的权限"},
+      {ERROR_INVALID_WINDOW_HANDLE, app::SendStop::kWindowGone, "关闭"},
+      {ERROR_NOT_ENOUGH_QUOTA, app::SendStop::kNotResponding, "没有响应"},
+      {ERROR_INVALID_PARAMETER, app::SendStop::kPostFailed, "87"},
+  };
+  for (const Case& c : cases) {
+    app::SendOutcome outcome = app::PostFailure(c.error);
+    EXPECT_EQ(outcome.stop, c.stop) << c.error;
+    EXPECT_NE(app::SendStopText(outcome).find(c.says), std::string::npos) << app::SendStopText(outcome);
+  }
+  EXPECT_NE(app::SendStopText({app::SendStop::kNotInFront, 0}).find("Ctrl+Enter"), std::string::npos);
+  EXPECT_EQ(app::SendStopText({}), "");
+}
+
+}  // namespace
+namespace app {
+std::ostream& operator<<(std::ostream& out, const KeyStroke& e) {
+  return out << "{" << int(e.virtualKey) << ", " << e.flags << "}";
+}
+}  // namespace app
+namespace {
+std::vector<std::vector<app::KeyStroke>> keyEvents;  // one entry per batch
+void RecordKeyEvent(const std::vector<app::KeyStroke>& strokes) { keyEvents.push_back(strokes); }
 
 // Replaces the key-event sink for the scope; restores it afterwards.
 class KeySink {
@@ -237,24 +344,22 @@ private:
   app::KeyEventSink previous_;
 };
 
-TEST(PressKeys, ModifiersAndKeyGoDownThenUpInTheSameOrder) {
+TEST(PressKeys, ModifiersAndKeyGoDownThenUpInTheSameOrderAsOneBatch) {
   constexpr DWORD up = KEYEVENTF_KEYUP;
   struct Case {
     int key, m1, m2, m3;
-    std::vector<KeyEvent> events;
+    std::vector<app::KeyStroke> events;
   } cases[] = {
-      {13, 17, 0, 0, {{17, 0, 0, 0}, {13, 0, 0, 0}, {17, 0, up, 0}, {13, 0, up, 0}}},
-      {65, 17, 16, 0,
-       {{16, 0, 0, 0}, {17, 0, 0, 0}, {65, 0, 0, 0}, {16, 0, up, 0}, {17, 0, up, 0}, {65, 0, up, 0}}},
-      {65, 17, 16, 18,
-       {{18, 0, 0, 0}, {16, 0, 0, 0}, {17, 0, 0, 0}, {65, 0, 0, 0},
-        {18, 0, up, 0}, {16, 0, up, 0}, {17, 0, up, 0}, {65, 0, up, 0}}},
-      {65, 17, 0, 18, {{18, 0, 0, 0}, {17, 0, 0, 0}, {65, 0, 0, 0}, {18, 0, up, 0}, {17, 0, up, 0}, {65, 0, up, 0}}},
+      {13, 17, 0, 0, {{17, 0}, {13, 0}, {17, up}, {13, up}}},
+      {65, 17, 16, 0, {{16, 0}, {17, 0}, {65, 0}, {16, up}, {17, up}, {65, up}}},
+      {65, 17, 16, 18, {{18, 0}, {16, 0}, {17, 0}, {65, 0}, {18, up}, {16, up}, {17, up}, {65, up}}},
+      {65, 17, 0, 18, {{18, 0}, {17, 0}, {65, 0}, {18, up}, {17, up}, {65, up}}},
   };
   for (const Case& c : cases) {
     KeySink sink(RecordKeyEvent);
     app::PressKeys(c.key, c.m1, c.m2, c.m3);
-    EXPECT_EQ(keyEvents, c.events) << "key " << c.key << " modifiers " << c.m1 << " " << c.m2 << " " << c.m3;
+    EXPECT_EQ(keyEvents, std::vector<std::vector<app::KeyStroke>>{c.events})
+        << "key " << c.key << " modifiers " << c.m1 << " " << c.m2 << " " << c.m3;
   }
 }
 
@@ -269,26 +374,108 @@ TEST(ActivateWindow, MakesTheWindowActiveInItsOwnThread) {
 
 // --- the probe -----------------------------------------------------------------------------
 
-TEST(ProbechatWindow, OnlyATopLevelWindowOfTheChatClassUnderTheCentreCounts) {
+TEST(ParseChatClasses, EntriesClassesAndImageNames) {
+  using C = app::ChatClass;
+  const std::vector<C> defaults = {{"TXGuiFoundation", ""}, {"Chrome_WidgetWin_1", "QQ.exe"}};
   struct Case {
+    std::string value;
+    std::vector<C> classes;
+  } cases[] = {
+      {"", defaults},
+      {"   ", defaults},
+      {";;", defaults},
+      {"@QQ.exe", defaults},  // an entry without a class is no entry
+      {app::kDefaultChatClasses, defaults},
+      {"TXGuiFoundation", {{"TXGuiFoundation", ""}}},
+      {" A ; B @ b.exe ;C@", {{"A", ""}, {"B", "b.exe"}, {"C", ""}}},
+      {"\tTab\t@\tt.exe\t", {{"Tab", "t.exe"}}},
+      {"A@x.exe@y", {{"A", "x.exe@y"}}},     // only the first @ divides
+      {"Mixed Case@聊天.exe", {{"Mixed Case", "聊天.exe"}}},  // blanks inside a class stay
+      {"A;;B;", {{"A", ""}, {"B", ""}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(app::ParseChatClasses(c.value), c.classes) << "\"" << c.value << "\"";
+}
+
+TEST(IsChatClass, ClassExactlyImageAsAFileName) {
+  const std::vector<app::ChatClass> classes = app::ParseChatClasses(std::string(app::kDefaultChatClasses) + ";C@聊天.exe");
+  struct Case {
+    const char* className;
+    const char* image;
+    bool counts;
+  } cases[] = {
+      {"TXGuiFoundation", "QQ.exe", true},
+      {"TXGuiFoundation", "anything.exe", true},
+      {"TXGuiFoundation", "", true},
+      {"txguifoundation", "QQ.exe", false},
+      {"Chrome_WidgetWin_1", "QQ.exe", true},
+      {"Chrome_WidgetWin_1", "qq.EXE", true},
+      {"Chrome_WidgetWin_1", "chrome.exe", false},
+      {"Chrome_WidgetWin_1", "QQ.exe.exe", false},
+      {"Chrome_WidgetWin_1", "", false},
+      {"Chrome_WidgetWin_0", "QQ.exe", false},
+      {"C", "聊天.exe", true},
+      {"C", "聊天.EXE", true},
+      {"C", "聊夭.exe", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(app::IsChatClass(classes, c.className, c.image), c.counts) << c.className << " in " << c.image;
+}
+
+void WriteChatClasses(const char* value) {
+  tk::DeleteFileAt(app::ConfigFile());
+  if (value) tk::IniWrite(app::ConfigFile(), app::kConfigSection, app::kChatClassesKey, value);
+}
+
+TEST(ProbechatWindow, ATopLevelWindowOfAListedClassUnderTheCentreCounts) {
+  struct Case {
+    const char* classes;  // the config.ini value; null: no key
     const char* className;
     ChatWindow::Place place;
     bool found;
   } cases[] = {
-      {"TXGuiFoundation", ChatWindow::kOverCentre, true},
-      {"  TXGuiFoundation ", ChatWindow::kOverCentre, true},  // spaces around are trimmed
-      {"TXGuiFoundation", ChatWindow::kChildUnderCentre, false},
-      {"TXGuiFoundation", ChatWindow::kAway, false},
-      {"TXGUIFOUNDATION", ChatWindow::kOverCentre, false},    // the comparison heeds case
-      {"TXGuiFoundation2", ChatWindow::kOverCentre, false},
-      {"\tTXGuiFoundation", ChatWindow::kOverCentre, false},  // only spaces are trimmed
-      {"OtherWindow", ChatWindow::kOverCentre, false},
+      {nullptr, "TXGuiFoundation", ChatWindow::kOverCentre, true},
+      {nullptr, "  TXGuiFoundation ", ChatWindow::kOverCentre, true},  // spaces around are trimmed
+      // A child under the centre: its top-level window is the chat window.
+      {nullptr, "TXGuiFoundation", ChatWindow::kChildUnderCentre, true},
+      {nullptr, "TXGuiFoundation", ChatWindow::kAway, false},
+      {nullptr, "TXGUIFOUNDATION", ChatWindow::kOverCentre, false},    // the comparison heeds case
+      {nullptr, "TXGuiFoundation2", ChatWindow::kOverCentre, false},
+      {nullptr, "\tTXGuiFoundation", ChatWindow::kOverCentre, false},  // only spaces are trimmed
+      {nullptr, "OtherWindow", ChatWindow::kOverCentre, false},
+      {nullptr, "Chrome_WidgetWin_1", ChatWindow::kOverCentre, false},  // only in QQ.exe
+      {"Chrome_WidgetWin_1@delivery_test.exe", "Chrome_WidgetWin_1", ChatWindow::kChildUnderCentre, true},
+      {"Chrome_WidgetWin_1@DELIVERY_TEST.EXE", "Chrome_WidgetWin_1", ChatWindow::kOverCentre, true},
+      {"Chrome_WidgetWin_1@delivery_test.exe", "TXGuiFoundation", ChatWindow::kOverCentre, false},
+      {"OtherWindow; Chrome_WidgetWin_1", "OtherWindow", ChatWindow::kOverCentre, true},
   };
   for (const Case& c : cases) {
+    WriteChatClasses(c.classes);
     ChatWindow chat(c.className, c.place);
     app::chatWindow = reinterpret_cast<HWND>(1);
     app::ProbechatWindow();
-    EXPECT_EQ(app::chatWindow, c.found ? chat.Handle() : nullptr) << "class \"" << c.className << "\" place " << c.place;
+    EXPECT_EQ(app::chatWindow, c.found ? chat.Handle() : nullptr)
+        << "classes " << (c.classes ? c.classes : "absent") << ", class \"" << c.className << "\" place " << c.place;
+  }
+  tk::DeleteFileAt(app::ConfigFile());
+}
+
+// The program's own window over the centre is looked through: the chat window beneath counts
+// and the main window keeps showing, tick after tick.
+TEST(ProbeTimerTick, TheMainWindowOverTheCentreIsLookedThrough) {
+  for (bool chatBeneath : {true, false}) {
+    SCOPED_TRACE(chatBeneath ? "chat window beneath" : "nothing beneath");
+    ChatWindow chat(kChatClass, chatBeneath ? ChatWindow::kOverCentre : ChatWindow::kAway);
+    MainWindow main(true, true);
+    POINT c = Centre();
+    ASSERT_EQ(GetAncestor(WindowFromPoint(c), GA_ROOT), main.Handle()) << "the main window does not cover the centre";
+    app::autoShowHide = 1;
+    for (int tick = 0; tick < 5; ++tick) {
+      app::ProbeTimerTick(main.Handle());
+      EXPECT_EQ(app::chatWindow, chatBeneath ? chat.Handle() : nullptr) << "tick " << tick;
+      EXPECT_EQ(main.Visible(), chatBeneath) << "tick " << tick;
+      if (!chatBeneath) ShowWindow(main.Handle(), SW_SHOWNOACTIVATE);  // shown again by hand: still ignored
+    }
+    app::autoShowHide = 0;
   }
 }
 
@@ -319,7 +506,9 @@ TEST(ProbeTimerTick, MainWindowFollowsTheChatWindowOnlyWithAutoShowHide) {
 
 HWND keyTarget = nullptr;
 // Puts each synthetic key event into the chat window's log, after what was posted before it.
-void PostKeyEvent(BYTE key, BYTE, DWORD flags, ULONG_PTR) { PostMessageA(keyTarget, kKeyEvent, key, flags); }
+void PostKeyEvent(const std::vector<app::KeyStroke>& strokes) {
+  for (const app::KeyStroke& k : strokes) PostMessageA(keyTarget, kKeyEvent, k.virtualKey, k.flags);
+}
 
 std::string replyText;
 std::string SelectedReply() { return replyText; }
@@ -406,7 +595,8 @@ SeenBox AnswerBox(DWORD threadId, const std::atomic<bool>& stop) {
 }
 
 TEST(SendSelectedReply, WithoutAChatWindowTellsTheUserAndSendsNothing) {
-  const ChatWindow::Place places[] = {ChatWindow::kAway, ChatWindow::kChildUnderCentre};
+  // Only a window away from the centre: a child under it belongs to a chat window that counts.
+  const ChatWindow::Place places[] = {ChatWindow::kAway};
   MainWindow main(true);
   WriteModes("2", "2");
   const DWORD self = GetCurrentThreadId();
@@ -425,6 +615,34 @@ TEST(SendSelectedReply, WithoutAChatWindowTellsTheUserAndSendsNothing) {
     EXPECT_EQ(seen.text, "目前没有可聊天的窗口哦~");
     EXPECT_EQ(seen.owner, main.Handle());
     EXPECT_EQ(app::chatWindow, nullptr);
+    EXPECT_EQ(chat.Log(), std::vector<Message>{});
+  }
+  tk::DeleteFileAt(app::ConfigFile());
+}
+
+// A chat window of higher rights refuses every post (simulated: Wine has no integrity levels):
+// the user is told why, and nothing else is tried.
+TEST(SendSelectedReply, ARefusedPostTellsTheUserWhy) {
+  MainWindow main(true);
+  const DWORD self = GetCurrentThreadId();
+  const char* modes[][2] = {{"1", "0"}, {"2", "1"}, {"2", "2"}};
+  for (const auto& mode : modes) {
+    WriteModes(mode[0], mode[1]);
+    ChatWindow chat(kChatClass);
+    keyTarget = chat.Handle();
+    KeySink sink(PostKeyEvent);
+    replyText = "发不出去";
+    scripted_sink::Scope refusing({ERROR_ACCESS_DENIED, 0});
+    std::atomic<bool> stop{false};
+    SeenBox seen;
+    std::thread watcher([&] { seen = AnswerBox(self, stop); });
+    app::SendSelectedReply(main.Handle(), SelectedReply);
+    stop = true;
+    watcher.join();
+    EXPECT_EQ(seen.title, "Error") << "Set " << mode[0] << " Hotkey " << mode[1];
+    EXPECT_EQ(seen.text, app::SendStopText(app::PostFailure(ERROR_ACCESS_DENIED)));
+    EXPECT_EQ(seen.owner, main.Handle());
+    EXPECT_EQ(scripted_sink::refused, 1) << "posting went on after the refusal";
     EXPECT_EQ(chat.Log(), std::vector<Message>{});
   }
   tk::DeleteFileAt(app::ConfigFile());
