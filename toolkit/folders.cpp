@@ -41,7 +41,13 @@ bool CopyMissingWide(const std::wstring& from, const std::wstring& to) {
   return ok;
 }
 
-bool librarySearchRestricted = false;
+// Windows 8 and later, and Windows 7 with its loader update, know the LOAD_LIBRARY_SEARCH_*
+// flags; they come with SetDefaultDllDirectories, which is looked up, not linked.
+using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+SetDefaultDllDirectoriesFn SetDefaultDllDirectoriesOfSystem() {
+  return reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+}
 
 }  // namespace
 
@@ -78,20 +84,16 @@ bool IsRootedPath(const std::string& path) {
 }
 
 void RestrictLibrarySearch() {
-  // Windows 8 and later, and Windows 7 with its loader update: looked up, not linked.
-  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"));
-  if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR)) {
-    librarySearchRestricted = true;
-    return;
-  }
+  SetDefaultDllDirectoriesFn setDefault = SetDefaultDllDirectoriesOfSystem();
+  if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR)) return;
   SetDllDirectoryW(L"");
 }
 
 HMODULE LoadLibraryAt(const std::string& fullPath) {
   std::wstring path = Wide(fullPath);
-  if (librarySearchRestricted) {
+  // Asked of every module by itself (the updater has its own copy of the toolkit).
+  static const bool searchFlagsKnown = SetDefaultDllDirectoriesOfSystem() != nullptr;
+  if (searchFlagsKnown) {
     return LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   }
   return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
