@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "engine/chunk_writer.h"
+#include "engine/download_guards.h"
 #include "engine/transfer_steps.h"
 #include "toolkit/caught.h"
+#include "toolkit/update_files.h"
 
 namespace xl {
 namespace {
@@ -17,7 +19,7 @@ constexpr DWORD kReadBufferBytes = 1 << 20;
 constexpr DWORD kMinReadBytes = 8 << 10;
 constexpr ULONGLONG kSpeedWindowMs = 1000;
 constexpr const wchar_t* kAgent = L"Repliqo-Download/1.0";
-constexpr const wchar_t* kPartSuffix = L".part";
+constexpr int kMaxRedirects = 5;
 
 using Hold = tk::ScopedLock<tk::CriticalSection>;
 
@@ -83,6 +85,12 @@ void DownloadTask::Run() {
   try {
     Transfer();
   } catch (const Failure& f) {
+    // Keep only a partial file that a later start can continue: one with bytes and the
+    // server's validator. A disk that filled up keeps nothing.
+    const std::wstring partPath = JoinPath(setup_.saveDirectory, setup_.fileName + tk::kPartialSuffixWide);
+    if (f.code == ERROR_DISK_FULL || f.code == ERROR_HANDLE_DISK_FULL || FileSizeOf(partPath) <= 0 ||
+        ReadValidator(partPath).empty())
+      RemovePartial(partPath);
     Finish(kStateFailed, f.code ? f.code : kFailBadResponse, setup_.fileName);
   } catch (...) {
     tk::RecordCaught("download transfer");
@@ -133,22 +141,33 @@ void DownloadTask::Transfer() {
   auto fail = [](DWORD code) { throw Failure{static_cast<int32_t>(code)}; };
 
   if (DWORD error = EnsureDirectory(setup_.saveDirectory)) fail(error);
-  const std::wstring partPath = JoinPath(setup_.saveDirectory, setup_.fileName + kPartSuffix);
+  const std::wstring partPath = JoinPath(setup_.saveDirectory, setup_.fileName + tk::kPartialSuffixWide);
   int64_t offset = 0;
-  if (setup_.resume) {
+  // A partial file is continued only with the validator of the server file it came from.
+  const std::wstring validator = setup_.resume ? ReadValidator(partPath) : std::wstring();
+  if (!validator.empty()) {
     offset = std::max<int64_t>(FileSizeOf(partPath), 0);
   } else if (FileExists(partPath) && !DeleteFileW(partPath.c_str())) {
     fail(GetLastError());
   }
+  std::wstring address = setup_.url;
 
   URL_COMPONENTSW parts = {};
   parts.dwStructSize = sizeof parts;
   parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
   if (!InternetCrackUrlW(setup_.url.c_str(), 0, 0, &parts)) fail(GetLastError());
   std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-  std::wstring object = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
-                        std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-  if (object.empty() || object[0] != L'/') object.insert(0, L"/");
+  auto objectOf = [](const std::wstring& url) {
+    URL_COMPONENTSW p = {};
+    p.dwStructSize = sizeof p;
+    p.dwUrlPathLength = p.dwExtraInfoLength = 1;
+    std::wstring object;
+    if (InternetCrackUrlW(url.c_str(), 0, 0, &p))
+      object = std::wstring(p.lpszUrlPath, p.dwUrlPathLength) + std::wstring(p.lpszExtraInfo, p.dwExtraInfoLength);
+    if (object.empty() || object[0] != L'/') object.insert(0, L"/");
+    return object;
+  };
+  std::wstring object = objectOf(address);
   bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
 
   tk::InternetHandle session(InternetOpenW(kAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
@@ -161,21 +180,22 @@ void DownloadTask::Transfer() {
 
   const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                       INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES |
-                      INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS |
-                      (secure ? INTERNET_FLAG_SECURE : 0);
+                      INTERNET_FLAG_NO_AUTO_REDIRECT | (secure ? INTERNET_FLAG_SECURE : 0);
   const wchar_t* accept[] = {L"*/*", nullptr};
 
   // At most two requests: one that continues the partial file, and a fresh one when the
   // server cannot continue it.
   tk::InternetHandle request;
   int64_t expected = -1, total = -1;
+  // Redirects are followed by hand, and only within the task address's origin.
+  int redirects = 0;
   for (int attempt = 0;; ++attempt) {
     request.reset(HttpOpenRequestW(connection.get(), L"GET", object.c_str(), nullptr,
                                    setup_.referrer.empty() ? nullptr : setup_.referrer.c_str(), accept, flags, 0));
     if (!request) fail(GetLastError());
     SetTimeouts(request.get());
     std::wstring headers;
-    if (offset > 0) headers += L"Range: bytes=" + std::to_wstring(offset) + L"-\r\n";
+    if (offset > 0) headers += L"Range: bytes=" + std::to_wstring(offset) + L"-\r\nIf-Range: " + validator + L"\r\n";
     if (!setup_.cookies.empty()) headers += L"Cookie: " + setup_.cookies + L"\r\n";
     if (!headers.empty()) {
       HttpAddRequestHeadersW(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
@@ -186,6 +206,14 @@ void DownloadTask::Transfer() {
     SetConnected(true);
 
     DWORD status = QueryStatus(request.get());
+    if (status >= 300 && status < 400 && status != 304) {
+      address = SameOriginTarget(address, QueryHeader(request.get(), HTTP_QUERY_LOCATION));
+      if (address.empty() || ++redirects > kMaxRedirects) fail(ERROR_HTTP_REDIRECT_FAILED);
+      object = objectOf(address);
+      --attempt;
+      SetConnected(false);
+      continue;
+    }
     expected = ParseLength(QueryHeader(request.get(), HTTP_QUERY_CONTENT_LENGTH));
     if (status == 206 && offset > 0) {
       int64_t first = -1, rangeTotal = -1;
@@ -206,6 +234,12 @@ void DownloadTask::Transfer() {
     offset = 0;
     SetConnected(false);
   }
+
+  // Nothing is written unless the rest of the file fits, with room to spare.
+  int64_t remaining = total >= 0 ? total - offset : expected;
+  int64_t free = FreeBytesAt(setup_.saveDirectory);
+  if (remaining > 0 && free >= 0 && remaining + kFreeSpaceMargin > free) fail(ERROR_DISK_FULL);
+  if (offset == 0 && !WriteValidator(partPath, ValidatorOf(request.get()))) fail(GetLastError());
 
   tk::FileHandle part(CreateFileW(partPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -250,6 +284,7 @@ void DownloadTask::Transfer() {
                    (setup_.disableAutoRename ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_COPY_ALLOWED)) {
     fail(GetLastError());
   }
+  WriteValidator(partPath, std::wstring());
   Finish(kStateComplete, 0, finalName);
 }
 

@@ -51,7 +51,30 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 
 bool DeleteFileAt(const std::string& path) { return DeleteFileW(WideFrom936(path).c_str()) != 0; }
 
-bool RenameFile(const std::string& from, const std::string& to) { return MoveFileW(WideFrom936(from).c_str(), WideFrom936(to).c_str()) != 0; }
+void RemoveFolderTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &found));
+  if (find) {
+    do {
+      std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring child = folder + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveFolderTree(child);
+      } else {
+        SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(child.c_str());
+      }
+    } while (FindNextFileW(find.get(), &found));
+    find.reset();
+  }
+  SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryW(folder.c_str());
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  return MoveFileW(WideFrom936(from).c_str(), WideFrom936(to).c_str()) != 0;
+}
 
 std::string BytesToText(const std::string& bytes) {
   size_t end = bytes.find('\0');

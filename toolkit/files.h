@@ -12,6 +12,9 @@ bool ReadExistingFile(const std::string& path, std::string* bytes);
 // Creates or replaces the file with the bytes; false when it could not be written completely.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool DeleteFileAt(const std::string& path);
+// Removes a folder with its files (read-only ones too) and subfolders, as far as they go.
+// Takes the "\\?\" form of a path for folders deeper than MAX_PATH.
+void RemoveFolderTree(const std::wstring& folder);
 // Fails when the target exists.
 bool RenameFile(const std::string& from, const std::string& to);
 // The bytes up to the first zero byte.

@@ -1,5 +1,7 @@
 #pragma once
 // HTTP fetch into memory through WinINet.
+#include <windows.h>
+
 #include <cstddef>
 #include <string>
 
@@ -8,9 +10,36 @@ namespace tk {
 // Largest body HttpGet accepts.
 constexpr size_t kHttpBodyLimit = 1u << 20;
 
-// The body of a GET of an http:// or https:// address; empty on any failure, on an HTTP
-// status of 400 or more, or when the body is larger than `maxBody` bytes. Never served from
-// or written to the cache. An unreachable or silent server gives up after a few seconds.
+enum class HttpFailure {
+  None,
+  BadAddress,   // not an http:// or https:// address with a host
+  Unreachable,  // no connection, no answer, or the connection broke
+  Status,       // an HTTP status of 400 or more (HttpResult::status)
+  TooLarge,     // the body is larger than the limit
+  Redirected,   // a redirect to another origin (scheme, host, port), or too many
+  TimedOut,     // the deadline passed
+};
+
+struct HttpResult {
+  HttpFailure failure = HttpFailure::None;
+  DWORD status = 0;
+  std::string body;
+  bool ok() const { return failure == HttpFailure::None; }
+};
+
+struct HttpOptions {
+  size_t maxBody = kHttpBodyLimit;
+  // GetTickCount64() value by which the fetch has ended whatever the server does; 0: only
+  // the per-step time-outs bound it.
+  ULONGLONG deadline = 0;
+};
+
+// A GET of an http:// or https:// address, never served from or written to the cache.
+// Redirects are followed only within the address's own origin. An unreachable or silent
+// server gives up after a few seconds; with a deadline the call returns by then at the latest.
+HttpResult HttpFetch(const std::string& url, const HttpOptions& options = {});
+
+// The body of HttpFetch; empty on any failure.
 std::string HttpGet(const std::string& url, size_t maxBody = kHttpBodyLimit);
 
 }  // namespace tk

@@ -5,4 +5,6 @@ namespace tk {
 
 std::string UpdateServerAddress() { return REPLIQO_UPDATE_SERVER; }
 
+std::string UpdatePublicKey() { return REPLIQO_UPDATE_PUBLIC_KEY; }
+
 }  // namespace tk

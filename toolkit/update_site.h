@@ -12,5 +12,9 @@ std::string UpdateServerAddress();
 std::string UpdateFolderUrl(const std::string& serverAddress);
 // The product's folder on the update server.
 std::string UpdateFolderUrl();
+// The public key that signs the update files (X||Y, 128 hex digits), from the build setting
+// REPLIQO_UPDATE_PUBLIC_KEY; empty in a build without one, which then offers no update.
+// Defined in update_server.cpp beside the server's address, for the same reason.
+std::string UpdatePublicKey();
 
 }  // namespace tk

@@ -12,9 +12,25 @@ void OptimisationTick(tk::Form& main);     // optimisation timer
 // Start-up: "1" switches optimisation on, "0" off, anything else changes nothing.
 void ApplyOptimizationSetting(const std::string& value);
 
-// 1 when the user accepted an announced update, 0 when none is announced; ends the program
-// when the user declines.
-int CheckForUpdate(const std::string& baseUrl);
+// What the update server announces: an update when the signed manifest's two versions
+// differ, with the signed release notes (empty when they did not come signed).
+struct UpdateOffer {
+  bool announced = false;
+  std::string newVersion;
+  std::string notes;
+  // The updater cannot install into a program folder that cannot be written.
+  bool programFolderWritable = true;
+};
+// Fetches date.txt and update.txt with their signatures from the base URL; any thread. A
+// file that is not fetched, or not signed by the maker, reads as empty text.
+UpdateOffer FetchUpdateOffer(const std::string& baseUrl);
+// On the GUI thread: 1 when the user accepted the announced update, 0 when none is announced;
+// ends the program when the user declines. An update the program folder cannot take is
+// offered once per version: the updater then says why it installs nothing.
+int AskAboutUpdate(const UpdateOffer& offer);
+// At start-up: removes an earlier update's leftovers in the run directory and fetches the
+// offer on a thread of its own; the main window asks about it once the answer is in.
+void StartUpdateCheck(const std::string& baseUrl, const std::string& runDirectory);
 // Starts the updater through the Testing export of bin\update.dll.
 void StartUpdater();
 

@@ -57,8 +57,8 @@ void OnCreated(tk::Form& form) {
     form.SetCursor(id, controlCursor);
   // 7. Memory optimisation.
   ApplyOptimizationSetting(tk::IniRead(ConfigFile(), kConfigSection, "Optimization"));
-  // 8. The update check.
-  if (CheckForUpdate(tk::UpdateFolderUrl()) == 1) StartUpdater();
+  // 8. The update check, beside the window: the prompt comes when the answer is in.
+  StartUpdateCheck(tk::UpdateFolderUrl(), ProgramFolder());
 }
 
 tk::FormLayout MainWindowLayout() {

@@ -1,5 +1,6 @@
 // extract_bench ARCHIVE TARGET_FOLDER: installs the package once and prints
-// "ok=<0|1> entries=<n> ms=<extraction> staging_ms=<reading into staging> base_ws_kb=<before> peak_ws_kb=<peak> peak_private_kb=<peak>".
+// "ok=<0|1> entries=<n> ms=<extraction> staging_ms=<reading into staging> cleanup_ms=<deleting the
+// replaced files afterwards> base_ws_kb=<before> peak_ws_kb=<peak> peak_private_kb=<peak>".
 #include <windows.h>
 #include <psapi.h>
 
@@ -23,13 +24,16 @@ int main(int argc, char** argv) {
     if (percent < 100) QueryPerformanceCounter(&staged);
   });
   QueryPerformanceCounter(&end);
+  LARGE_INTEGER cleaned;
+  updater::RemoveLeftover(r);
+  QueryPerformanceCounter(&cleaned);
   PROCESS_MEMORY_COUNTERS after{};
   GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
   auto ms = [&](LARGE_INTEGER from, LARGE_INTEGER to) {
     return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
   };
-  std::printf("ok=%d entries=%d ms=%.1f staging_ms=%.1f base_ws_kb=%lu peak_ws_kb=%lu peak_private_kb=%lu\n", r.ok ? 1 : 0, r.entries,
-              ms(start, end), ms(start, staged), static_cast<unsigned long>(before.WorkingSetSize / 1024),
+  std::printf("ok=%d entries=%d ms=%.1f staging_ms=%.1f cleanup_ms=%.1f base_ws_kb=%lu peak_ws_kb=%lu peak_private_kb=%lu\n",
+              r.ok ? 1 : 0, r.entries, ms(start, end), ms(start, staged), ms(end, cleaned), static_cast<unsigned long>(before.WorkingSetSize / 1024),
               static_cast<unsigned long>(after.PeakWorkingSetSize / 1024),
               static_cast<unsigned long>(after.PeakPagefileUsage / 1024));
   if (!r.ok) std::fprintf(stderr, "failed: %s\n", r.error.c_str());

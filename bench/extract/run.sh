@@ -27,12 +27,12 @@ wine_env_prefix
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-printf '%-8s %5s %4s %7s %9s %9s %9s %6s %10s %10s %10s %10s\n' package into MB entries ours_ms wall_ms unzip_ms \
-  ratio ratio_wall ours_base ours_peak unzip_peak
+printf '%-8s %5s %4s %7s %9s %10s %9s %9s %6s %10s %10s %10s %10s\n' package into MB entries ours_ms cleanup_ms wall_ms \
+  unzip_ms ratio ratio_wall ours_base ours_peak unzip_peak
 for p in "${packages[@]}"; do
   read -r name mb n into <<<"$p"
   zip="$data/$name.zip"
-  ours=() wall=() theirs=() ours_base=() ours_peak=() theirs_peak=()
+  ours=() cleanup=() wall=() theirs=() ours_base=() ours_peak=() theirs_peak=()
   for _ in $(seq 1 "$runs"); do
     rm -rf "$data/out-ours" "$data/out-unzip"
     mkdir -p "$data/out-ours" "$data/out-unzip"
@@ -45,6 +45,7 @@ for p in "${packages[@]}"; do
     t1=$(date +%s%N)
     case "$line" in ok=1*) ;; *) echo "our extraction failed: $line" >&2; exit 1;; esac
     ours+=("$(sed -n 's/.* ms=\([0-9.]*\).*/\1/p' <<<"$line")")
+    cleanup+=("$(sed -n 's/.* cleanup_ms=\([0-9.]*\).*/\1/p' <<<"$line")")
     ours_base+=("$(sed -n 's/.* base_ws_kb=\([0-9]*\).*/\1/p' <<<"$line")")
     ours_peak+=("$(sed -n 's/.* peak_ws_kb=\([0-9]*\).*/\1/p' <<<"$line")")
     wall+=("$(( (t1 - t0) / 1000000 ))")
@@ -53,16 +54,20 @@ for p in "${packages[@]}"; do
     theirs_peak+=("$(awk '{print $2}' <<<"$stats")")
   done
   o=$(printf '%s\n' "${ours[@]}" | median)
+  c=$(printf '%s\n' "${cleanup[@]}" | median)
   w=$(printf '%s\n' "${wall[@]}" | median)
   u=$(printf '%s\n' "${theirs[@]}" | median)
   ob=$(printf '%s\n' "${ours_base[@]}" | median)
   op=$(printf '%s\n' "${ours_peak[@]}" | median)
   up=$(printf '%s\n' "${theirs_peak[@]}" | median)
-  awk -v n="$name" -v i="$into" -v mb="$mb" -v e="$n" -v o="$o" -v w="$w" -v u="$u" -v ob="$ob" -v op="$op" -v up="$up" 'BEGIN {
-    printf "%-8s %5s %4s %7s %9.0f %9.0f %9.0f %6.2f %10.2f %9.1fM %9.1fM %9.1fM\n", n, i, mb, e, o, w, u, o / u, w / u,
-      ob / 1024, op / 1024, up / 1024 }'
+  awk -v n="$name" -v i="$into" -v mb="$mb" -v e="$n" -v o="$o" -v c="$c" -v w="$w" -v u="$u" -v ob="$ob" -v op="$op" \
+    -v up="$up" 'BEGIN {
+    printf "%-8s %5s %4s %7s %9.0f %10.0f %9.0f %9.0f %6.2f %10.2f %9.1fM %9.1fM %9.1fM\n", n, i, mb, e, o, c, w, u, o / u,
+      w / u, ob / 1024, op / 1024, up / 1024 }'
   rm -rf "$data/out-ours" "$data/out-unzip"
 done
 echo "ratio = our extraction time / unzip time (goal: at most 1.5); ratio_wall includes starting Wine."
+echo "ours_ms ends when the new files are in place; cleanup_ms deletes the replaced ones afterwards (the updater"
+echo "does it while the window says the installation is done; the next start removes what is left)."
 echo "ours_base/ours_peak: our process's working set under Wine before the extraction and its peak;"
 echo "unzip_peak: unzip's maximum resident size."

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,19 +172,104 @@ TEST_F(Engine, ResumeAfterDropContinuesOrRestarts) {
   }
 }
 
-TEST_F(Engine, PartialFileLongerThanTheServersIsFetchedAgain) {
+// A partial file is continued only under the validator the server gave for it: without one,
+// or with one the server's file no longer has, the download starts over.
+TEST_F(Engine, PartialFileWithoutAMatchingValidatorIsFetchedAgain) {
   std::string bytes = testhttp::Pattern(100000, 7);
   ASSERT_TRUE(testhttp::PutFile("engine/shrunk.bin", bytes));
-  std::string dir = SaveDir("shrunk");
-  ASSERT_TRUE(tk::WriteWholeFile(dir + "\\shrunk.bin.part", std::string(150000, 'x')));
-  std::string path = testhttp::Unique("/engine/shrunk.bin");
-  Outcome out = Download(testhttp::Url(path), "shrunk.bin", dir);
-  EXPECT_EQ(out.last.stat, xl::kStateComplete);
-  EXPECT_EQ(tk::ReadWholeFile(dir + "\\shrunk.bin"), bytes);
+  struct Case {
+    const char* what;
+    const wchar_t* validator;  // nullptr: none beside the partial file
+    const char* logged;        // Range and status of the request
+  } cases[] = {
+      {"no validator", nullptr, "- 200"},
+      {"stale validator", L"\"0-0\"", "bytes=150000- 200"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = SaveDir("shrunk");
+    ASSERT_TRUE(tk::WriteWholeFile(dir + "\\shrunk.bin.part", std::string(150000, 'x')));
+    if (c.validator) {
+      std::string v(reinterpret_cast<const char*>(c.validator), std::wcslen(c.validator) * sizeof(wchar_t));
+      ASSERT_TRUE(tk::WriteWholeFile(dir + "\\shrunk.bin.part.validator", v));
+    }
+    std::string path = testhttp::Unique("/engine/shrunk.bin");
+    Outcome out = Download(testhttp::Url(path), "shrunk.bin", dir);
+    EXPECT_EQ(out.last.stat, xl::kStateComplete);
+    EXPECT_EQ(tk::ReadWholeFile(dir + "\\shrunk.bin"), bytes);
+    auto log = testhttp::RequestsFor(path);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].range + " " + log[0].status, c.logged);
+    EXPECT_FALSE(Exists(dir + "\\shrunk.bin.part.validator")) << "a finished download keeps no validator";
+  }
+}
+
+// The server's file changed between the interrupted download and its continuation: If-Range
+// carries the old validator, the server sends its new file whole, and that is what is saved.
+TEST_F(Engine, ChangedServerFileRestartsTheResumedDownload) {
+  std::string before = testhttp::Pattern(300000, 21), after = testhttp::Pattern(300000, 22);
+  ASSERT_TRUE(testhttp::PutFile("engine/changing.bin", before));
+  std::string dir = SaveDir("changing");
+  Outcome first = Download(testhttp::Url("/drop/100000/engine/changing.bin"), "changing.bin", dir);
+  ASSERT_EQ(first.last.stat, xl::kStateFailed);
+  ASSERT_TRUE(Exists(dir + "\\changing.bin.part"));
+  ASSERT_TRUE(Exists(dir + "\\changing.bin.part.validator"));
+  Sleep(20);
+  ASSERT_TRUE(testhttp::PutFile("engine/changing.bin", after));
+  std::string path = testhttp::Unique("/engine/changing.bin");
+  Outcome second = Download(testhttp::Url(path), "changing.bin", dir);
+  EXPECT_EQ(second.last.stat, xl::kStateComplete);
+  EXPECT_TRUE(tk::ReadWholeFile(dir + "\\changing.bin") == after);
   auto log = testhttp::RequestsFor(path);
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0].range + " " + log[0].status, "bytes=150000- 416");
-  EXPECT_EQ(log[1].range + " " + log[1].status, "- 200");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].range, "bytes=100000-");
+  EXPECT_NE(log[0].ifRange, "-");
+  EXPECT_EQ(log[0].status, "200");
+}
+
+// Redirects are taken only within the task address's origin.
+TEST_F(Engine, RedirectsStayOnTheOrigin) {
+  std::string bytes = testhttp::Pattern(5000, 23);
+  ASSERT_TRUE(testhttp::PutFile("engine/redirected.bin", bytes));
+  struct Case {
+    std::string target;  // host:port of the redirect
+    bool completes;
+  } cases[] = {
+      {"127.0.0.1:" + testhttp::Port(), true},
+      {"localhost:" + testhttp::Port(), false},
+      {"127.0.0.1:1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::string dir = SaveDir("redirected");
+    Outcome out = Download(testhttp::Url("/elsewhere/302/" + c.target + "/engine/redirected.bin"), "redirected.bin", dir);
+    if (c.completes) {
+      EXPECT_EQ(out.last.stat, xl::kStateComplete);
+      EXPECT_EQ(tk::ReadWholeFile(dir + "\\redirected.bin"), bytes);
+    } else {
+      EXPECT_EQ(out.last.stat, xl::kStateFailed);
+      EXPECT_EQ(out.last.fail_code, ERROR_HTTP_REDIRECT_FAILED);
+      EXPECT_FALSE(Exists(dir + "\\redirected.bin"));
+      EXPECT_FALSE(Exists(dir + "\\redirected.bin.part"));
+    }
+  }
+}
+
+// A file larger than the free space of the save folder's volume is not even begun: a 7 MB
+// file into the 6 MB tmpfs of the tests.
+TEST_F(Engine, FileLargerThanTheFreeSpaceIsRefusedUnwritten) {
+  std::string disk = testhttp::SmallDisk();
+  if (disk.empty()) GTEST_SKIP() << "no small volume could be mounted on this machine";
+  ASSERT_TRUE(testhttp::PutFile("engine/enormous.bin", testhttp::Pattern(7 << 20, 24)));
+  std::string dir = disk + "\\engine";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  Outcome out = Download(testhttp::Url("/engine/enormous.bin"), "enormous.bin", dir);
+  EXPECT_EQ(out.last.stat, xl::kStateFailed);
+  EXPECT_EQ(out.last.fail_code, ERROR_DISK_FULL);
+  EXPECT_EQ(out.last.nTotalDownload, 0);
+  EXPECT_FALSE(Exists(dir + "\\enormous.bin.part"));
+  EXPECT_FALSE(Exists(dir + "\\enormous.bin.part.validator"));
+  RemoveDirectoryA(dir.c_str());
 }
 
 // A loopback port that nothing listens on.
@@ -233,6 +319,7 @@ TEST_F(Engine, ServerThatStopsSendingEndsTheTaskByTimeOut) {
   EXPECT_EQ(out.last.stat, xl::kStateFailed);
   EXPECT_EQ(out.last.fail_code, ERROR_INTERNET_TIMEOUT);
   EXPECT_FALSE(Exists(dir + "\\stalled.bin"));
+  EXPECT_FALSE(Exists(dir + "\\stalled.bin.part")) << "an empty partial file cannot be continued";
 }
 
 TEST_F(Engine, UnusableRecordsAndUnknownHandlesAreRefused) {

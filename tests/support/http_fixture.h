@@ -64,8 +64,19 @@ inline std::string Pattern(size_t size, unsigned seed) {
   return bytes;
 }
 
+// The small volume of the disk-full tests (tests/CMakeLists.txt); empty when none could be
+// mounted on this machine.
+inline std::string SmallDisk() {
+  std::string dir = Env("REPLIQO_SMALL_DISK");
+  ULARGE_INTEGER total;
+  if (dir.empty() || !GetDiskFreeSpaceExA((dir + "\\").c_str(), nullptr, &total, nullptr) ||
+      total.QuadPart > (64u << 20))
+    return {};
+  return dir;
+}
+
 struct LoggedRequest {
-  std::string method, path, range, status;
+  std::string method, path, range, status, ifRange;
 };
 
 // The requests the server logged for exactly this raw path (as sent, percent escapes kept).
@@ -80,6 +91,7 @@ inline std::vector<LoggedRequest> RequestsFor(const std::string& rawPath) {
     std::getline(fields, r.path, '\t');
     std::getline(fields, r.range, '\t');
     std::getline(fields, r.status, '\t');
+    std::getline(fields, r.ifRange, '\t');
     if (r.path == rawPath) found.push_back(r);
   }
   return found;

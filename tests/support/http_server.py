@@ -22,15 +22,27 @@ Behaviours chosen by the first path segments (<file> is a path under the documen
   /slow/<bytes-per-second>/<file>
                            sends the body at about that rate, in pieces of a tenth of it.
   /stall/<seconds>/<file>  sends the headers, then waits that long before the body.
+  /hang/<seconds>/<file>   accepts the request and sends nothing at all for that long.
+  /trickle/<seconds>/<file>
+                           sends the headers, then one byte of the body every <seconds>.
+  /elsewhere/<code>/<host:port>/<path>
+                           answers <code> with Location: http://<host:port>/<path> (another
+                           origin when host or port differ from the server's own).
   /status/<code>           answers with that status code and a short text body.
   /redirect/<code>/<path>  answers <code> (301, 302, 303, 307, 308) with Location: /<path>.
   /headers                 answers 200 with the request line and headers as the text body.
 
+Files carry a validator: ETag (from the file's modification time and size) and Last-Modified.
+A Range request with If-Range is served as a range only while the validator still matches;
+otherwise the whole file is sent with 200, as a changed file must be.
+
 Every request appends one line to the request log (default: requests.log in the document
-root, emptied by "start"), fields separated by tabs:  METHOD <tab> raw path <tab> Range header or "-" <tab> status
+root, emptied by "start"), fields separated by tabs:
+  METHOD <tab> raw path <tab> Range header or "-" <tab> status <tab> If-Range header or "-"
 The server ends by itself after --idle-exit seconds without a request (default 1800).
 """
 import argparse
+import email.utils
 import os
 import signal
 import socket
@@ -56,9 +68,9 @@ class Server(ThreadingHTTPServer):
         self.idle_exit = idle_exit
         self.last_request = time.monotonic()
 
-    def log_request_line(self, method, path, range_header, status):
+    def log_request_line(self, method, path, range_header, status, if_range):
         self.last_request = time.monotonic()
-        line = "%s\t%s\t%s\t%s\n" % (method, path, range_header or "-", status)
+        line = "%s\t%s\t%s\t%s\t%s\n" % (method, path, range_header or "-", status, if_range or "-")
         with self.log_lock:
             with open(self.log_path, "a", encoding="utf-8", errors="replace") as f:
                 f.write(line)
@@ -139,7 +151,7 @@ class Handler(BaseHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             self.close_connection = True
         finally:
-            self.server.log_request_line(self.command, self.path, range_header, status)
+            self.server.log_request_line(self.command, self.path, range_header, status, self.headers.get("If-Range"))
 
     def route(self, send_body, range_header):
         path = decode_path(self.path)
@@ -151,9 +163,19 @@ class Handler(BaseHTTPRequestHandler):
         if head == "redirect" and len(parts) >= 3 and parts[1].isdigit():
             target = "/" + "/".join(urllib.parse.quote(p) for p in parts[2:])
             return self.answer_text(int(parts[1]), "see %s\n" % target, [("Location", target)])
+        if head == "elsewhere" and len(parts) >= 4 and parts[1].isdigit():
+            target = "http://" + parts[2] + "/" + "/".join(urllib.parse.quote(p) for p in parts[3:])
+            return self.answer_text(int(parts[1]), "see %s\n" % target, [("Location", target)])
+        if head == "hang" and len(parts) >= 3:
+            try:
+                time.sleep(float(parts[1]))
+            except ValueError:
+                pass
+            self.close_connection = True
+            return 0
         if head == "headers":
             return self.answer_text(200, self.requestline + "\n" + str(self.headers))
-        options = {"drop": None, "norange": False, "rate": None, "stall": 0.0}
+        options = {"drop": None, "norange": False, "rate": None, "stall": 0.0, "trickle": None}
         if head == "drop" and len(parts) >= 3 and parts[1].isdigit():
             options["drop"] = int(parts[1])
             parts = parts[2:]
@@ -169,6 +191,12 @@ class Handler(BaseHTTPRequestHandler):
             except ValueError:
                 return self.answer_text(400, "bad stall\n")
             parts = parts[2:]
+        elif head == "trickle" and len(parts) >= 3:
+            try:
+                options["trickle"] = float(parts[1])
+            except ValueError:
+                return self.answer_text(400, "bad trickle\n")
+            parts = parts[2:]
         return self.serve_file("/".join(parts), send_body, range_header, options)
 
     def serve_file(self, relative, send_body, range_header, options):
@@ -177,7 +205,13 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer_text(403, "forbidden\n")
         if not os.path.isfile(full):
             return self.answer_text(404, "not found\n")
-        size = os.path.getsize(full)
+        info = os.stat(full)
+        size = info.st_size
+        etag = '"%x-%x"' % (info.st_mtime_ns, size)
+        last_modified = email.utils.formatdate(info.st_mtime, usegmt=True)
+        if_range = self.headers.get("If-Range")
+        if range_header and if_range and if_range not in (etag, last_modified):
+            range_header = None  # the file changed since the client's copy: send it whole
         wanted = None if options["norange"] else parse_range(range_header, size)
         if wanted == "unsatisfiable":
             return self.answer_text(416, "range not satisfiable\n", [("Content-Range", "bytes */%d" % size)])
@@ -191,6 +225,8 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(length))
         if not options["norange"]:
             self.send_header("Accept-Ranges", "bytes")
+            self.send_header("ETag", etag)
+            self.send_header("Last-Modified", last_modified)
         if status == 206:
             self.send_header("Content-Range", "bytes %d-%d/%d" % (start, end, size))
         self.end_headers()
@@ -204,7 +240,13 @@ class Handler(BaseHTTPRequestHandler):
         if drop is not None and start < drop < stop:
             stop = drop
         with open(full, "rb") as f:
-            if options["rate"]:
+            if options["trickle"]:
+                f.seek(start)
+                for _ in range(stop - start):
+                    time.sleep(options["trickle"])
+                    self.wfile.write(f.read(1))
+                    self.wfile.flush()
+            elif options["rate"]:
                 self.send_throttled(f, start, stop, options["rate"])
             else:
                 self.connection.sendfile(f, offset=start, count=stop - start)

@@ -123,11 +123,14 @@ BOOL EngineQueryTaskInfo(DWORD task, DWORD infoAddress) {
   return CallEngine("XL_QueryTaskInfoEx", queryExport, args, 2);
 }
 
-void StartPackageTask(const std::string& url, const std::string& fileName, const std::string& saveDirectory) {
+bool StartPackageTask(const std::string& url, const std::string& fileName, const std::string& saveDirectory) {
   taskParam.Define(url, std::string(), std::string(), fileName, saveDirectory, false, true, true);
   taskHandle = EngineCreateTask(taskParam.Address());
+  // A task the engine refused has no handle: there is nothing to start or to watch.
+  if (taskHandle == 0) return false;
   EngineStartTask(taskHandle);
   taskInfo.Define();
+  return true;
 }
 
 void StartDownload(const std::string& url, const std::string& fileName, const std::string& saveDirectory) {

@@ -6,13 +6,16 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "toolkit/files.h"
 #include "toolkit/handle.h"
 #include "toolkit/text.h"
+#include "toolkit/update_files.h"
 #include "unzip.h"
 #include "updater/flow/buffered_zip_io.h"
 #include "updater/flow/entry_names.h"
 #include "updater/flow/install_log.h"
 #include "updater/flow/staging.h"
+#include "updater/flow/update_messages.h"
 
 namespace updater {
 namespace {
@@ -77,6 +80,22 @@ bool StageEntry(unzFile zip, const unz_file_info64& info, const std::wstring& pa
   return true;
 }
 
+// Room kept free beyond the package's entries.
+const uint64_t kInstallSpaceMargin = 1 << 20;
+
+// True when the entries' sizes together, and a margin, fit into the free space of the
+// target's volume (or when the free space cannot be told).
+bool RoomForEntries(unzFile zip, const std::wstring& prefix) {
+  uint64_t needed = kInstallSpaceMargin;
+  for (int step = unzGoToFirstFile(zip); step == UNZ_OK; step = unzGoToNextFile(zip)) {
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    needed += info.uncompressed_size;
+  }
+  ULARGE_INTEGER available;
+  return !GetDiskFreeSpaceExW(prefix.c_str(), &available, nullptr, nullptr) || available.QuadPart >= needed;
+}
+
 }  // namespace
 
 ExtractResult ExtractPackage(const std::string& archivePath, const std::string& targetDir,
@@ -105,6 +124,12 @@ ExtractResult ExtractPackage(const std::string& archivePath, const std::string& 
   unz_global_info64 global;
   if (!zip || unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK) {
     result.error = "更新包无法打开或不是有效的ZIP文件";
+    return result;
+  }
+
+  // Every entry is staged before the old files go: all of them must fit beside the old ones.
+  if (!RoomForEntries(zip.get(), prefix)) {
+    result.error = kNoSpace;
     return result;
   }
 
@@ -139,7 +164,7 @@ ExtractResult ExtractPackage(const std::string& archivePath, const std::string& 
       for (const std::wstring& part : Components(name)) joined += (joined.empty() ? L"" : L"\\") + part;
       std::wstring destination = FullPath(prefix + joined);
       safe = destination.size() > prefix.size() && StartsWithNoCase(destination, prefix) &&
-             !StartsWithNoCase(destination.substr(prefix.size()), kStagingPrefix);
+             !StartsWithNoCase(destination.substr(prefix.size()), tk::kStagingPrefixWide);
       if (safe) relative = destination.substr(prefix.size());
     }
     if (!safe) {
@@ -181,12 +206,21 @@ ExtractResult ExtractPackage(const std::string& archivePath, const std::string& 
   }
   zip.reset();
 
-  if (!MoveIntoPlace(plan, prefix, staging, &result.error)) return result;
+  bool replaced = false;
+  if (!MoveIntoPlace(plan, prefix, staging, &result.error, &replaced)) return result;
   result.ok = true;
   result.installed = static_cast<int>(plan.size());
-  staging.Remove();  // before 100: the last progress event may end the process
+  // Deleting what was replaced takes a while for many files and changes nothing the user
+  // sees: it is left to RemoveLeftover. Before 100: the last progress event may end the process.
+  if (replaced) result.leftover = staging.Release();
+  else staging.Remove();
   report(100);
   return result;
+}
+
+void RemoveLeftover(ExtractResult& result) {
+  if (!result.leftover.empty()) tk::RemoveFolderTree(Extended(result.leftover));
+  result.leftover.clear();
 }
 
 }  // namespace updater

@@ -14,6 +14,7 @@ struct ExtractResult {
   int entries = 0;                   // entries in the archive
   int installed = 0;                 // files and folders put in place
   std::vector<std::string> skipped;  // entry names refused as unsafe (code page 936)
+  std::wstring leftover;             // staging folder that still holds the replaced files
 };
 
 // Unpacks every entry of `archivePath` into `targetDir` (with or without a trailing
@@ -23,7 +24,14 @@ struct ExtractResult {
 // failure while moving puts the previous files back. `progress` gets the percentage of
 // entries done after each entry (at most 99) and then 100 once everything is in place; a
 // failed extraction never reports 100.
+//
+// Existing folders whose every file the package replaces are swapped whole. The replaced
+// files stay in the staging folder named by `leftover`, for RemoveLeftover; what is left
+// there when the process ends, the program's next start removes.
 ExtractResult ExtractPackage(const std::string& archivePath, const std::string& targetDir,
                              const std::function<void(int)>& progress = {});
+
+// Deletes the replaced files of a successful extraction (as far as none is in use).
+void RemoveLeftover(ExtractResult& result);
 
 }  // namespace updater

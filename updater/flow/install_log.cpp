@@ -52,7 +52,7 @@ bool EnsureTargetFolder(const std::wstring& prefix, const std::wstring& relative
 }  // namespace
 
 bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, StagingFolder& staging,
-                   std::string* why) {
+                   std::string* why, bool* replaced) {
   std::unordered_map<std::wstring, DWORD> seen;  // target attributes by folded relative path
   auto attributesOf = [&](const std::wstring& relative) {
     auto it = seen.find(FoldedKey(relative));
@@ -61,16 +61,54 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
     seen.emplace(FoldedKey(relative), attributes);
     return attributes;
   };
-  // The outermost missing folder of each entry, if any.
+  std::unordered_map<std::wstring, size_t> planned;  // plan index by folded relative path
+  for (size_t i = 0; i < plan.size(); ++i) planned.emplace(FoldedKey(plan[i].relative), i);
+  // An existing folder is replaced whole when the package holds everything in it: nothing of
+  // the user's would be lost, and two renames do the work of one per file.
+  std::unordered_map<std::wstring, bool> coveredFolders;
+  auto covered = [&](const std::wstring& level) {
+    std::wstring key = FoldedKey(level);
+    auto it = coveredFolders.find(key);
+    if (it != coveredFolders.end()) return it->second;
+    bool whole = true;
+    std::vector<std::wstring> pending{level};
+    while (whole && !pending.empty()) {
+      std::wstring folder = pending.back();
+      pending.pop_back();
+      WIN32_FIND_DATAW found;
+      tk::FindHandle find(FindFirstFileW(Extended(prefix + folder + L"\\*").c_str(), &found));
+      if (!find) break;
+      do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        std::wstring child = folder + L"\\" + name;
+        bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        auto entry = planned.find(FoldedKey(child));
+        if (entry == planned.end() || plan[entry->second].folder != isFolder) {
+          whole = false;
+          break;
+        }
+        if (isFolder) pending.push_back(child);
+      } while (FindNextFileW(find.get(), &found));
+    }
+    coveredFolders.emplace(key, whole);
+    return whole;
+  };
+  // The outermost folder of each entry that goes whole: one the target lacks (moved there)
+  // or one the package covers (swapped).
   std::vector<std::wstring> roots(plan.size());
+  std::vector<bool> swapped(plan.size(), false);
   for (size_t i = 0; i < plan.size(); ++i) {
     const std::wstring& r = plan[i].relative;
     for (size_t pos = 0;;) {
       size_t next = r.find(L'\\', pos);
       if (next == std::wstring::npos && !plan[i].folder) break;  // the file itself goes alone
       std::wstring level = r.substr(0, next);
-      if (attributesOf(level) == kNoFile) {
+      DWORD attributes = attributesOf(level);
+      bool missing = attributes == kNoFile;
+      if (missing || ((attributes & FILE_ATTRIBUTE_DIRECTORY) && covered(level))) {
         roots[i] = level;
+        swapped[i] = !missing;
         plan[i].open.reset();  // a folder holding open files cannot be moved
         break;
       }
@@ -89,9 +127,24 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
       std::wstring key = FoldedKey(roots[i]);
       auto it = movedWhole.find(key);
       if (it == movedWhole.end()) {
-        std::wstring from = staging.Staged(roots[i]), to = prefix + roots[i];
-        bool moved = MoveFileW(from.c_str(), to.c_str()) != 0;
-        if (moved) log.Add(InstallLog::Placed, to, from);
+        std::wstring from = staging.Staged(roots[i]), to = Extended(prefix + roots[i]);
+        bool moved = true;
+        if (swapped[i]) {
+          // A folder with a file in use cannot be renamed: its files then go one by one.
+          std::wstring aside = staging.FolderAside();
+          moved = MoveFileW(to.c_str(), aside.c_str()) != 0;
+          if (moved) log.Add(InstallLog::MovedFolderAside, to, aside);
+        }
+        if (moved) {
+          moved = MoveFileW(from.c_str(), to.c_str()) != 0;
+          if (moved) {
+            log.Add(InstallLog::Placed, to, from);
+          } else if (swapped[i]) {
+            log.Undo();
+            *why = "无法替换“" + tk::To936(roots[i]) + "”";
+            return false;
+          }
+        }
         it = movedWhole.emplace(key, moved).first;
       }
       if (it->second) continue;
@@ -122,7 +175,7 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
     }
     log.Add(InstallLog::Placed, destination, staged);
   }
-  log.DropReplaced();
+  *replaced = log.ReplacedAny();
   return true;
 }
 

@@ -18,25 +18,25 @@ struct PlannedEntry {
 // Every change made in the target folder, so that a failure can take it back.
 class InstallLog {
 public:
-  enum Kind { CreatedFolder, MovedAside, MovedAsideReadOnly, Placed };
+  enum Kind { CreatedFolder, MovedAside, MovedAsideReadOnly, MovedFolderAside, Placed };
   void Add(Kind kind, const std::wstring& path, const std::wstring& other) { steps_.push_back({kind, path, other}); }
   void Undo() {
     for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
       switch (it->kind) {
         case CreatedFolder: RemoveDirectoryW(it->path.c_str()); break;
         case MovedAside:
-        case MovedAsideReadOnly: MoveFileW(it->other.c_str(), it->path.c_str()); break;
+        case MovedAsideReadOnly:
+        case MovedFolderAside: MoveFileW(it->other.c_str(), it->path.c_str()); break;
         case Placed: MoveFileW(it->path.c_str(), it->other.c_str()); break;
       }
     }
     steps_.clear();
   }
-  // The replaced files are no longer needed; those still in use stay in the staging folder.
-  void DropReplaced() {
-    for (const Step& s : steps_) {
-      if (s.kind == MovedAsideReadOnly) SetFileAttributesW(s.other.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (s.kind == MovedAside || s.kind == MovedAsideReadOnly) DeleteFileW(s.other.c_str());
-    }
+  // Whether any file or folder of the target was put aside (into the staging folder).
+  bool ReplacedAny() const {
+    for (const Step& s : steps_)
+      if (s.kind == MovedAside || s.kind == MovedAsideReadOnly || s.kind == MovedFolderAside) return true;
+    return false;
   }
 
 private:
@@ -47,10 +47,12 @@ private:
   std::vector<Step> steps_;
 };
 
-// A folder the target lacks is moved there whole with everything staged in it; files in
-// folders the target has are moved one by one, and the files they replace put aside. On a
-// failure everything is taken back and `why` says what failed.
+// A folder the target lacks is moved there whole with everything staged in it, and so is a
+// folder whose every entry the package holds, swapped with the target's (which goes aside);
+// files in other folders the target has are moved one by one, and the files they replace put
+// aside. On a failure everything is taken back and `why` says what failed. `replaced` tells
+// whether the staging folder now holds what was replaced.
 bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, StagingFolder& staging,
-                   std::string* why);
+                   std::string* why, bool* replaced);
 
 }  // namespace updater

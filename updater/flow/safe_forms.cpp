@@ -1,15 +1,16 @@
 #include "updater/flow/safe_forms.h"
 
 #include <windows.h>
-#include <bcrypt.h>
 
 #include <cstring>
 #include <vector>
 
+#include "toolkit/crypto.h"
 #include "toolkit/file_names.h"
 #include "toolkit/files.h"
 #include "toolkit/handle.h"
 #include "toolkit/text.h"
+#include "toolkit/update_files.h"
 
 namespace updater {
 namespace {
@@ -59,11 +60,11 @@ std::string CleanupScriptText(const std::string& directory, const std::string& p
          "  Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
          "  Wscript.Sleep(1000)\r\n"
          "  fso.DeleteFile(\"" + QuotedForScript(directory + packageName) + "\")\r\n"
-         "  fso.DeleteFile(\"" + QuotedForScript(directory + "tem.vbs") + "\")";
+         "  fso.DeleteFile(\"" + QuotedForScript(directory + tk::kCleanupScriptName) + "\")";
 }
 
 std::string WriteCleanupScript(const std::string& directory, const std::string& packageName) {
-  std::string path = directory + "tem.vbs";
+  std::string path = directory + tk::kCleanupScriptName;
   // A hidden file cannot be replaced by a plain create: clear what an earlier run left.
   SetFileAttributesW(tk::WideFrom936(path).c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!tk::WriteWholeFile(path, CleanupScriptText(directory, packageName))) return {};
@@ -71,45 +72,21 @@ std::string WriteCleanupScript(const std::string& directory, const std::string& 
   return path;
 }
 
-bool IsSha256Text(const std::string& text) {
-  if (text.size() != 64) return false;
-  for (unsigned char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-  return true;
-}
+bool IsSha256Text(const std::string& text) { return tk::IsHexDigits(text, 64); }
 
 std::string FileSha256(const std::string& path) {
   tk::FileHandle file(CreateFileW(tk::WideFrom936(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) return {};
-  tk::BCryptAlgorithm algorithm;
-  {
-    BCRYPT_ALG_HANDLE h = nullptr;
-    if (BCryptOpenAlgorithmProvider(&h, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return {};
-    algorithm.reset(h);
-  }
-  tk::BCryptHash hash;
-  {
-    BCRYPT_HASH_HANDLE h = nullptr;
-    if (BCryptCreateHash(algorithm.get(), &h, nullptr, 0, nullptr, 0, 0) != 0) return {};
-    hash.reset(h);
-  }
+  tk::Sha256 hash;
   std::vector<unsigned char> buffer(1 << 16);
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return {};
     if (got == 0) break;
-    if (BCryptHashData(hash.get(), buffer.data(), got, 0) != 0) return {};
+    hash.Add(buffer.data(), got);
   }
-  unsigned char digest[32];
-  if (BCryptFinishHash(hash.get(), digest, sizeof digest, 0) != 0) return {};
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char b : digest) {
-    hex += kHex[b >> 4];
-    hex += kHex[b & 15];
-  }
-  return hex;
+  return hash.FinishHex();
 }
 
 bool FileMatchesSha256(const std::string& path, const std::string& expectedHex) {

@@ -1,10 +1,10 @@
 #include "updater/flow/staging.h"
 
+#include "toolkit/files.h"
 #include "toolkit/handle.h"
+#include "toolkit/update_files.h"
 
 namespace updater {
-
-const wchar_t kStagingPrefix[] = L".update-staging-";
 
 namespace {
 
@@ -50,39 +50,12 @@ std::wstring Extended(const std::wstring& full) {
   return L"\\\\?\\" + full;
 }
 
-void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW found;
-  tk::FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &found));
-  if (find) {
-    do {
-      std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      std::wstring child = folder + L"\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(child);
-      } else {
-        SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(child.c_str());
-      }
-    } while (FindNextFileW(find.get(), &found));
-    find.reset();
-  }
-  RemoveDirectoryW(folder.c_str());
-}
-
 // Staging folders of earlier runs keep replaced files that were still in use then.
-void RemoveStaleStaging(const std::wstring& prefix) {
-  WIN32_FIND_DATAW found;
-  tk::FindHandle find(FindFirstFileW((prefix + kStagingPrefix + L"*").c_str(), &found));
-  if (!find) return;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(Extended(prefix + found.cFileName));
-  } while (FindNextFileW(find.get(), &found));
-}
+void RemoveStaleStaging(const std::wstring& prefix) { tk::RemoveStagingFolders(Extended(prefix)); }
 
 StagingFolder::StagingFolder(const std::wstring& prefix) {
   for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-    std::wstring candidate = prefix + kStagingPrefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
+    std::wstring candidate = prefix + tk::kStagingPrefixWide + std::to_wstring(GetCurrentProcessId()) + L"-" +
                              std::to_wstring(GetTickCount() + attempt);
     if (CreateDirectoryW(Extended(candidate).c_str(), nullptr)) path_ = candidate;
   }
@@ -93,7 +66,7 @@ StagingFolder::StagingFolder(const std::wstring& prefix) {
 }
 
 void StagingFolder::Remove() {
-  if (!path_.empty()) RemoveTree(Extended(path_));
+  if (!path_.empty()) tk::RemoveFolderTree(Extended(path_));
   path_.clear();
 }
 

@@ -7,8 +7,7 @@
 
 namespace updater {
 
-// Staging folders are named with this prefix inside the target folder.
-extern const wchar_t kStagingPrefix[];
+// Staging folders are named with tk::kStagingPrefixWide inside the target folder.
 constexpr DWORD kNoFile = INVALID_FILE_ATTRIBUTES;
 
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix);
@@ -21,8 +20,6 @@ std::wstring FoldedKey(const std::wstring& path);
 // The "\\?\" form of a full path, which lifts the length limit.
 std::wstring Extended(const std::wstring& full);
 
-// Removes a folder with its files and subfolders, as far as they can go.
-void RemoveTree(const std::wstring& folder);
 // Removes the staging folders of earlier runs inside the target `prefix` (ending in "\\").
 void RemoveStaleStaging(const std::wstring& prefix);
 
@@ -43,11 +40,20 @@ public:
   bool EnsureFolder(const std::wstring& relative);
   // A free place for a file that is replaced.
   std::wstring Aside();
+  // A free place for a folder that is replaced whole.
+  std::wstring FolderAside() { return Extended(path_ + L"\\f" + std::to_wstring(folderAsideCount_++)); }
+  // The folder's path; it is no longer removed with this object.
+  std::wstring Release() {
+    std::wstring path = path_;
+    path_.clear();
+    return path;
+  }
 
 private:
   std::wstring path_, tree_;
   std::unordered_set<std::wstring> folders_;
   size_t asideCount_ = 0;
+  size_t folderAsideCount_ = 0;
 };
 
 

@@ -11,15 +11,18 @@
 #include "toolkit/folders.h"
 #include "toolkit/form.h"
 #include "toolkit/handle.h"
-#include "toolkit/http.h"
+#include "toolkit/signed_fetch.h"
 #include "toolkit/text.h"
 #include "toolkit/update_site.h"
+#include "toolkit/version.h"
 #include "toolkit/wait_pumped.h"
 #include "updater/download/engine_binding.h"
 #include "updater/flow/extract.h"
 #include "updater/flow/manifest.h"
 #include "updater/flow/progress.h"
 #include "updater/flow/safe_forms.h"
+#include "updater/flow/update_messages.h"
+#include "updater/flow/update_policy.h"
 
 namespace updater {
 
@@ -52,12 +55,28 @@ bool StartWorker(LPTHREAD_START_ROUTINE entry, Update& update) {
   return static_cast<bool>(thread);
 }
 
+// Why nothing is downloaded when the manifest did not come signed.
+std::string RefusalOf(const tk::SignedFile& fetched) {
+  switch (fetched.failure) {
+    case tk::SignedFetchFailure::NoKey: return kNoKeyRefusal;
+    case tk::SignedFetchFailure::BadSignature: return kUnsignedRefusal;
+    default: return kUnreachableRefusal;
+  }
+}
+
 // Download thread: the manifest, then the package download through the engine.
 DWORD WINAPI RunUpdate(void* parameter) {
   try {
     Update& update = *static_cast<Update*>(parameter);
     tk::Form& form = *update.form;
-    Manifest manifest = ReadManifest(tk::HttpGet(tk::UpdateFolderUrl() + "date.txt"));
+    // Nothing of an unsigned manifest is shown or opened.
+    tk::SignedFile fetched = tk::FetchSignedFile(tk::UpdateFolderUrl() + "date.txt", tk::UpdatePublicKey(),
+                                                 GetTickCount64() + tk::kUpdateFetchBoundMs);
+    if (!fetched.ok()) {
+      PostState(update, RefusalOf(fetched));
+      return 0;
+    }
+    Manifest manifest = ReadManifest(fetched.bytes);
     form.Post([&form, oldVersion = manifest.oldVersion, newVersion = manifest.newVersion] {
       form.SetText(kCurrentVersionLabel, "当前版本：" + oldVersion);
       form.SetText(kLatestVersionLabel, "最新版本：" + newVersion);
@@ -78,20 +97,25 @@ DWORD WINAPI RunUpdate(void* parameter) {
     // The package is installed over the program folder: where that cannot be written (an
     // installation under Program Files run by a standard user) say so before downloading.
     if (!tk::IsFolderWritable(tk::RunDirectory())) {
-      ShowState(form, kUnwritableCaption);
-      form.SetText(kFooterLabel, kUnwritableNotice);
+      form.Post([&form] {
+        ShowState(form, kUnwritableRefusal);
+        form.SetText(kFooterLabel, kUnwritableNotice);
+      });
       return 0;
     }
     upd::EngineInit();
-    const std::string packageUrl = manifest.packageUrl;
-    update.saveDirectory = tk::RunDirectory();
-    update.packageName = PackageNameOf(packageUrl);
-    update.packageSha256 = IsSha256Text(manifest.sha256) ? manifest.sha256 : std::string();
-    if (!IsPlainFileName(update.packageName)) {
-      PostState(update, " [ 更新包地址无效，未下载 ]");
+    PackagePlan plan = PlanPackage(manifest, tk::UpdateFolderUrl(), tk::ProgramFileVersion());
+    if (!plan.refusal.empty()) {
+      PostState(update, plan.refusal);
       return 0;
     }
-    upd::StartPackageTask(packageUrl, update.packageName, update.saveDirectory);
+    update.saveDirectory = tk::RunDirectory();
+    update.packageName = plan.name;
+    update.packageSha256 = plan.sha256;
+    if (!upd::StartPackageTask(plan.url, update.packageName, update.saveDirectory)) {
+      PostState(update, kEngineRefusal);
+      return 0;
+    }
     form.Post([&form] { form.SetTimerPeriod(kProgressTimer, 1000); });
   } catch (...) {
     tk::RecordCaught("updater download thread");
@@ -130,8 +154,10 @@ DWORD WINAPI RunInstallation(void* parameter) {
     Sleep(1000);
     form.Post([&form] { form.SetProgress(kProgressBar, 0); });
     std::string package = update.saveDirectory + "\\" + update.packageName;
-    if (!update.packageSha256.empty() && !FileMatchesSha256(package, update.packageSha256)) {
-      PostInstallationFailed(update, " [ 更新包已损坏，未安装 ]");
+    if (!FileMatchesSha256(package, update.packageSha256)) {
+      // Not the package the maker signed for: nothing of it stays in the program folder.
+      tk::DeleteFileAt(package);
+      PostInstallationFailed(update, kDamagedRefusal);
       return 0;
     }
     int shown = 0;
@@ -141,8 +167,17 @@ DWORD WINAPI RunInstallation(void* parameter) {
       form.Post([&form, percent] { form.SetProgress(kProgressBar, percent); });
     };
     ExtractResult result = ExtractPackage(package, update.saveDirectory + "\\", progress);
-    if (result.ok) form.Post([&update] { FinishInstallation(update); });
-    else PostInstallationFailed(update, " [ 安装失败：" + result.error + " ]");
+    if (!result.ok) {
+      PostInstallationFailed(update, " [ 安装失败：" + result.error + " ]");
+      return 0;
+    }
+    form.Post([&update, skipped = SkippedEntriesText(result.skipped)] {
+      if (!skipped.empty()) update.form->SetText(kFooterLabel, skipped);
+      FinishInstallation(update);
+    });
+    // While the window says the installation is done; what the end of the process cuts
+    // short, the next start removes.
+    RemoveLeftover(result);
   } catch (...) {
     tk::RecordCaught("updater installation thread");
     try {
@@ -170,6 +205,7 @@ void OnProgressTick(Update& update) {
   TickView view = ViewOfTick(figures);
   if (view.changeCaption) ShowState(form, view.captionSuffix);
   if (view.stopTimer) form.SetTimerPeriod(kProgressTimer, 0);
+  if (view.stopTimer && !view.install) form.SetText(kFooterLabel, DownloadFailureText(info.fail_code()));
   if (view.install) {
     if (!update.installing) update.installing = StartWorker(RunInstallation, update);
     return;

@@ -13,10 +13,12 @@
 
 #include "tests/driver/driver.h"
 #include "tests/support/http_fixture.h"
+#include "tests/support/update_signing.h"
 #include "tests/updater/e2e/update_fixture.h"
 #include "tests/support/zip_builder.h"
 #include "updater/download/engine_binding.h"
 #include "updater/flow/safe_forms.h"
+#include "updater/flow/update_messages.h"
 #include "updater/flow/updater_window.h"
 
 namespace {
@@ -27,7 +29,7 @@ using namespace update_e2e;
 
 TEST(UpdatePrompt, DifferentVersionsAskAndNoEndsTheProgram) {
   const std::string notes = "1.1 版本更新内容：\r\n修复了词库保存的问题。";
-  Publish(ManifestText({"1.0", "1.1", "no", "none", "", "", PackageUrl("no/pkg.zip")}), notes);
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", "", PackageUrl("no/pkg.zip")}), notes);
   size_t requestsBefore = RequestedPaths("/update-e2e/no/").size();
   Session run;
   drv::MessageBoxInfo box = run.StartToPrompt();
@@ -53,11 +55,20 @@ TEST(UpdatePrompt, NoPromptWithoutAnAnnouncedUpdate) {
     const char* what;
     Server server;
     const char* manifest;  // nullptr: no manifest on the server (404)
+    void (*tamper)() = nullptr;  // changes the published files
   };
+  const char kAnnounced[] = "/oldversion=1.1/newversion=1.2/Popup=no/Url=none/Notice=/Upurl=x.zip///";
   const Case cases[] = {
       {"equal versions", Server::Local, "/oldversion=1.1/newversion=1.1/Popup=no/Url=none/Notice=/Upurl=x.zip///"},
       {"manifest missing", Server::Local, nullptr},
       {"server unreachable", Server::Closed, nullptr},
+      // An update announced without a valid signature is no update.
+      {"signature missing", Server::Local, kAnnounced, [] { DeleteFileA(ServerFile("date.txt.sig").c_str()); }},
+      {"signature of another text", Server::Local, kAnnounced,
+       [] { ASSERT_TRUE(drv::WriteFileBytes(ServerFile("date.txt.sig"), testsign::Sign("/newversion=9.9/"))); }},
+      {"manifest changed after signing", Server::Local, kAnnounced,
+       [] { ASSERT_TRUE(drv::WriteFileBytes(ServerFile("date.txt"), "/oldversion=1.1/newversion=1.3/Upurl=x.zip///")); }},
+      {"build without a key", Server::NoKey, kAnnounced},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -65,17 +76,19 @@ TEST(UpdatePrompt, NoPromptWithoutAnAnnouncedUpdate) {
       Publish(c.manifest, "说明");
     else
       Unpublish();
+    if (c.tamper) c.tamper();
     size_t notesBefore = NotesRequests();
     Session run(c.server);
     ASSERT_TRUE(run.ok);
     ASSERT_TRUE(run.app.Start(run.install));
     HWND main = run.app.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
     ASSERT_NE(main, nullptr) << "no main window";
-    // The check runs inside start-up: once the window answers, it is over.
-    ASSERT_TRUE(drv::Settle(main));
+    // The check runs beside the window; the notes are its last fetch.
     if (c.server == Server::Local) {
-      EXPECT_GT(NotesRequests(), notesBefore) << "the notes were not fetched";
+      EXPECT_TRUE(drv::WaitUntil([&] { return NotesRequests() > notesBefore; })) << "the notes were not fetched";
     }
+    Sleep(1000);
+    ASSERT_TRUE(drv::Settle(main));
     EXPECT_FALSE(run.app.FindMessageBox()) << "a prompt appeared";
     EXPECT_TRUE(drv::IsEnabled(main));
     EXPECT_EQ(run.app.Find(drv::Match().Prefix(kBaseTitle)), nullptr);
@@ -95,7 +108,7 @@ TEST(UpdatePrompt, YesWithoutTheUpdaterLibraryEndsWithMinusOne) {
          ASSERT_TRUE(CopyFileA(in.Path("xldl.dll").c_str(), in.Path("bin\\update.dll").c_str(), FALSE));
        }},
   };
-  Publish(ManifestText({"1.0", "1.1", "no", "none", "", "", PackageUrl("nolib/pkg.zip")}), "说明");
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", "", PackageUrl("nolib/pkg.zip")}), "说明");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Session run;
@@ -131,7 +144,8 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
   ASSERT_TRUE(testhttp::PutFile("update-e2e/main/pkg.zip", package));
   const std::string notice = "更新期间请勿关闭程序";
   // About four seconds of download, so that several ticks see it running.
-  Publish(ManifestText({"1.0", "1.1", "no", "none", notice, "", testhttp::Url("/slow/65536/update-e2e/main/pkg.zip")}),
+  Publish(ManifestText({"1.1", "1.2", "no", "none", notice, Sha256Of(package),
+                        testhttp::Url("/slow/65536/update-e2e/main/pkg.zip")}),
           "说明");
 
   size_t requestsBefore = RequestedPaths("/update-e2e/main/").size();
@@ -155,8 +169,8 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
       << "the download thread showed the notice itself";
   EXPECT_TRUE(drv::Settle(updater));
   EXPECT_TRUE(drv::WaitUntil(
-      [&] { return drv::Text(drv::Control(updater, updater::kLatestVersionLabel)) == "最新版本：1.1"; }));
-  EXPECT_EQ(drv::Text(drv::Control(updater, updater::kCurrentVersionLabel)), "当前版本：1.0");
+      [&] { return drv::Text(drv::Control(updater, updater::kLatestVersionLabel)) == "最新版本：1.2"; }));
+  EXPECT_EQ(drv::Text(drv::Control(updater, updater::kCurrentVersionLabel)), "当前版本：1.1");
   EXPECT_EQ(drv::Text(updater), kBaseTitle);
   EXPECT_EQ(RequestedPaths("/update-e2e/main/").size(), requestsBefore)
       << "the download started before the notice was closed";
@@ -255,7 +269,7 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
 // The download thread loads the engine; the box that says it is missing comes from the
 // window's thread, and the program ends once it is closed.
 TEST(Updater, MissingEngineIsToldFromTheWindowThread) {
-  Publish(ManifestText({"1.0", "1.1", "no", "none", "", "", PackageUrl("noengine/pkg.zip")}), "说明");
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", "", PackageUrl("noengine/pkg.zip")}), "说明");
   Session run;
   ASSERT_TRUE(run.install.Remove("xldl.dll"));
   HWND updater = run.AcceptUpdate();
@@ -281,15 +295,15 @@ TEST(Updater, UnsafePackageNameStartsNothing) {
   };
   for (const std::string& address : addresses) {
     SCOPED_TRACE(address);
-    Publish(ManifestText({"1.0", "1.1", "no", "none", "", "", address}), "说明");
+    Publish(ManifestText({"1.1", "1.2", "no", "none", "", std::string(64, 'a'), address}), "说明");
     size_t requestsBefore = RequestedPaths("/update-e2e/unsafe").size();
     Session run;
     HWND updater = run.AcceptUpdate();
     ASSERT_NE(updater, nullptr);
-    EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + kBadName, drv::kTimeout));
+    EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + updater::kBadNameRefusal, drv::kTimeout));
     ASSERT_TRUE(drv::Settle(updater));
     EXPECT_EQ(RequestedPaths("/update-e2e/unsafe").size(), requestsBefore) << "a download started";
-    EXPECT_EQ(drv::Text(updater), std::string(kBaseTitle) + kBadName);
+    EXPECT_EQ(drv::Text(updater), std::string(kBaseTitle) + updater::kBadNameRefusal);
     EXPECT_TRUE(run.app.Running());
     EXPECT_FALSE(run.install.Exists("evil.zip"));
     EXPECT_FALSE(drv::FileExists(drv::JoinPath(run.install.Dir(), "..\\evil.zip")));
@@ -322,6 +336,7 @@ TEST(Updater, UnwritableProgramFolderIsToldAndNotOfferedAgain) {
     SCOPED_TRACE(std::string("announced ") + s.newVersion + (s.offered ? "" : ", seen before"));
     Publish(ManifestText({"1.0", s.newVersion, "no", "none", "", "", PackageUrl("readonly/pkg.zip")}), "说明");
     size_t requestsBefore = RequestedPaths("/update-e2e/readonly/").size();
+    size_t notesBefore = NotesRequests();
     drv::App app;
     ASSERT_TRUE(app.Start(exe, program));
     if (s.offered) {
@@ -331,7 +346,7 @@ TEST(Updater, UnwritableProgramFolderIsToldAndNotOfferedAgain) {
       ASSERT_TRUE(drv::Answer(prompt.box, IDYES));
       HWND updater = app.Wait(drv::Match().Prefix(kBaseTitle));
       ASSERT_NE(updater, nullptr) << "no updater window";
-      EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + updater::kUnwritableCaption, drv::kTimeout))
+      EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + updater::kUnwritableRefusal, drv::kTimeout))
           << QuickText(updater);
       ASSERT_TRUE(drv::Settle(updater));
       EXPECT_EQ(drv::Text(drv::Control(updater, updater::kFooterLabel)), updater::kUnwritableNotice);
@@ -344,6 +359,9 @@ TEST(Updater, UnwritableProgramFolderIsToldAndNotOfferedAgain) {
     } else {
       HWND main = app.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
       ASSERT_NE(main, nullptr);
+      // The check runs beside the window; the notes are its last fetch.
+      EXPECT_TRUE(drv::WaitUntil([&] { return NotesRequests() > notesBefore; })) << "the notes were not fetched";
+      Sleep(1000);
       ASSERT_TRUE(drv::Settle(main));
       EXPECT_FALSE(app.FindMessageBox()) << "offered again";
       EXPECT_TRUE(drv::IsEnabled(main));
@@ -354,55 +372,6 @@ TEST(Updater, UnwritableProgramFolderIsToldAndNotOfferedAgain) {
     ASSERT_TRUE(app.WaitExit());
   }
   drv::RemovePath(perUser);
-}
-
-// "/Sha256=" with 64 hex digits guards the package; any other value is no guard.
-TEST(Updater, Sha256GuardsTheInstallation) {
-  const std::string package = PackageBytes({{"guarded/new.txt", "guarded"}});
-  ASSERT_FALSE(package.empty());
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/sha/pkg.zip", package));
-  std::string packageFile = drv::JoinPath(drv::WorkDir(), "sha.zip");
-  ASSERT_TRUE(drv::WriteFileBytes(packageFile, package));
-  const std::string sha = updater::FileSha256(packageFile);
-  drv::RemovePath(packageFile);
-  ASSERT_EQ(sha.size(), 64u);
-  std::string wrong = sha;
-  wrong[10] = wrong[10] == '0' ? '1' : '0';
-
-  struct Case {
-    const char* what;
-    std::string sha256;
-    bool installs;
-  };
-  const Case cases[] = {
-      {"matching", sha, true},
-      {"mismatching", wrong, false},
-      {"not 64 digits", sha.substr(1), true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Publish(ManifestText({"1.0", "1.1", "no", "none", "", c.sha256, PackageUrl("sha/pkg.zip")}), "说明");
-    Session run;
-    HWND updater = run.AcceptUpdate();
-    ASSERT_NE(updater, nullptr);
-    if (c.installs) {
-      ASSERT_TRUE(run.app.WaitExit(kRunBound)) << "the program did not end";
-      EXPECT_EQ(run.app.ExitCode(), 0u);
-      EXPECT_EQ(run.install.Read("guarded\\new.txt"), "guarded");
-      EXPECT_TRUE(run.install.Exists("tem.vbs"));
-    } else {
-      EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + kDamaged));
-      ASSERT_TRUE(drv::Settle(updater));
-      EXPECT_TRUE(run.app.Running());
-      EXPECT_FALSE(run.install.Exists("guarded"));
-      EXPECT_FALSE(run.install.Exists("tem.vbs"));
-      EXPECT_EQ(run.install.Read("pkg.zip"), package) << "the package was not downloaded whole";
-      // Nothing is being installed any more: the window closes and the program stays.
-      SendMessageTimeoutA(updater, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
-      EXPECT_TRUE(drv::WaitUntil([&] { return !IsWindow(updater); })) << "the window refused to close";
-      EXPECT_TRUE(run.app.Running());
-    }
-  }
 }
 
 // "/Popup=yes" opens the "/Url=" value only as a web address. The manifest names no package
@@ -425,12 +394,12 @@ TEST(Updater, PopupOpensOnlyWebAddresses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.popup) + " " + c.url);
-    Publish(ManifestText({"1.0", "1.1", c.popup, c.url, "", "", ""}), "说明");
+    Publish(ManifestText({"1.1", "1.2", c.popup, c.url, "", std::string(64, 'a'), ""}), "说明");
     Session run;
     HWND updater = run.AcceptUpdate();
     ASSERT_NE(updater, nullptr);
     // The page is opened before the package address is looked at.
-    ASSERT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + kBadName, drv::kTimeout));
+    ASSERT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + updater::kBadNameRefusal, drv::kTimeout));
     std::vector<std::string> expected;
     if (c.opened) expected.push_back(std::string("http ") + c.opened);
     EXPECT_EQ(OpenedByShell(), expected);

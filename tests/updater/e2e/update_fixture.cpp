@@ -12,6 +12,8 @@
 #include <fstream>
 
 #include "tests/support/http_fixture.h"
+#include "tests/support/update_signing.h"
+#include "toolkit/crypto.h"
 #include "updater/flow/updater_window.h"
 
 namespace update_e2e {
@@ -132,14 +134,28 @@ std::string ManifestText(const ManifestFields& m) {
   return text + "Upurl=" + m.upurl + "///";
 }
 
+std::string ServerFile(const std::string& name) { return testhttp::Root() + "\\Software\\Repliqo\\sd\\" + name; }
+
+void PublishSigned(const std::string& name, const std::string& bytes) {
+  std::string signature = testsign::Sign(bytes);
+  ASSERT_EQ(signature.size(), 128u) << "the test key cannot sign";
+  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + name, bytes));
+  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + name + ".sig", signature));
+}
+
 void Publish(const std::string& manifest, const std::string& notes) {
-  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + "date.txt", manifest));
-  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + "update.txt", notes));
+  PublishSigned("date.txt", manifest);
+  PublishSigned("update.txt", notes);
 }
 
 void Unpublish() {
-  for (const char* name : {"date.txt", "update.txt"})
-    DeleteFileA((testhttp::Root() + "\\Software\\Repliqo\\sd\\" + name).c_str());
+  for (const char* name : {"date.txt", "update.txt", "date.txt.sig", "update.txt.sig"}) DeleteFileA(ServerFile(name).c_str());
+}
+
+std::string Sha256Of(const std::string& bytes) {
+  tk::Sha256 hash;
+  hash.Add(bytes.data(), bytes.size());
+  return hash.FinishHex();
 }
 
 // Raw paths of the requests logged so far that contain the text.
@@ -177,10 +193,21 @@ std::string PackageBytes(const std::vector<ZipEntry>& entries, size_t exactSize)
 
 // ---- The program under test -------------------------------------------------------------
 
-Session::Session(Server server) {
-  std::string exe = Variant(server == Server::Local ? "local\\Repliqo.exe" : "closed\\Repliqo.exe");
+const char* VariantName(Server server) {
+  switch (server) {
+    case Server::Closed: return "closed";
+    case Server::Silent: return "silent";
+    case Server::Trickle: return "trickle";
+    case Server::NoKey: return "nokey";
+    default: return "local";
+  }
+}
+
+Session::Session(Server server, Server updaterServer) {
+  std::string exe = Variant(std::string(VariantName(server)) + "\\Repliqo.exe");
+  std::string dll = Variant(std::string(VariantName(updaterServer)) + "\\update.dll");
   ok = install.Ok() && CopyFileA(exe.c_str(), install.Path("Repliqo.exe").c_str(), FALSE) &&
-       CopyFileA(Variant("local\\update.dll").c_str(), install.Path("bin\\update.dll").c_str(), FALSE);
+       CopyFileA(dll.c_str(), install.Path("bin\\update.dll").c_str(), FALSE);
   drv::RemovePath(ShellOpenLog::LogPath());
 }
 
@@ -261,6 +288,46 @@ Observation Watch(drv::App& app, HWND window) {
   }
   seen.ended = !app.Running();
   return seen;
+}
+
+namespace {
+
+void AddTree(const std::string& root, const std::string& relative, Tree& tree) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(drv::JoinPath(root, relative.empty() ? "*" : relative + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    std::string path = relative.empty() ? name : relative + "\\" + name;
+    DWORD attributes = found.dwFileAttributes & ~FILE_ATTRIBUTE_ARCHIVE;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      tree[path] = {attributes, ""};
+      AddTree(root, path, tree);
+    } else {
+      tree[path] = {attributes, drv::ReadFileBytes(drv::JoinPath(root, path))};
+    }
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
+}  // namespace
+
+Tree TreeOf(const std::string& root) {
+  Tree tree;
+  AddTree(root, "", tree);
+  return tree;
+}
+
+std::vector<std::string> Differences(const Tree& before, const Tree& after) {
+  std::vector<std::string> paths;
+  for (const auto& entry : before) {
+    auto it = after.find(entry.first);
+    if (it == after.end() || it->second != entry.second) paths.push_back(entry.first);
+  }
+  for (const auto& entry : after)
+    if (!before.count(entry.first)) paths.push_back(entry.first);
+  return paths;
 }
 
 bool IsHidden(const std::string& path) {

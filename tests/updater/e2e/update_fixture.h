@@ -18,8 +18,7 @@ inline constexpr char kBaseTitle[] = " Vantrel软件有限公司通用更新器 
 inline constexpr char kDownloading[] = " [ 下载中 ]";
 inline constexpr char kDownloaded[] = " [ 下载完毕 ]";
 inline constexpr char kInstalled[] = "安装完成，即将结束";
-inline constexpr char kBadName[] = " [ 更新包地址无效，未下载 ]";
-inline constexpr char kDamaged[] = " [ 更新包已损坏，未安装 ]";
+inline constexpr char kCancelled[] = " [ 已取消 ]";
 inline constexpr char kServerFolder[] = "Software/Repliqo/sd/";
 inline constexpr char kLoggerName[] = "shell_open_logger.exe";
 // Download, installation and the waits inside it take seconds; this only catches a hang.
@@ -36,13 +35,21 @@ std::vector<std::string> OpenedByShell();
 
 // ---- Server side ------------------------------------------------------------------------
 
+// The program under test is version 1.1.0.0; "1.2" is newer.
 struct ManifestFields {
-  std::string oldVersion = "1.0", newVersion = "1.1", popup = "no", url = "none", notice, sha256, upurl;
+  std::string oldVersion = "1.1", newVersion = "1.2", popup = "no", url = "none", notice, sha256, upurl;
 };
 
 std::string ManifestText(const ManifestFields& m);
+// A file of the update folder on the server, and its path there.
+std::string ServerFile(const std::string& name);
+// The file with its signature beside it, as the maker publishes them.
+void PublishSigned(const std::string& name, const std::string& bytes);
+// The manifest and the notes, both signed.
 void Publish(const std::string& manifest, const std::string& notes);
+// Removes the manifest, the notes and their signatures.
 void Unpublish();
+std::string Sha256Of(const std::string& bytes);
 // Raw paths of the requests logged so far that contain the text.
 std::vector<std::string> RequestedPaths(const std::string& part);
 size_t NotesRequests();
@@ -51,7 +58,10 @@ std::string PackageBytes(const std::vector<ZipEntry>& entries, size_t exactSize 
 
 // ---- The program under test -------------------------------------------------------------
 
-enum class Server { Local, Closed };
+// The test builds (CMakeLists.txt): the local server, a closed port, a server that never
+// answers, one that sends a byte every three seconds, a build without a key.
+enum class Server { Local, Closed, Silent, Trickle, NoKey };
+const char* VariantName(Server server);
 
 // A fresh installation whose Repliqo.exe and bin\update.dll are the test builds.
 struct Session {
@@ -59,7 +69,7 @@ struct Session {
   drv::App app;
   bool ok = false;  // the installation and the test builds are in place
 
-  explicit Session(Server server = Server::Local);
+  explicit Session(Server server = Server::Local, Server updaterServer = Server::Local);
   HWND MainWindow() const;
   // Starts the program and waits for the update prompt.
   drv::MessageBoxInfo StartToPrompt();
@@ -90,6 +100,12 @@ struct Observation {
 Observation Watch(drv::App& app, HWND window);
 
 bool IsHidden(const std::string& path);
+
+// Every file and folder under a folder with its attributes (but the archive bit) and bytes.
+using Tree = std::map<std::string, std::pair<DWORD, std::string>>;
+Tree TreeOf(const std::string& root);
+// The paths in which two trees differ.
+std::vector<std::string> Differences(const Tree& before, const Tree& after);
 // The clean-up script the installation leaves for the package.
 std::string CleanupScript(const std::string& directory, const std::string& packageName);
 

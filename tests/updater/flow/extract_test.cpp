@@ -117,6 +117,8 @@ TEST(ExtractPackage, InstallsEveryEntryAndReplacesExistingFiles) {
   EXPECT_EQ(tk::ReadWholeFile(target + "\\utf8名\\文件.txt"), "u8");
   EXPECT_TRUE(tk::ReadWholeFile(target + "\\big.bin") == big);
   EXPECT_EQ(tk::ReadWholeFile(target + "\\keep.txt"), "untouched");
+  EXPECT_TRUE(HasStagingLeft(target)) << "the replaced files are removed afterwards";
+  RemoveLeftover(r);
   EXPECT_FALSE(HasStagingLeft(target));
 
   // The entry's time is kept as the file's modification time.
@@ -302,6 +304,50 @@ TEST(ExtractPackage, StagingLeftByAnEarlierRunIsCleared) {
   ExtractResult r = ExtractPackage(root + "\\pkg.zip", root);
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_EQ(Listing(root), (std::vector<std::string>{"pkg.zip", "x.txt"}));
+}
+
+// A folder whose every file the package replaces is swapped whole; one that holds anything
+// else keeps it and has its files replaced one by one. A failure later on puts both back.
+TEST(ExtractPackage, CoveredFoldersAreSwappedAndPutBackOnFailure) {
+  for (bool failLater : {false, true}) {
+    SCOPED_TRACE(failLater ? "failing" : "succeeding");
+    std::string root = FreshFolder("swap");
+    std::string target = root + "\\target";
+    CreateDirectoryA(target.c_str(), nullptr);
+    CreateDirectoryA((target + "\\covered").c_str(), nullptr);
+    CreateDirectoryA((target + "\\covered\\inner").c_str(), nullptr);
+    WriteReadOnly(target + "\\covered\\a.txt", "old a");
+    ASSERT_TRUE(tk::WriteWholeFile(target + "\\covered\\inner\\c.txt", "old c"));
+    CreateDirectoryA((target + "\\partial").c_str(), nullptr);
+    ASSERT_TRUE(tk::WriteWholeFile(target + "\\partial\\b.txt", "old b"));
+    ASSERT_TRUE(tk::WriteWholeFile(target + "\\partial\\user.txt", "the user's"));
+    CreateDirectoryA((target + "\\zz").c_str(), nullptr);
+    ASSERT_TRUE(tk::WriteWholeFile(target + "\\zz\\keep.txt", "kept"));
+    std::vector<ZipEntry> entries = {
+        {"covered/a.txt", "new a"}, {"covered/inner/c.txt", "new c"}, {"covered/added.txt", "added"},
+        {"partial/b.txt", "new b"},
+    };
+    if (failLater) entries.push_back({"zz", "a file where the target has a folder"});
+    ASSERT_TRUE(WriteZip(root + "\\pkg.zip", entries));
+    ExtractResult r = ExtractPackage(root + "\\pkg.zip", target);
+    EXPECT_EQ(r.ok, !failLater) << r.error;
+    RemoveLeftover(r);
+    EXPECT_FALSE(HasStagingLeft(target));
+    EXPECT_EQ(tk::ReadWholeFile(target + "\\partial\\user.txt"), "the user's");
+    EXPECT_EQ(tk::ReadWholeFile(target + "\\zz\\keep.txt"), "kept");
+    if (!failLater) {
+      EXPECT_EQ(tk::ReadWholeFile(target + "\\covered\\a.txt"), "new a");
+      EXPECT_EQ(tk::ReadWholeFile(target + "\\covered\\inner\\c.txt"), "new c");
+      EXPECT_EQ(tk::ReadWholeFile(target + "\\covered\\added.txt"), "added");
+      EXPECT_EQ(tk::ReadWholeFile(target + "\\partial\\b.txt"), "new b");
+    } else {
+      EXPECT_EQ(tk::ReadWholeFile(target + "\\covered\\a.txt"), "old a");
+      EXPECT_TRUE(GetFileAttributesA((target + "\\covered\\a.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+      EXPECT_EQ(tk::ReadWholeFile(target + "\\covered\\inner\\c.txt"), "old c");
+      EXPECT_FALSE(tk::ReadWholeFile(target + "\\covered\\added.txt") == "added");
+      EXPECT_EQ(tk::ReadWholeFile(target + "\\partial\\b.txt"), "old b");
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// Signs update files as the maker does, with the test key pair this build tree made
+// (REPLIQO_TEST_UPDATE_KEY = private scalar ":" public X||Y, all hex), through BCrypt.
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "toolkit/crypto.h"
+
+namespace testsign {
+
+inline std::string KeyPart(bool publicPart) {
+  const char* value = std::getenv("REPLIQO_TEST_UPDATE_KEY");
+  std::string key = value ? value : "";
+  size_t colon = key.find(':');
+  if (colon == std::string::npos) return {};
+  return publicPart ? key.substr(colon + 1) : key.substr(0, colon);
+}
+
+// The public key the test builds carry.
+inline std::string PublicKey() { return KeyPart(true); }
+
+inline std::vector<unsigned char> Bytes(const std::string& hex) {
+  std::vector<unsigned char> out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+// The 128-hex-digit signature of the bytes; empty when signing failed.
+inline std::string Sign(const std::string& data) {
+  std::vector<unsigned char> d = Bytes(KeyPart(false)), point = Bytes(KeyPart(true));
+  if (d.size() != 32 || point.size() != 64) return {};
+  std::vector<unsigned char> blob(sizeof(BCRYPT_ECCKEY_BLOB));
+  auto* header = reinterpret_cast<BCRYPT_ECCKEY_BLOB*>(blob.data());
+  header->dwMagic = BCRYPT_ECDSA_PRIVATE_P256_MAGIC;
+  header->cbKey = 32;
+  blob.insert(blob.end(), point.begin(), point.end());
+  blob.insert(blob.end(), d.begin(), d.end());
+  BCRYPT_ALG_HANDLE algorithm = nullptr;
+  BCRYPT_KEY_HANDLE key = nullptr;
+  std::string signature;
+  if (BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0) == 0 &&
+      BCryptImportKeyPair(algorithm, nullptr, BCRYPT_ECCPRIVATE_BLOB, &key, blob.data(),
+                          static_cast<ULONG>(blob.size()), 0) == 0) {
+    tk::Sha256 hash;
+    hash.Add(data.data(), data.size());
+    std::string digest = hash.FinishBytes();
+    unsigned char rs[64];
+    ULONG size = 0;
+    if (!digest.empty() && BCryptSignHash(key, nullptr, reinterpret_cast<PUCHAR>(&digest[0]), 32, rs, sizeof rs,
+                                          &size, 0) == 0 && size == 64)
+      signature = tk::HexOf(std::string(reinterpret_cast<char*>(rs), 64));
+  }
+  if (key) BCryptDestroyKey(key);
+  if (algorithm) BCryptCloseAlgorithmProvider(algorithm, 0);
+  return signature;
+}
+
+}  // namespace testsign

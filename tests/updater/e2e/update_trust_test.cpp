@@ -1,0 +1,354 @@
+// What the updater trusts, end to end: only an update the maker signed, bound to its package
+// and to the update server, newer than the program, installs; everything else leaves the
+// program folder as it was and says why. Downloads that fail say why too, a resumed one
+// whose server file changed starts over, a full disk gets nothing written, slow servers
+// never freeze the start, and the next start removes what an update left behind.
+#include <windows.h>
+#include <gtest/gtest.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/driver/driver.h"
+#include "tests/support/http_fixture.h"
+#include "tests/support/update_signing.h"
+#include "tests/updater/e2e/update_fixture.h"
+#include "toolkit/signed_fetch.h"
+#include "toolkit/update_files.h"
+#include "updater/flow/update_messages.h"
+#include "updater/flow/updater_window.h"
+
+namespace {
+
+using namespace update_e2e;
+
+// ---- What the updater trusts ------------------------------------------------------------
+
+std::string Signature(const std::string& text) { return testsign::Sign(text); }
+
+// Each forgery or unsafe offer installs nothing: the program folder stays as it was when the
+// prompt came up (the program has written its process id by then). Tampering between the
+// program's check and the updater's fetch shows what the updater checks by itself.
+TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
+  const std::string package = PackageBytes({{"vouched/new.txt", "vouched"}});
+  const std::string substitute = PackageBytes({{"vouched/new.txt", "not from the maker"}, {"Repliqo.exe", "MZ"}});
+  ASSERT_FALSE(package.empty());
+  ASSERT_FALSE(substitute.empty());
+  const std::string sha = Sha256Of(package);
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/bound/pkg.zip", package));
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/bound/sub.zip", substitute));
+  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + "dl/pkg.zip", package));
+  const std::string port = testhttp::Port();
+  const std::string otherPort = std::to_string(std::atoi(port.c_str()) + 1);
+  const std::string base = kBaseTitle;
+
+  struct Case {
+    const char* what;
+    ManifestFields manifest;
+    void (*tamper)();     // after the prompt, before Yes; nullptr: none
+    std::string caption;  // empty: installs
+    std::string footer;   // empty: not looked at
+  };
+  auto fields = [&](std::string upurl, std::string digest, std::string newVersion = "1.2",
+                    std::string oldVersion = "1.1") {
+    ManifestFields m;
+    m.oldVersion = oldVersion;
+    m.newVersion = newVersion;
+    m.sha256 = digest;
+    m.upurl = upurl;
+    return m;
+  };
+  const std::string bound = PackageUrl("bound/pkg.zip");
+  std::string sha63 = sha.substr(1), shaBadDigit = sha;
+  shaBadDigit[5] = 'g';
+  const Case cases[] = {
+      {"signed, absolute address", fields(bound, sha), nullptr, "", ""},
+      {"signed, address relative to the update folder", fields("dl/pkg.zip", sha), nullptr, "", ""},
+      {"substituted package", fields(PackageUrl("bound/sub.zip"), sha), nullptr, updater::kDamagedRefusal, ""},
+      {"signature removed", fields(bound, sha), [] { DeleteFileA(ServerFile("date.txt.sig").c_str()); },
+       updater::kUnsignedRefusal, ""},
+      {"signature truncated", fields(bound, sha),
+       [] { drv::WriteFileBytes(ServerFile("date.txt.sig"), drv::ReadFileBytes(ServerFile("date.txt.sig")).substr(0, 127)); },
+       updater::kUnsignedRefusal, ""},
+      {"signature of another manifest", fields(bound, sha),
+       [] { drv::WriteFileBytes(ServerFile("date.txt.sig"), Signature("/oldversion=1.1/newversion=1.2/")); },
+       updater::kUnsignedRefusal, ""},
+      {"manifest changed after signing", fields(bound, sha),
+       [] { drv::WriteFileBytes(ServerFile("date.txt"), drv::ReadFileBytes(ServerFile("date.txt")) + "/Popup=yes/"); },
+       updater::kUnsignedRefusal, ""},
+      {"/Sha256= missing", fields(bound, ""), nullptr, updater::kNoDigestRefusal, ""},
+      {"/Sha256= of 63 digits", fields(bound, sha63), nullptr, updater::kNoDigestRefusal, ""},
+      {"/Sha256= with a non-hex digit", fields(bound, shaBadDigit), nullptr, updater::kNoDigestRefusal, ""},
+      {"equal version", fields(bound, sha, "1.1", "1.0"), nullptr, updater::kNotNewerRefusal, ""},
+      {"equal version, four groups", fields(bound, sha, "1.1.0.0", "1.0"), nullptr, updater::kNotNewerRefusal, ""},
+      {"older version", fields(bound, sha, "1.0.9", "1.0"), nullptr, updater::kNotNewerRefusal, ""},
+      {"no version number", fields(bound, sha, "1.2beta"), nullptr, updater::kBadVersionRefusal, ""},
+      {"package on another port", fields("http://127.0.0.1:" + otherPort + "/update-e2e/bound/pkg.zip", sha), nullptr,
+       updater::kForeignAddressRefusal, ""},
+      {"package on another host name", fields("http://localhost:" + port + "/update-e2e/bound/pkg.zip", sha), nullptr,
+       updater::kForeignAddressRefusal, ""},
+      {"user@host address", fields("http://u@127.0.0.1:" + port + "/update-e2e/bound/pkg.zip", sha), nullptr,
+       updater::kForeignAddressRefusal, ""},
+      {"https on the http server's host and port", fields("https://127.0.0.1:" + port + "/update-e2e/bound/pkg.zip", sha),
+       nullptr, updater::kForeignAddressRefusal, ""},
+      {"reserved device name", fields("dl/CON", sha), nullptr, updater::kBadNameRefusal, ""},
+      // A name longer than the engine's task record holds: the engine refuses the task.
+      {"name the engine refuses", fields("dl/" + std::string(300, 'n') + ".zip", sha), nullptr, updater::kEngineRefusal,
+       ""},
+      {"redirect to another origin",
+       fields(testhttp::Url("/elsewhere/302/localhost:" + port + "/update-e2e/bound/pkg.zip"), sha), nullptr, kCancelled,
+       updater::DownloadFailureText(ERROR_HTTP_REDIRECT_FAILED)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Publish(ManifestText(c.manifest), "说明");
+    Session run;
+    drv::MessageBoxInfo prompt = run.StartToPrompt();
+    ASSERT_TRUE(prompt);
+    if (c.tamper) c.tamper();
+    const Tree before = TreeOf(run.install.Dir());
+    ASSERT_TRUE(drv::Answer(prompt.box, IDYES));
+    HWND updater = run.app.Wait(drv::Match().Prefix(kBaseTitle));
+    ASSERT_NE(updater, nullptr);
+    if (c.caption.empty()) {
+      ASSERT_TRUE(run.app.WaitExit(kRunBound)) << "the program did not end";
+      EXPECT_EQ(run.install.Read("vouched\\new.txt"), "vouched");
+      continue;
+    }
+    EXPECT_TRUE(WaitCaption(updater, base + c.caption)) << QuickText(updater);
+    ASSERT_TRUE(drv::Settle(updater));
+    EXPECT_EQ(QuickText(updater), base + c.caption);
+    if (!c.footer.empty()) {
+      EXPECT_EQ(drv::Text(drv::Control(updater, updater::kFooterLabel)), c.footer);
+    }
+    EXPECT_TRUE(run.app.Running());
+    EXPECT_EQ(Differences(before, TreeOf(run.install.Dir())), std::vector<std::string>{});
+  }
+}
+
+// A build without a signing key offers nothing, and its updater says why once.
+TEST(Updater, BuildWithoutAKeyInstallsNothing) {
+  const std::string package = PackageBytes({{"unkeyed/new.txt", "unkeyed"}});
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/nokey/pkg.zip", package));
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), PackageUrl("nokey/pkg.zip")}), "说明");
+  // The keyed program announces the update; the updater without a key starts nothing.
+  Session run(Server::Local, Server::NoKey);
+  drv::MessageBoxInfo prompt = run.StartToPrompt();
+  ASSERT_TRUE(prompt);
+  const Tree before = TreeOf(run.install.Dir());
+  size_t requestsBefore = RequestedPaths("/update-e2e/nokey/").size();
+  ASSERT_TRUE(drv::Answer(prompt.box, IDYES));
+  HWND updater = run.app.Wait(drv::Match().Prefix(kBaseTitle));
+  ASSERT_NE(updater, nullptr);
+  const std::string caption = std::string(kBaseTitle) + updater::kNoKeyRefusal;
+  EXPECT_TRUE(WaitCaption(updater, caption));
+  ASSERT_TRUE(drv::Settle(updater));
+  EXPECT_EQ(QuickText(updater), caption);
+  EXPECT_FALSE(run.app.FindMessageBox()) << "the refusal is said in the window, not in boxes";
+  EXPECT_EQ(RequestedPaths("/update-e2e/nokey/").size(), requestsBefore);
+  EXPECT_EQ(Differences(before, TreeOf(run.install.Dir())), std::vector<std::string>{});
+}
+
+// The longest time the window took to answer one message, polled until the bound passes.
+DWORD LongestUnanswered(HWND window, DWORD forMs) {
+  DWORD longest = 0;
+  ULONGLONG end = GetTickCount64() + forMs;
+  while (GetTickCount64() < end) {
+    ULONGLONG sent = GetTickCount64();
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored)) return 20000;
+    longest = std::max<DWORD>(longest, static_cast<DWORD>(GetTickCount64() - sent));
+    Sleep(10);
+  }
+  return longest;
+}
+
+// Against a server that never answers or sends a byte every three seconds, the main window
+// answers throughout start-up and the check gives up within its bound, offering nothing.
+TEST(UpdateCheck, SlowServersNeverFreezeTheStart) {
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", std::string(64, 'a'), "x.zip"}), "说明");
+  for (Server server : {Server::Silent, Server::Trickle}) {
+    SCOPED_TRACE(VariantName(server));
+    Session run(server);
+    ASSERT_TRUE(run.ok);
+    ULONGLONG started = GetTickCount64();
+    ASSERT_TRUE(run.app.Start(run.install));
+    HWND main = run.app.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
+    ASSERT_NE(main, nullptr) << "no main window";
+    // Generous bounds: a check on the GUI thread holds the window for the whole fetch bound.
+    EXPECT_LT(GetTickCount64() - started, 8000u) << "the window came up only after the check";
+    EXPECT_LT(LongestUnanswered(main, tk::kUpdateFetchBoundMs + 2000), 1000u);
+    EXPECT_FALSE(run.app.FindMessageBox()) << "an update was offered";
+    EXPECT_TRUE(drv::IsEnabled(main));
+    EXPECT_TRUE(run.app.Running());
+  }
+}
+
+// A download that fails says why below the cancelled caption, and leaves no partial file that
+// could not be continued.
+TEST(Updater, FailedDownloadsSayWhy) {
+  const std::string package = PackageBytes({{"failed/new.txt", testhttp::Pattern(100000, 3)}});
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/fail/pkg.zip", package));
+  struct Case {
+    const char* what;
+    std::string path;     // package address on the server
+    std::string name;     // its file name
+    const char* reason;   // part of the footer's text
+    bool partialKept;     // a partial file that can be continued stays
+  };
+  const Case cases[] = {
+      {"not found", "/update-e2e/fail/missing.zip", "missing.zip", "没有更新包", false},
+      {"server error", "/status/500", "500", "服务器出错", false},
+      {"connection lost", "/drop/20000/update-e2e/fail/pkg.zip", "pkg.zip", "连接中断", true},
+      {"stalled", "/stall/120/update-e2e/fail/pkg.zip", "pkg.zip", "30秒", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), testhttp::Url(c.path)}), "说明");
+    Session run;
+    HWND updater = run.AcceptUpdate();
+    ASSERT_NE(updater, nullptr);
+    const std::string cancelled = std::string(kBaseTitle) + kCancelled;
+    ASSERT_TRUE(WaitCaption(updater, cancelled)) << QuickText(updater);
+    ASSERT_TRUE(drv::Settle(updater));
+    std::string footer = drv::Text(drv::Control(updater, updater::kFooterLabel));
+    EXPECT_NE(footer.find(c.reason), std::string::npos) << footer;
+    EXPECT_EQ(QuickText(updater), cancelled);
+    EXPECT_FALSE(run.install.Exists(c.name));
+    EXPECT_EQ(run.install.Exists(c.name + tk::kPartialSuffix), c.partialKept);
+    EXPECT_FALSE(run.install.Exists("failed"));
+  }
+}
+
+// A partial download whose server file has changed since is fetched again from its start:
+// the validator saved with the partial file goes out as If-Range, and the server's whole new
+// file is installed.
+TEST(Updater, ResumedDownloadOfAChangedFileStartsOver) {
+  const std::string first = PackageBytes({{"resumed/new.txt", testhttp::Pattern(200000, 11)}});
+  const std::string second = PackageBytes({{"resumed/new.txt", testhttp::Pattern(200000, 12)}});
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/resume/pkg.zip", first));
+  // The first attempt breaks half-way and keeps its partial file.
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(first),
+                        testhttp::Url("/drop/100000/update-e2e/resume/pkg.zip")}),
+          "说明");
+  Session run;
+  {
+    HWND updater = run.AcceptUpdate();
+    ASSERT_NE(updater, nullptr);
+    ASSERT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + kCancelled)) << QuickText(updater);
+    run.app.Kill();
+    ASSERT_TRUE(run.app.WaitExit());
+  }
+  ASSERT_TRUE(run.install.Exists(std::string("pkg.zip") + tk::kPartialSuffix));
+  // The maker publishes another package under the same address.
+  Sleep(1100);  // a new modification time, so a new validator
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/resume/pkg.zip", second));
+  // No query to tell this run's requests apart: the name in the address is the package's.
+  const std::string path = "/update-e2e/resume/pkg.zip";
+  const size_t requestsBefore = testhttp::RequestsFor(path).size();
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(second), testhttp::Url(path)}), "说明");
+  drv::App again;
+  ASSERT_TRUE(again.Start(run.install));
+  drv::MessageBoxInfo prompt = again.WaitMessageBox();
+  ASSERT_TRUE(prompt);
+  ASSERT_TRUE(drv::Answer(prompt.box, IDYES));
+  HWND updater = again.Wait(drv::Match().Prefix(kBaseTitle));
+  ASSERT_NE(updater, nullptr);
+  ASSERT_TRUE(again.WaitExit(kRunBound)) << QuickText(updater);
+  EXPECT_EQ(run.install.Read("resumed\\new.txt"), testhttp::Pattern(200000, 12));
+  std::vector<testhttp::LoggedRequest> requests = testhttp::RequestsFor(path);
+  ASSERT_EQ(requests.size(), requestsBefore + 1);
+  EXPECT_NE(requests.back().range, "-") << "the partial file was not offered for resuming";
+  EXPECT_NE(requests.back().ifRange, "-") << "no validator sent";
+  EXPECT_EQ(requests.back().status, "200") << "the changed file was not sent whole";
+}
+
+// After an update the next start removes what the update left in the program folder: the
+// package, its partial download, the clean-up script and any staging folder.
+TEST(UpdateCheck, NextStartRemovesUpdateLeftovers) {
+  const std::string package = PackageBytes({{"left/new.txt", "new"}});
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/left/pkg.zip", package));
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), PackageUrl("left/pkg.zip")}), "说明");
+  Session run;
+  ASSERT_NE(run.AcceptUpdate(), nullptr);
+  ASSERT_TRUE(run.app.WaitExit(kRunBound));
+  // The shell stand-in never runs the script: everything it would delete is still there.
+  ASSERT_TRUE(run.install.Exists("tem.vbs"));
+  ASSERT_TRUE(run.install.Exists("pkg.zip"));
+  ASSERT_TRUE(run.install.Write(std::string("pkg.zip") + tk::kPartialSuffix, "partial"));
+  const std::string staging = std::string(tk::kStagingPrefix) + "1234";
+  ASSERT_TRUE(run.install.Write(staging + "\\t\\left\\new.txt", "staged"));
+  ASSERT_TRUE(run.install.Write("unrelated.zip", "kept"));
+
+  Publish("/oldversion=1.2/newversion=1.2/Popup=no/Url=none/Notice=/Upurl=x.zip///", "说明");
+  drv::App second;
+  ASSERT_TRUE(second.Start(run.install));
+  HWND main = second.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(drv::Settle(main));
+  EXPECT_TRUE(drv::WaitUntil([&] { return !run.install.Exists("tem.vbs"); }));
+  EXPECT_FALSE(run.install.Exists("pkg.zip"));
+  EXPECT_FALSE(run.install.Exists(std::string("pkg.zip") + tk::kPartialSuffix));
+  EXPECT_FALSE(run.install.Exists(staging));
+  EXPECT_EQ(run.install.Read("left\\new.txt"), "new");
+  EXPECT_EQ(run.install.Read("unrelated.zip"), "kept");
+  second.Kill();
+}
+
+// A full disk: the program folder on the tests' 6 MB tmpfs. A package larger than the free
+// space is not downloaded; one whose entries need more than the free space is not unpacked.
+// Either way the window says "磁盘空间不足" and no partial file is left.
+TEST(Updater, FullDiskWritesNothing) {
+  const std::string disk = testhttp::SmallDisk();
+  if (disk.empty()) GTEST_SKIP() << "no small volume could be mounted on this machine";
+  const std::string big = PackageBytes({{"big/new.bin", testhttp::Pattern(6 << 20, 31)}});  // does not compress
+  const std::string deep = PackageBytes({{"deep/zeros.bin", std::string(40 << 20, '\0')}});  // 40 MB unpacked
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/full/big.zip", big));
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/full/deep.zip", deep));
+  struct Case {
+    const char* what;
+    std::string package, name;
+    std::string caption;  // the caption suffix after the base title
+    bool downloaded;      // the package itself fitted
+  };
+  const Case cases[] = {
+      {"package larger than the free space", big, "big.zip", kCancelled, false},
+      {"entries larger than the free space", deep, "deep.zip", std::string(" [ 安装失败：") + updater::kNoSpace + " ]", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = disk + "\\program";
+    drv::RemovePath(dir);
+    ASSERT_TRUE(drv::CopyTree(drv::StageDir(), dir));
+    ASSERT_TRUE(CopyFileA(Variant("local\\Repliqo.exe").c_str(), (dir + "\\Repliqo.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(Variant("local\\update.dll").c_str(), (dir + "\\bin\\update.dll").c_str(), FALSE));
+    Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(c.package), PackageUrl("full/" + c.name)}), "说明");
+    {
+      drv::App app;
+      ASSERT_TRUE(app.Start(dir + "\\Repliqo.exe", dir));
+      drv::MessageBoxInfo prompt = app.WaitMessageBox();
+      ASSERT_TRUE(prompt);
+      const Tree before = TreeOf(dir);
+      ASSERT_TRUE(drv::Answer(prompt.box, IDYES));
+      HWND updater = app.Wait(drv::Match().Prefix(kBaseTitle));
+      ASSERT_NE(updater, nullptr);
+      EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + c.caption)) << QuickText(updater);
+      ASSERT_TRUE(drv::Settle(updater));
+      if (!c.downloaded) {
+        EXPECT_NE(drv::Text(drv::Control(updater, updater::kFooterLabel)).find(updater::kNoSpace), std::string::npos);
+      }
+      Tree after = TreeOf(dir);
+      after.erase(c.name);  // a package that fitted stays, whole, for the next attempt
+      EXPECT_EQ(Differences(before, after), std::vector<std::string>{});
+      EXPECT_FALSE(drv::FileExists(dir + "\\" + c.name + tk::kPartialSuffix));
+      app.Kill();
+      app.WaitExit();
+    }
+    drv::RemovePath(dir);
+  }
+}
+
+}  // namespace

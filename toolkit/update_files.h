@@ -1,0 +1,32 @@
+#pragma once
+// Names of the files an update puts into the program folder besides the package itself: the
+// program removes what an earlier update left (app/maintenance), the updater and the download
+// engine make them.
+
+#include <string>
+
+#define TK_WIDE_TEXT_(text) L##text
+#define TK_WIDE_TEXT(text) TK_WIDE_TEXT_(text)
+#define TK_STAGING_PREFIX ".update-staging-"
+#define TK_PARTIAL_SUFFIX ".part"
+#define TK_VALIDATOR_SUFFIX ".part.validator"
+
+namespace tk {
+
+// The clean-up script that deletes the package once the updater has ended.
+inline constexpr char kCleanupScriptName[] = "tem.vbs";
+// Hidden folders in which the updater stages the package's entries ("<prefix><number>").
+inline constexpr char kStagingPrefix[] = TK_STAGING_PREFIX;
+inline constexpr wchar_t kStagingPrefixWide[] = TK_WIDE_TEXT(TK_STAGING_PREFIX);
+// A download in progress, beside its final name, and the server's validator (ETag or
+// Last-Modified) of the file it is part of.
+inline constexpr char kPartialSuffix[] = TK_PARTIAL_SUFFIX;
+inline constexpr wchar_t kPartialSuffixWide[] = TK_WIDE_TEXT(TK_PARTIAL_SUFFIX);
+inline constexpr char kValidatorSuffix[] = TK_VALIDATOR_SUFFIX;
+inline constexpr wchar_t kValidatorSuffixWide[] = TK_WIDE_TEXT(TK_VALIDATOR_SUFFIX);
+
+// Removes the staging folders in `folder` (a full path ending with a backslash, the "\\?\"
+// form for deep ones), with whatever an earlier installation left in them.
+void RemoveStagingFolders(const std::wstring& folder);
+
+}  // namespace tk

@@ -1,0 +1,50 @@
+#include "updater/flow/update_policy.h"
+
+#include <vector>
+
+#include "toolkit/crypto.h"
+#include "toolkit/url.h"
+#include "toolkit/version.h"
+#include "updater/flow/safe_forms.h"
+#include "updater/flow/update_messages.h"
+
+namespace updater {
+
+PackagePlan PlanPackage(const Manifest& manifest, const std::string& folderUrl, const std::string& runningVersion) {
+  PackagePlan plan;
+  std::vector<unsigned long> offered, running;
+  if (!tk::ParseVersion(manifest.newVersion, &offered)) {
+    plan.refusal = kBadVersionRefusal;
+    return plan;
+  }
+  // A program without a readable version of its own takes no update it cannot rank.
+  if (!tk::ParseVersion(runningVersion, &running) || tk::CompareVersions(offered, running) <= 0) {
+    plan.refusal = kNotNewerRefusal;
+    return plan;
+  }
+  if (!tk::IsHexDigits(manifest.sha256, 64)) {
+    plan.refusal = kNoDigestRefusal;
+    return plan;
+  }
+  if (manifest.packageUrl.empty()) {
+    plan.refusal = kBadNameRefusal;
+    return plan;
+  }
+  std::string name = PackageNameOf(manifest.packageUrl);
+  if (!IsPlainFileName(name)) {
+    plan.refusal = kBadNameRefusal;
+    return plan;
+  }
+  // "@" stands for user-info in an address, which could hide the real host from a reader.
+  std::string url = tk::ResolveUrl(folderUrl, manifest.packageUrl);
+  if (manifest.packageUrl.find('@') != std::string::npos || !tk::SameOrigin(url, folderUrl)) {
+    plan.refusal = kForeignAddressRefusal;
+    return plan;
+  }
+  plan.url = url;
+  plan.name = name;
+  plan.sha256 = manifest.sha256;
+  return plan;
+}
+
+}  // namespace updater
