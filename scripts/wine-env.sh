@@ -1,11 +1,22 @@
 # Sourced by the scripts that run our Windows binaries: a private 32-bit Wine prefix and
 # display under one build tree, a Chinese locale (code page 936) and no installer prompts.
 # Usage: source scripts/wine-env.sh BUILD_DIR
+#
+# Other systems than the users' usual one, each in a prefix of its own (with its own Wine
+# server, so tests of different systems may run side by side):
+#   REPLIQO_WINE_LANG  the Unix locale Wine takes its code page from (default zh_CN.UTF-8,
+#                      code page 936; en_US.UTF-8 gives 1252)
+#   REPLIQO_WINE_DPI   the screen's dots per inch (LogPixels; default 96)
 wine_build_dir="$(cd "$1" && pwd)"
-export WINEPREFIX="$wine_build_dir/wineprefix"
+wine_lang="${REPLIQO_WINE_LANG:-zh_CN.UTF-8}"
+wine_dpi="${REPLIQO_WINE_DPI:-96}"
+wine_prefix_name=wineprefix
+[ "$wine_lang" = zh_CN.UTF-8 ] || wine_prefix_name="$wine_prefix_name-${wine_lang%%.*}"
+[ "$wine_dpi" = 96 ] || wine_prefix_name="$wine_prefix_name-dpi$wine_dpi"
+export WINEPREFIX="$wine_build_dir/$wine_prefix_name"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+export LANG="$wine_lang" LC_ALL="$wine_lang"
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 
 # Starts (once per build tree) a private Xvfb and sets DISPLAY to it.
@@ -28,11 +39,18 @@ wine_env_display() {
 
 # Creates the prefix once and keeps one wineserver for the whole run.
 wine_env_prefix() {
-  exec 7>"$wine_build_dir/wineprefix.lock"
+  exec 7>"$WINEPREFIX.lock"
   flock 7
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i 7>&- >/dev/null 2>&1 || true
     timeout 120 wineserver -w 7>&- || true
+  fi
+  # Wine reads the screen's DPI from both places, depending on its version.
+  if [ ! -f "$WINEPREFIX/.repliqo-dpi-$wine_dpi" ]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$wine_dpi" /f </dev/null >/dev/null 2>&1 7>&- &&
+      wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$wine_dpi" /f </dev/null >/dev/null 2>&1 7>&- &&
+      rm -f "$WINEPREFIX"/.repliqo-dpi-* &&
+      touch "$WINEPREFIX/.repliqo-dpi-$wine_dpi" || true
   fi
   # Without a window manager, Wine waits about 2 s on every window it hands to one: let it
   # manage its windows itself.
@@ -47,15 +65,15 @@ wine_env_prefix() {
   flock -u 7; exec 7>&-
 }
 
-# Keeps the desktop open (once per build tree) with tests/support/wine_desktop_keeper.cpp.
+# Keeps the prefix's desktop open (once per prefix) with tests/support/wine_desktop_keeper.cpp.
 # Wine starts the desktop's explorer.exe from the first program that needs a window and gives
 # it that program's standard error; the explorer lives until a second after the last program
 # has left the desktop. Started from a test, it would hold that test's CTest output pipe, and
 # CTest would count the test as running until the whole parallel run had gone quiet.
 wine_env_desktop() {
-  local keeper="$wine_build_dir/wine_desktop_keeper.exe" pidf="$wine_build_dir/wine_desktop_keeper.pid"
+  local keeper="$wine_build_dir/wine_desktop_keeper.exe" pidf="$WINEPREFIX.keeper.pid"
   [ -f "$keeper" ] || return 0
-  exec 7>"$wine_build_dir/wineprefix.lock"
+  exec 7>"$WINEPREFIX.lock"
   flock 7
   local pid; pid="$(cat "$pidf" 2>/dev/null || true)"
   if [ -z "$pid" ] || ! grep -qs wine_desktop_keeper "/proc/$pid/cmdline"; then
@@ -73,10 +91,14 @@ wine_env_desktop() {
   flock -u 7; exec 7>&-
 }
 
-# Stops what wine_env_display, wine_env_prefix and wine_env_desktop started.
+# Stops what wine_env_display, wine_env_prefix and wine_env_desktop started, in every prefix
+# of the build tree.
 wine_env_stop() {
-  wineserver -k >/dev/null 2>&1 || true
-  rm -f "$wine_build_dir/wine_desktop_keeper.pid"
+  local prefix
+  for prefix in "$wine_build_dir"/wineprefix*/; do
+    [ -f "$prefix/system.reg" ] && WINEPREFIX="${prefix%/}" wineserver -k >/dev/null 2>&1 || true
+  done
+  rm -f "$wine_build_dir"/wineprefix*.keeper.pid
   local pidf="$wine_build_dir/xvfb.pid"
   if [ -f "$pidf" ]; then kill "$(cat "$pidf")" 2>/dev/null || true; rm -f "$pidf" "$wine_build_dir/xvfb.display"; fi
 }

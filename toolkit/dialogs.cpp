@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "toolkit/caught.h"
+#include "toolkit/text.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -11,7 +12,7 @@ namespace tk {
 
 int MessageBox(const std::string& text, UINT type, const std::string& title, HWND owner) {
   UINT flags = type | (owner ? 0 : MB_TASKMODAL);
-  switch (MessageBoxA(owner, text.c_str(), title.c_str(), flags)) {
+  switch (MessageBoxW(owner, WideFrom936(text).c_str(), WideFrom936(title).c_str(), flags)) {
     case IDOK: return kOk;
     case IDCANCEL: return kCancel;
     case IDABORT: return kAbort;
@@ -61,30 +62,31 @@ private:
 
 INT_PTR CALLBACK InputProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   try {
-    auto* state = reinterpret_cast<InputState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    auto* state = reinterpret_cast<InputState*>(GetWindowLongPtrW(dialog, DWLP_USER));
     switch (message) {
       case WM_INITDIALOG: {
         state = reinterpret_cast<InputState*>(lParam);
-        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-        SetWindowTextA(dialog, state->title->c_str());
-        SetDlgItemTextA(dialog, kInputPromptId, state->prompt->c_str());
-        SetDlgItemTextA(dialog, IDOK, "确定");
-        SetDlgItemTextA(dialog, IDCANCEL, "取消");
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        SetWindowTextW(dialog, WideFrom936(*state->title).c_str());
+        SetDlgItemTextW(dialog, kInputPromptId, WideFrom936(*state->prompt).c_str());
+        SetDlgItemTextW(dialog, IDOK, WideFrom936("确定").c_str());
+        SetDlgItemTextW(dialog, IDCANCEL, WideFrom936("取消").c_str());
         HWND edit = GetDlgItem(dialog, kInputEditId);
-        SetWindowTextA(edit, state->initial->c_str());
-        SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);
-        if (state->mode == 4) SendMessageA(edit, EM_SETPASSWORDCHAR, '*', 0);
-        SendMessageA(edit, EM_SETSEL, 0, -1);
+        SetWindowTextW(edit, WideFrom936(*state->initial).c_str());
+        SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+        if (state->mode == 4) SendMessageW(edit, EM_SETPASSWORDCHAR, L'*', 0);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
         SetFocus(edit);
         return FALSE;
       }
       case WM_COMMAND:
         if (LOWORD(wParam) == IDOK && state) {
           HWND edit = GetDlgItem(dialog, kInputEditId);
-          int n = GetWindowTextLengthA(edit);
-          std::string text(static_cast<size_t>(n) + 1, '\0');
-          n = GetWindowTextA(edit, &text[0], n + 1);
-          text.resize(static_cast<size_t>(n));
+          int n = GetWindowTextLengthW(edit);
+          std::wstring wide(static_cast<size_t>(n) + 1, L'\0');
+          n = GetWindowTextW(edit, &wide[0], n + 1);
+          wide.resize(static_cast<size_t>(n > 0 ? n : 0));
+          std::string text = To936(wide);
           if (state->mode == 3 && text.find_first_not_of("0123456789.-") != std::string::npos) {
             MessageBeep(MB_ICONHAND);
             return TRUE;
@@ -129,7 +131,7 @@ bool InputBox(const std::string& prompt, const std::string& title, const std::st
   t.Item(WS_TABSTOP | BS_PUSHBUTTON, width - 58, 72, 50, 16, IDCANCEL, 0x0080);
   InputState state{&prompt, &title, &initial, {}, mode};
   HWND owner = GetActiveWindow();
-  INT_PTR result = DialogBoxIndirectParamA(reinterpret_cast<HINSTANCE>(&__ImageBase), t.Get(), owner, InputProc,
+  INT_PTR result = DialogBoxIndirectParamW(reinterpret_cast<HINSTANCE>(&__ImageBase), t.Get(), owner, InputProc,
                                            reinterpret_cast<LPARAM>(&state));
   if (result != IDOK) return false;
   value = state.typed;

@@ -4,11 +4,12 @@
 
 #include "toolkit/files.h"
 #include "toolkit/handle.h"
+#include "toolkit/text.h"
 
 namespace tk {
 
 DWORD WriteFileDurably(const std::string& path, const std::vector<std::string_view>& pieces) {
-  FileHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle f(CreateFileW(WideFrom936(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return GetLastError();
   for (std::string_view piece : pieces) {
     size_t total = 0;
@@ -29,14 +30,14 @@ DWORD WriteFileDurably(const std::string& path, const std::string& bytes) {
 }
 
 bool ReplaceInOneStep(const std::string& temporary, const std::string& target) {
-  return MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return MoveFileExW(WideFrom936(temporary).c_str(), WideFrom936(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 std::string TemporaryBeside(const std::string& path) { return path + ".saving"; }
 
 SaveResult CheckWritable(const std::string& path) {
   SaveResult result;
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(WideFrom936(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return result;
   if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
     result.failure = SaveFailure::ReadOnly;
@@ -44,7 +45,7 @@ SaveResult CheckWritable(const std::string& path) {
     return result;
   }
   // Another program's lock would only show at the replace on Windows: ask before writing.
-  FileHandle probe(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  FileHandle probe(CreateFileW(WideFrom936(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!probe) {
     result.failure = SaveFailure::Locked;
@@ -64,22 +65,22 @@ SaveResult SaveFileAtomically(const std::string& path, const std::vector<std::st
   if (!result) return result;
   const std::string temporary = TemporaryBeside(path);
   if (DWORD error = WriteFileDurably(temporary, pieces)) {
-    DeleteFileA(temporary.c_str());
+    DeleteFileW(WideFrom936(temporary).c_str());
     result.failure = SaveFailure::WriteTemporary;
     result.error = error;
     return result;
   }
   if (!replace(temporary, path)) {
     result.error = GetLastError();
-    DeleteFileA(temporary.c_str());
+    DeleteFileW(WideFrom936(temporary).c_str());
     result.failure = SaveFailure::Replace;
   }
   return result;
 }
 
 bool CopyFileDurably(const std::string& source, const std::string& target) {
-  if (!CopyFileA(source.c_str(), target.c_str(), FALSE)) return false;
-  FileHandle f(CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!CopyFileW(WideFrom936(source).c_str(), WideFrom936(target).c_str(), FALSE)) return false;
+  FileHandle f(CreateFileW(WideFrom936(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   return f && FlushFileBuffers(f.get());
 }
 

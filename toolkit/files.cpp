@@ -8,6 +8,7 @@
 #include "toolkit/durable_file.h"
 #include "toolkit/handle.h"
 #include "toolkit/ini_file.h"
+#include "toolkit/text.h"
 
 namespace tk {
 
@@ -19,9 +20,9 @@ std::string ReadWholeFile(const std::string& path) {
 
 bool ReadExistingFile(const std::string& path, std::string* bytes) {
   bytes->clear();
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(WideFrom936(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
-  FileHandle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  FileHandle f(CreateFileW(WideFrom936(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER size{};
   if (!f || !GetFileSizeEx(f.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
@@ -36,7 +37,7 @@ bool ReadExistingFile(const std::string& path, std::string* bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  FileHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle f(CreateFileW(WideFrom936(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return false;
   size_t total = 0;
   while (total < bytes.size()) {
@@ -48,7 +49,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   return true;
 }
 
-bool DeleteFileAt(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool DeleteFileAt(const std::string& path) { return DeleteFileW(WideFrom936(path).c_str()) != 0; }
 
 void RemoveFolderTree(const std::wstring& folder) {
   WIN32_FIND_DATAW found;
@@ -71,7 +72,9 @@ void RemoveFolderTree(const std::wstring& folder) {
   RemoveDirectoryW(folder.c_str());
 }
 
-bool RenameFile(const std::string& from, const std::string& to) { return MoveFileA(from.c_str(), to.c_str()) != 0; }
+bool RenameFile(const std::string& from, const std::string& to) {
+  return MoveFileW(WideFrom936(from).c_str(), WideFrom936(to).c_str()) != 0;
+}
 
 std::string BytesToText(const std::string& bytes) {
   size_t end = bytes.find('\0');
@@ -116,9 +119,9 @@ bool IniDeleteSection(const std::string& file, const std::string& section) {
 }
 
 std::string RunDirectory() {
-  char path[MAX_PATH * 4];
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string dir(path, n < sizeof path ? n : 0);  // a cut path names no folder
+  wchar_t path[MAX_PATH * 4];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+  std::string dir = To936(std::wstring(path, n < MAX_PATH * 4 ? n : 0));  // a cut path names no folder
   size_t slash = dir.find_last_of("\\/");
   return slash == std::string::npos ? std::string() : dir.substr(0, slash);
 }
@@ -127,8 +130,9 @@ int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
 void ShellOpen(const std::string& file, const std::string& parameters) {
-  ShellExecuteA(nullptr, "open", file.c_str(), parameters.empty() ? nullptr : parameters.c_str(), nullptr,
-                SW_SHOWNORMAL);
+  std::wstring wideParameters = WideFrom936(parameters);
+  ShellExecuteW(nullptr, L"open", WideFrom936(file).c_str(), parameters.empty() ? nullptr : wideParameters.c_str(),
+                nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace tk

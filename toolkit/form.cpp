@@ -3,12 +3,13 @@
 
 #include <commctrl.h>
 
-#include <cstring>
+#include <cwchar>
 #include <memory>
 
 #include "toolkit/caught.h"
 #include "toolkit/files.h"
 #include "toolkit/form_parts.h"
+#include "toolkit/text.h"
 
 namespace tk {
 
@@ -17,8 +18,8 @@ using namespace form_parts;
 void Initialize() { RegisterFormClass(Form::WindowProcedure()); }
 
 bool IsForm(HWND hwnd) {
-  char name[64];
-  return hwnd && GetClassNameA(hwnd, name, sizeof name) && std::strcmp(name, kFormClass) == 0 &&
+  wchar_t name[64];
+  return hwnd && GetClassNameW(hwnd, name, 64) && std::wcscmp(name, kFormClass) == 0 &&
          GetClassLongPtrA(hwnd, GCLP_HMODULE) == reinterpret_cast<ULONG_PTR>(ModuleInstance());
 }
 
@@ -27,10 +28,10 @@ bool TranslateForForms(MSG& msg) {
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);
   if (!IsForm(root)) return false;
   if (msg.message == WM_CHAR || msg.message == WM_IME_CHAR) {
-    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrA(root, GWLP_USERDATA));
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(root, GWLP_USERDATA));
     if (form && form->TakeTypedCharacter(msg)) return true;
   }
-  return IsDialogMessageA(root, &msg) != 0;
+  return IsDialogMessageW(root, &msg) != 0;
 }
 
 Form::Form(FormLayout layout) : layout_(std::move(layout)) {}
@@ -46,15 +47,17 @@ bool Form::Load(HWND owner, bool modal) {
   modal_ = modal;
   DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (layout_.minimizeBox ? WS_MINIMIZEBOX : 0);
   DWORD exStyle = WS_EX_CONTROLPARENT | (modal ? WS_EX_DLGMODALFRAME : 0);
-  int x = (ScreenWidth() - layout_.width) / 2, y = (ScreenHeight() - layout_.height) / 2;
+  dpi_ = ScreenDpi();
+  const int width = Scaled(layout_.width), height = Scaled(layout_.height);
+  int x = (ScreenWidth() - width) / 2, y = (ScreenHeight() - height) / 2;
   RECT work{};
-  if (layout_.bottomRight && SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
-    const int margin = 8;
-    x = work.right - layout_.width - margin;
-    y = work.bottom - layout_.height - margin;
+  if (layout_.bottomRight && SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    const int margin = Scaled(8);
+    x = work.right - width - margin;
+    y = work.bottom - height - margin;
   }
   if (layout_.menu.size()) CreateMenuBar();
-  HWND created = CreateWindowExA(exStyle, kFormClass, layout_.caption.c_str(), style, x, y, layout_.width, layout_.height,
+  HWND created = CreateWindowExW(exStyle, kFormClass, WideFrom936(layout_.caption).c_str(), style, x, y, width, height,
                                  owner, menu_, ModuleInstance(), this);
   if (!created) return false;
   if (layout_.iconId) {
@@ -72,14 +75,14 @@ bool Form::Load(HWND owner, bool modal) {
   if (modal) {
     MSG msg;
     while (hwnd_) {
-      int got = GetMessageA(&msg, nullptr, 0, 0);
+      int got = GetMessageW(&msg, nullptr, 0, 0);
       if (got <= 0) {
         if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
         break;
       }
       if (!TranslateForForms(msg)) {
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
       }
     }
   }
@@ -96,7 +99,7 @@ void Form::Post(std::function<void()> task) {
   if (!postTarget_) return;
   posted_.push_back(std::move(task));
   // One message wakes the window for everything queued until it runs.
-  if (!wakePending_) wakePending_ = PostMessageA(postTarget_, kRunPostedMessage, 0, 0) != 0;
+  if (!wakePending_) wakePending_ = PostMessageW(postTarget_, kRunPostedMessage, 0, 0) != 0;
 }
 
 bool Form::PostAndWait(std::function<void()> task) {
@@ -155,6 +158,8 @@ void Form::Destroy() {
   DestroyWindow(hwnd_);
 }
 
+int Form::Scaled(int value96) const { return MulDiv(value96, dpi_, 96); }
+
 const ControlDef* Form::DefOf(int id) const {
   for (const ControlDef& c : layout_.controls)
     if (c.id == id) return &c;
@@ -185,19 +190,19 @@ void Form::Fire(int id, Event event) {
 LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   try {
     if (message == WM_NCCREATE) {
-      auto* form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+      auto* form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
       form->hwnd_ = hwnd;
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
       ScopedLock<CriticalSection> hold(form->postLock_);
       form->postTarget_ = hwnd;
       form->wakePending_ = false;
     }
-    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (form) return form->HandleMessage(message, wParam, lParam);
   } catch (...) {
     RecordCaught("form window procedure");
   }
-  return DefWindowProcA(hwnd, message, wParam, lParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 LRESULT CALLBACK Form::ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
@@ -271,6 +276,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case kRunPostedMessage: RunPostedTasks(); return 0;
+    case WM_DPICHANGED: ApplyDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_CLOSE:
       if (layout_.mayClose && !layout_.mayClose(*this)) return 0;
       Destroy();
@@ -281,8 +287,8 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (t.second) KillTimer(hwnd, static_cast<UINT_PTR>(t.first));
       break;
     case WM_NCDESTROY: {
-      LRESULT r = DefWindowProcA(hwnd, message, wParam, lParam);
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       hwnd_ = nullptr;
       menu_ = nullptr;  // destroyed with the window
       items_.clear();
@@ -300,7 +306,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     default: break;
   }
-  return DefWindowProcA(hwnd, message, wParam, lParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 }  // namespace tk

@@ -1,7 +1,8 @@
 #pragma once
 // Windows built from tables of controls. Texts are code page 936 byte strings; geometry is
-// in pixels: the form's outer size, controls in client coordinates (inside a group box:
-// measured from the group box).
+// in pixels at 96 DPI: the form's outer size, controls in client coordinates (inside a group
+// box: measured from the group box). On a screen of another DPI every figure is scaled to it,
+// the font is the system's at that DPI, and a label whose text would not fit grows to fit.
 #include <windows.h>
 
 #include <deque>
@@ -158,16 +159,24 @@ private:
   const ControlDef* DefOf(int id) const;
   void Destroy();
   void RunPostedTasks();
+  int Scaled(int value96) const;
+  RECT PlaceOf(const ControlDef& c) const;  // in the client area, at the form's DPI
+  void MakeFonts();
+  HFONT FontOf(const ControlDef& c) const;
+  void FitToText(const ControlDef& c, HWND h);
+  // The window moved to a screen of another DPI: fonts, places and sizes follow.
+  void ApplyDpi(int dpi, const RECT& suggested);
 
   FormLayout layout_;
   HWND hwnd_ = nullptr;
   HWND owner_ = nullptr;
   HMENU menu_ = nullptr;
   bool modal_ = false;
+  int dpi_ = 96;
   std::map<int, HWND> items_;
   std::map<HWND, CursorHandle> cursors_;  // the form's own cursor under hwnd_
   std::map<int, UINT> timers_;
-  FontHandle linkFont_;
+  FontHandle font_, linkFont_;
   IconHandle bigIcon_, smallIcon_;
   std::vector<BitmapHandle> pictures_;
   // Posted tasks and the window they are for, shared with other threads under postLock_.

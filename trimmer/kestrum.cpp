@@ -3,8 +3,8 @@
 #include "toolkit/caught.h"
 #include "trimmer/walk.h"
 
-// Trims the working set of every process that can be opened. The main program calls this at
-// every tick of a 1 ms timer, so the walk takes the cheapest snapshot that still lists every
+// Trims the working set of every process that can be opened. The main program calls this
+// about once a second, and the walk takes the cheapest snapshot that still lists every
 // process.
 extern "C" void cleanup() {
   try {

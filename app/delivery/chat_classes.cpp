@@ -73,8 +73,10 @@ const std::vector<ChatClass>& ConfiguredChatClasses() {
   static FILETIME seenWrite = {};
   static DWORD seenSize = 0;
   static bool seenMissing = false, read = false;
+  static const std::string config = ConfigFile();
+  static const std::wstring configWide = tk::WideFrom936(config);
   WIN32_FILE_ATTRIBUTE_DATA data = {};
-  const bool missing = !GetFileAttributesExA(kConfigFile, GetFileExInfoStandard, &data);
+  const bool missing = !GetFileAttributesExW(configWide.c_str(), GetFileExInfoStandard, &data);
   if (read && missing == seenMissing &&
       (missing || (CompareFileTime(&data.ftLastWriteTime, &seenWrite) == 0 && data.nFileSizeLow == seenSize)))
     return classes;
@@ -82,7 +84,7 @@ const std::vector<ChatClass>& ConfiguredChatClasses() {
   seenMissing = missing;
   seenWrite = data.ftLastWriteTime;
   seenSize = data.nFileSizeLow;
-  classes = ParseChatClasses(missing ? std::string() : tk::IniRead(kConfigFile, kConfigSection, kChatClassesKey));
+  classes = ParseChatClasses(missing ? std::string() : tk::IniRead(config, kConfigSection, kChatClassesKey));
   return classes;
 }
 

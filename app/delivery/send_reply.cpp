@@ -74,8 +74,8 @@ void SendSelectedReply(HWND mainWindow, SelectedReplyReader selectedReply) {
   tk::ProcessPendingEvents();
   const std::string text = selectedReply ? selectedReply() : std::string();
 
-  const std::string mode = tk::IniRead(kConfigFile, kConfigSection, "Set");
-  const std::string hotkey = tk::IniRead(kConfigFile, kConfigSection, "Hotkey");
+  const std::string mode = tk::IniRead(ConfigFile(), kConfigSection, "Set");
+  const std::string hotkey = tk::IniRead(ConfigFile(), kConfigSection, "Hotkey");
   Send send(mainWindow, target);
   if (mode == "1") {
     tk::ProcessPendingEvents();

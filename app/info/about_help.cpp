@@ -46,9 +46,11 @@ void OpenAbout(tk::Form& main) {
   layout.controls = {
       {kAboutLogo, Kind::PictureBox, REPLIQO_LOGO_RESOURCE, 87, 19, 110, 110},
       {kAboutProduct, Kind::Label, "RepliqoV1.1", 49, 144, 177, 24},
-      {kAboutContact, Kind::Label, "主页 ：\r\n\r\n邮箱 ：", 55, 182, 48, 40},
+      // The links reach 6 pixels into the contact label's box: they lie above it, so that its
+      // background never hides their first characters.
       {kAboutHomeLink, Kind::LinkLabel, REPLIQO_HOME_PAGE, 97, 176, 128, 24},
       {kAboutMailLink, Kind::LinkLabel, REPLIQO_CONTACT_MAIL, 97, 201, 128, 24},
+      {kAboutContact, Kind::Label, "主页 ：\r\n\r\n邮箱 ：", 55, 182, 48, 40},
       {kAboutNotice, Kind::Edit,
        "Repliqo 帮您把常用的回复整理成词库，双击即可发送到聊天窗口。\r\n\r\n"
        "本软件由 Vantrel 软件有限公司开发。使用中如有问题或建议，欢迎通过上面的主页或邮箱与我们联系。",
@@ -81,7 +83,8 @@ void OpenHelp() {
       {kHelpFormatSample, Kind::Edit,
        "[关键词]\r\n回答=XXXX(一个关键词存在多个回复匹配可用 |:| 分隔，例如：回复1|:|回复2|:|回复3)\r\n"
        "方式=设置匹配问(默认不修改)\r\n优先级=1(默认不修改)",
-       17, 287, 248, 72, 0, tk::kMultiLine},
+       // The long second line wraps: more lines than the box holds, so it scrolls.
+       17, 287, 248, 72, 0, tk::kMultiLine | tk::kVScroll},
       {kHelpClose, Kind::PushButton, "知道了", 208, 371, 56, 22},
   };
   layout.events = {

@@ -2,17 +2,19 @@
 
 #include <string>
 
+#include "app/program/locations.h"
 #include "app/program/main_window.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"
+#include "toolkit/folders.h"
 
 namespace app {
 
 FARPROC BindLibraryExport(const char* libraryName, const char* exportName) {
-  std::string beside = tk::RunDirectory() + "\\" + libraryName;
-  HMODULE library = LoadLibraryA(beside.c_str());
-  if (!library) library = LoadLibraryA(libraryName);
+  // Only the copy in the program folder: a name handed to the system loader as it stands
+  // would be looked up on the current drive's root ("\plugin\..."), where anyone may put one.
+  HMODULE library = tk::LoadLibraryAt(ProgramFile(libraryName));
   FARPROC entry = library ? GetProcAddress(library, exportName) : nullptr;
   if (!entry) {
     char text[1024];

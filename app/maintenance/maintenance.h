@@ -16,13 +16,17 @@ void ApplyOptimizationSetting(const std::string& value);
 // differ, with the signed release notes (empty when they did not come signed).
 struct UpdateOffer {
   bool announced = false;
+  std::string newVersion;
   std::string notes;
+  // The updater cannot install into a program folder that cannot be written.
+  bool programFolderWritable = true;
 };
 // Fetches date.txt and update.txt with their signatures from the base URL; any thread. A
 // file that is not fetched, or not signed by the maker, reads as empty text.
 UpdateOffer FetchUpdateOffer(const std::string& baseUrl);
 // On the GUI thread: 1 when the user accepted the announced update, 0 when none is announced;
-// ends the program when the user declines.
+// ends the program when the user declines. An update the program folder cannot take is
+// offered once per version: the updater then says why it installs nothing.
 int AskAboutUpdate(const UpdateOffer& offer);
 // At start-up: removes an earlier update's leftovers in the run directory and fetches the
 // offer on a thread of its own; the main window asks about it once the answer is in.

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/maintenance/library_binding.h"
 #include "app/maintenance/maintenance.h"
 #include "app/program/main_window.h"
@@ -8,9 +10,16 @@ namespace app {
 
 namespace {
 
+// The timer is asked for a 1 ms period, yet a walk over every process with a trim of each
+// costs the whole desktop page faults: no more than one walk a second.
+constexpr UINT kAskedPeriodMs = 1;
+constexpr UINT kShortestTrimPeriodMs = 1000;
+
+UINT TrimPeriod(UINT askedMs) { return askedMs == 0 ? 0 : std::max(askedMs, kShortestTrimPeriodMs); }
+
 void SetOptimisation(tk::Form& main, int on) {
   main.SetMenuChecked(kMenuOptimisation, on);
-  main.SetTimerPeriod(kOptimisationTimer, on ? 1 : 0);
+  main.SetTimerPeriod(kOptimisationTimer, TrimPeriod(on ? kAskedPeriodMs : 0));
 }
 
 }  // namespace
@@ -18,7 +27,7 @@ void SetOptimisation(tk::Form& main, int on) {
 void ToggleOptimisation(tk::Form& main) {
   int checked = main.MenuChecked(kMenuOptimisation);
   SetOptimisation(main, checked != 1 ? 1 : 0);
-  tk::IniWrite(kConfigFile, kConfigSection, "Optimization", checked == 1 ? "0" : "1");
+  tk::IniWrite(ConfigFile(), kConfigSection, "Optimization", checked == 1 ? "0" : "1");
 }
 
 void ApplyOptimizationSetting(const std::string& value) {

@@ -18,21 +18,29 @@ const char* HotkeyLabel(const std::string& hotkey) {
   return nullptr;
 }
 
+// Checks the radio box of the stored send mode and shows its send key; a mode that is
+// neither stored value checks nothing.
+void ShowStoredSendMode(tk::Form& form) {
+  std::string mode = tk::IniRead(settingsPath, kConfigSection, "Set");
+  form.SetCheck(kSettingsManual, mode == "1");
+  form.SetCheck(kSettingsAutomatic, mode == "2");
+  const char* label = nullptr;
+  if (mode == "2") {
+    hotkeyText = tk::IniRead(settingsPath, kConfigSection, "Hotkey");
+    label = HotkeyLabel(hotkeyText);
+  }
+  form.SetText(kSettingsHotkeyLabel, label ? label : "");
+  form.SetVisible(kSettingsHotkeyLabel, label != nullptr);
+}
+
 void SettingsCreated(tk::Form& form) {
-  settingsPath = kConfigFile;
+  settingsPath = ConfigFile();
   form.SetCursor(0, windowCursor);
   for (int id : {kSettingsModeLabel, kSettingsManual, kSettingsAutomatic, kSettingsRule, kSettingsWindowLabel,
                  kSettingsShowHide})
     form.SetCursor(id, controlCursor);
-  std::string mode = tk::IniRead(settingsPath, kConfigSection, "Set");
+  ShowStoredSendMode(form);
   std::string showHide = tk::IniRead(settingsPath, kConfigSection, "Form");
-  if (mode == "1") {
-    form.SetCheck(kSettingsManual, 1);
-  } else if (mode == "2") {
-    form.SetCheck(kSettingsAutomatic, 1);
-    hotkeyText = tk::IniRead(settingsPath, kConfigSection, "Hotkey");
-    if (const char* label = HotkeyLabel(hotkeyText)) form.SetText(kSettingsHotkeyLabel, label);
-  }
   if (showHide == "0") form.SetCheck(kSettingsShowHide, 0);
   else if (showHide == "1") form.SetCheck(kSettingsShowHide, 1);
 }
@@ -43,11 +51,17 @@ void ManualClicked(tk::Form& form) {
   form.SetVisible(kSettingsHotkeyLabel, false);
 }
 
-// Asks for the send key until the answer is 1 or 2.
+// Asks for the send key until the answer is 1 or 2. Cancel (or Esc) leaves the prompt and
+// the stored send mode and key as they were, and shows them again.
 void AutomaticClicked(tk::Form& form) {
   for (;;) {
-    tk::InputBox("自动推送方式需要您确认发送快捷键，1为:Enter键发送，2为:Ctrl+Enter键，默认为:Enter键发送，您只需要输入1或2即可！",
-                 "请设置发送方式", "", hotkeyText, 2);
+    std::string answer;
+    if (!tk::InputBox("自动推送方式需要您确认发送快捷键，1为:Enter键发送，2为:Ctrl+Enter键，默认为:Enter键发送，您只需要输入1或2即可！",
+                      "请设置发送方式", "", answer, 2)) {
+      ShowStoredSendMode(form);
+      return;
+    }
+    hotkeyText = answer;
     if (hotkeyText == "1" || hotkeyText == "2") break;
     tk::MessageBox("您输入有误，请输入1或2", 16, "Error", form.Handle());
     form.SetCheck(kSettingsAutomatic, 0);

@@ -6,17 +6,23 @@
 #include "app/maintenance/maintenance.h"
 #include "app/maintenance/update_leftovers.h"
 #include "app/maintenance/value_between.h"
+#include "app/program/locations.h"
 #include "app/program/main_window.h"
+#include "app/program/program.h"
 #include "toolkit/caught.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/events.h"
 #include "toolkit/files.h"
+#include "toolkit/folders.h"
 #include "toolkit/handle.h"
 #include "toolkit/signed_fetch.h"
 #include "toolkit/update_site.h"
 
 namespace app {
 namespace {
+
+// The announced version the updater could not install for want of a writable program folder.
+constexpr char kUnwritableUpdateKey[] = "UnwritableUpdate";
 
 struct CheckJob {
   std::string baseUrl;
@@ -30,6 +36,7 @@ DWORD WINAPI RunUpdateCheck(void* parameter) {
   try {
     RemoveUpdateLeftovers(job->runDirectory);
     UpdateOffer offer = FetchUpdateOffer(job->baseUrl);
+    offer.programFolderWritable = tk::IsFolderWritable(job->runDirectory);
     MainWindow().Post([offer] {
       if (AskAboutUpdate(offer) == 1) StartUpdater();
     });
@@ -48,16 +55,24 @@ UpdateOffer FetchUpdateOffer(const std::string& baseUrl) {
   std::string manifest = tk::BytesToText(tk::FetchSignedFile(baseUrl + "date.txt", key, deadline).bytes);
   std::string notes = tk::BytesToText(tk::FetchSignedFile(baseUrl + "update.txt", key, deadline).bytes);
   UpdateOffer offer;
-  offer.announced = ValueBetween(manifest, "/oldversion=", "/") != ValueBetween(manifest, "/newversion=", "/");
+  offer.newVersion = ValueBetween(manifest, "/newversion=", "/");
+  offer.announced = ValueBetween(manifest, "/oldversion=", "/") != offer.newVersion;
   offer.notes = notes;
   return offer;
 }
 
 int AskAboutUpdate(const UpdateOffer& offer) {
   if (!offer.announced) return 0;
+  // Not offered again at every start (a refusal would end the program each time).
+  if (!offer.programFolderWritable &&
+      tk::IniRead(ConfigFile(), kConfigSection, kUnwritableUpdateKey) == offer.newVersion)
+    return 0;
   int answer = tk::MessageBox("\r\n" + offer.notes, 36, "当前有可更新版本，为了能更好的体验，请进行更新！",
                               MainWindow().Handle());
-  if (answer == tk::kYes) return 1;
+  if (answer == tk::kYes) {
+    if (!offer.programFolderWritable) tk::IniWrite(ConfigFile(), kConfigSection, kUnwritableUpdateKey, offer.newVersion);
+    return 1;
+  }
   tk::EndProgram(0);
 }
 

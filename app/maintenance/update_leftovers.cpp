@@ -10,8 +10,8 @@ namespace app {
 namespace {
 
 void RemoveFile(const std::string& path) {
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(path.c_str());
+  SetFileAttributesW(tk::WideFrom936(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(tk::WideFrom936(path).c_str());
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ void RemoveUpdateLeftovers(const std::string& runDirectory) {
   tk::RemoveStagingFolders(tk::WideFrom936(directory));
   // The script goes last: while it is there, a start cut short tries again.
   const std::string script = directory + tk::kCleanupScriptName;
-  if (GetFileAttributesA(script.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (GetFileAttributesW(tk::WideFrom936(script).c_str()) == INVALID_FILE_ATTRIBUTES) return;
   for (const std::string& package : FilesNamedByCleanupScript(tk::ReadWholeFile(script), directory)) {
     RemoveFile(package);
     RemoveFile(package + tk::kPartialSuffix);

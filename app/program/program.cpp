@@ -2,6 +2,8 @@
 
 #include "app/program/main_window.h"
 
+#include "app/program/locations.h"
+
 namespace app {
 
 std::string thesaurusPath;
@@ -20,5 +22,8 @@ tk::Form* mainWindow = nullptr;
 
 tk::Form& MainWindow() { return *mainWindow; }
 void SetMainWindow(tk::Form& form) { mainWindow = &form; }
+
+std::string ConfigFile() { return UserFile("config.ini"); }
+std::string ProcessIdFile() { return UserFile("bin\\config.ini"); }
 
 }  // namespace app

@@ -16,9 +16,9 @@ extern HWND chatWindow;             // chat window found under the screen centre
 extern std::string editorWorkPath;  // the raw editor's working file
 extern DWORD processId;             // this process's id
 
-// Shared names of the configuration files.
-inline constexpr const char* kConfigFile = ".\\config.ini";
-inline constexpr const char* kProcessIdFile = ".\\bin\\config.ini";
+// The configuration files (see locations.h for where they are).
+std::string ConfigFile();     // <user files>\config.ini: the settings
+std::string ProcessIdFile();  // <user files>\bin\config.ini: the process id for the updater
 inline constexpr const char* kConfigSection = "系统配置";
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include "app/shell/main_window.h"
 #include "toolkit/caught.h"
 #include "toolkit/events.h"
+#include "toolkit/folders.h"
 #include "toolkit/form.h"
 
 namespace {
@@ -23,6 +24,7 @@ int StartupRoutine() { return 0; }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
+    tk::RestrictLibrarySearch();
     tk::Initialize();
     tk::SetExitRoutine(ExitRoutine);
     StartupRoutine();

@@ -7,6 +7,7 @@
 #include "app/program/program.h"
 #include "app/program/resource_ids.h"
 #include "app/shell/delivery_hooks.h"
+#include "app/program/locations.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/raw_editor.h"
 #include "build_settings.h"
@@ -34,12 +35,12 @@ bool OnMayClose(tk::Form&) {
 void OnCreated(tk::Form& form) {
   // 1. Hand the process id to the updater.
   processId = GetCurrentProcessId();
-  tk::IniWrite(kProcessIdFile, kConfigSection, "Process ID", std::to_string(processId));
+  tk::IniWrite(ProcessIdFile(), kConfigSection, "Process ID", std::to_string(processId));
   // 2., 3. The thesaurus and its keyword list.
-  thesaurusPath = tk::IniRead(kConfigFile, kConfigSection, "Thesaurus");
+  thesaurusPath = ResolveUserPath(tk::IniRead(ConfigFile(), kConfigSection, "Thesaurus"));
   LoadKeywordList();
   // 4. Auto show/hide.
-  std::string showHide = tk::IniRead(kConfigFile, kConfigSection, "Form");
+  std::string showHide = tk::IniRead(ConfigFile(), kConfigSection, "Form");
   if (showHide == "0") {
     autoShowHide = 0;
     form.SetTimerPeriod(kProbeTimer, 0);
@@ -48,17 +49,16 @@ void OnCreated(tk::Form& form) {
     form.SetTimerPeriod(kProbeTimer, 100);
   }
   // 5., 6. Cursors: the window's own, and the controls'.
-  std::string runDirectory = tk::RunDirectory();
-  windowCursor = tk::ReadWholeFile(runDirectory + "\\res\\cursor.cur");
-  controlCursor = tk::ReadWholeFile(runDirectory + "\\res\\cursor_down.cur");
+  windowCursor = tk::ReadWholeFile(ProgramFile("res\\cursor.cur"));
+  controlCursor = tk::ReadWholeFile(ProgramFile("res\\cursor_down.cur"));
   form.SetCursor(0, windowCursor);
   for (int id : {kKeywordList, kReplyList, kKeywordBox, kKeywordLabel, kReplyLabel, kMakerLabel, kAddReplyButton,
                  kDeleteReplyButton, kEditReplyButton, kClearRepliesButton, kSaveEntryButton, kDeleteEntryButton})
     form.SetCursor(id, controlCursor);
   // 7. Memory optimisation.
-  ApplyOptimizationSetting(tk::IniRead(kConfigFile, kConfigSection, "Optimization"));
+  ApplyOptimizationSetting(tk::IniRead(ConfigFile(), kConfigSection, "Optimization"));
   // 8. The update check, beside the window: the prompt comes when the answer is in.
-  StartUpdateCheck(tk::UpdateFolderUrl(), runDirectory);
+  StartUpdateCheck(tk::UpdateFolderUrl(), ProgramFolder());
 }
 
 tk::FormLayout MainWindowLayout() {

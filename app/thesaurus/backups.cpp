@@ -7,6 +7,7 @@
 
 #include "toolkit/durable_file.h"
 #include "toolkit/files.h"
+#include "toolkit/text.h"
 
 namespace app {
 
@@ -24,12 +25,12 @@ std::string BackupFolder(const std::string& thesaurusPath) { return FolderOf(the
 std::vector<std::string> ListBackups(const std::string& thesaurusPath) {
   const std::string folder = BackupFolder(thesaurusPath);
   std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\Thesaurus-*.db").c_str(), &found);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(tk::WideFrom936(folder + "\\Thesaurus-*.db").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-  } while (FindNextFileA(search, &found));
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(tk::To936(found.cFileName));
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   // The names hold the time at fixed width, so their order is the order of the backups.
   std::sort(names.begin(), names.end());
@@ -38,9 +39,9 @@ std::vector<std::string> ListBackups(const std::string& thesaurusPath) {
 }
 
 bool BackUpThesaurus(const std::string& thesaurusPath) {
-  if (tk::IsBlank(thesaurusPath) || GetFileAttributesA(thesaurusPath.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  if (tk::IsBlank(thesaurusPath) || GetFileAttributesW(tk::WideFrom936(thesaurusPath).c_str()) == INVALID_FILE_ATTRIBUTES) return true;
   const std::string folder = BackupFolder(thesaurusPath);
-  CreateDirectoryA(folder.c_str(), nullptr);
+  CreateDirectoryW(tk::WideFrom936(folder).c_str(), nullptr);
   SYSTEMTIME t;
   GetLocalTime(&t);
   std::string target;
@@ -50,14 +51,14 @@ bool BackUpThesaurus(const std::string& thesaurusPath) {
     std::snprintf(name, sizeof name, "\\Thesaurus-%04u%02u%02u-%02u%02u%02u-%03u.db", t.wYear, t.wMonth, t.wDay,
                   t.wHour, t.wMinute, t.wSecond, (t.wMilliseconds + extra) % 1000u);
     target = folder + name;
-    if (GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES || extra >= 999) break;
+    if (GetFileAttributesW(tk::WideFrom936(target).c_str()) == INVALID_FILE_ATTRIBUTES || extra >= 999) break;
   }
   if (!tk::CopyFileDurably(thesaurusPath, target)) {
-    DeleteFileA(target.c_str());
+    DeleteFileW(tk::WideFrom936(target).c_str());
     return false;
   }
   std::vector<std::string> backups = ListBackups(thesaurusPath);
-  for (size_t i = 0; i + kBackupsKept < backups.size(); ++i) DeleteFileA(backups[i].c_str());
+  for (size_t i = 0; i + kBackupsKept < backups.size(); ++i) DeleteFileW(tk::WideFrom936(backups[i]).c_str());
   return true;
 }
 

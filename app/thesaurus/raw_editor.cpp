@@ -6,6 +6,7 @@
 #include <Scintilla.h>
 
 #include "app/info/about_help.h"
+#include "app/program/locations.h"
 #include "app/program/program.h"
 #include "app/thesaurus/backups.h"
 #include "app/thesaurus/entry_editing.h"
@@ -24,8 +25,9 @@ namespace {
 using tk::Event;
 using tk::Kind;
 
-constexpr const char* kThesaurusFile = ".\\data\\Thesaurus.db";
-constexpr const char* kWorkingCopy = ".\\data\\Thesaurus.ini";
+// The raw editor always works on the thesaurus of the shipped configuration.
+std::string ThesaurusFile() { return UserFile("data\\Thesaurus.db"); }
+std::string WorkingCopy() { return UserFile("data\\Thesaurus.ini"); }
 
 constexpr UINT kStopIcon = 16;
 
@@ -98,31 +100,31 @@ std::string TextBytes(tk::Form& editor) {
 void EditorCreated(tk::Form& editor) {
   editor.SetCursor(0, windowCursor);
   for (int id : {kEditorText, kEditorHelpLink, kEditorSave, kEditorCancel}) editor.SetCursor(id, controlCursor);
-  editorWorkPath = kWorkingCopy;
+  editorWorkPath = WorkingCopy();
   SetUpTextArea(editor);
-  LoadText(editor, tk::ReadWholeFile(kWorkingCopy));
+  LoadText(editor, tk::ReadWholeFile(WorkingCopy()));
 }
 
 // The working copy takes the thesaurus's place in one step, so that a failure at any moment
 // leaves either the old or the new thesaurus whole; on failure the editor stays open with
 // the user's text.
 void SaveClicked(tk::Form& editor) {
-  if (!tk::CheckWritable(kThesaurusFile)) {
+  if (!tk::CheckWritable(ThesaurusFile())) {
     tk::MessageBox(kThesaurusNotWritable, kStopIcon, "Error", editor.Handle());
     return;
   }
   tk::DeleteFileAt(editorWorkPath);
-  if (!WriteWorkingCopy(kWorkingCopy, TextBytes(editor))) {
+  if (!WriteWorkingCopy(WorkingCopy(), TextBytes(editor))) {
     tk::MessageBox("无法写入词库的工作副本，词库未作修改。", kStopIcon, "Error", editor.Handle());
     return;
   }
   tk::WaitPumped(100, 1, 0);
-  if (!BackUpThesaurus(kThesaurusFile)) {
+  if (!BackUpThesaurus(ThesaurusFile())) {
     tk::MessageBox("无法备份词库，词库未作修改。", kStopIcon, "Error", editor.Handle());
     return;
   }
   tk::WaitPumped(100, 1, 0);
-  if (!ReplaceThesaurusFile(editorWorkPath, kThesaurusFile)) {
+  if (!ReplaceThesaurusFile(editorWorkPath, ThesaurusFile())) {
     tk::MessageBox("无法替换词库文件，词库未作修改。", kStopIcon, "Error", editor.Handle());
     return;
   }
@@ -146,7 +148,7 @@ void OpenRawEditor(tk::Form& main) {
     tk::MessageBox("无法打开数据库编辑器。", kStopIcon, "Error", main.Handle());
     return;
   }
-  CopyFileA(kThesaurusFile, kWorkingCopy, FALSE);
+  CopyFileW(tk::WideFrom936(ThesaurusFile()).c_str(), tk::WideFrom936(WorkingCopy()).c_str(), FALSE);
   tk::FormLayout layout;
   layout.caption = "数据库编辑器";
   layout.width = 340;

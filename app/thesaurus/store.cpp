@@ -145,7 +145,7 @@ bool DeleteEntry(const std::string& thesaurusPath, const std::string& storedKeyw
 bool WriteWorkingCopy(const std::string& workingCopy, const std::string& bytes) {
   if (tk::WriteFileDurably(workingCopy, bytes) != ERROR_SUCCESS) return false;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(workingCopy.c_str(), GetFileExInfoStandard, &data)) return false;
+  if (!GetFileAttributesExW(tk::WideFrom936(workingCopy).c_str(), GetFileExInfoStandard, &data)) return false;
   return data.nFileSizeHigh == 0 && data.nFileSizeLow == bytes.size();
 }
 

@@ -17,59 +17,12 @@ seconds="${3:-60}"
 source "$root/scripts/wine-env.sh" "$build"
 wine_env_display
 wine_env_prefix
-hz="$(getconf CLK_TCK)"
-section="$(printf '系统配置' | iconv -f UTF-8 -t GBK)"
-
 source "$root/bench/wine_cpu.sh"
+source "$root/bench/trimmer/program_cpu.sh"
 
-# Sets one key in the copy's config.ini (code page 936, CRLF lines).
-set_value() {
-  local config="$1/config.ini" key="$2" value="$3"
-  if [ ! -f "$config" ]; then
-    printf '[%s]\r\n%s=%s\r\n' "$section" "$key" "$value" >"$config"
-  elif LC_ALL=C grep -q "^$key=" "$config"; then
-    LC_ALL=C sed -i "s/^$key=[^\r]*/$key=$value/" "$config"
-  else
-    LC_ALL=C sed -i "/^\[$section\]/a $key=$value\r" "$config"
-  fi
-}
-
-# Prints "program% server%" for one run of the program with the given Optimization and Form
-# values.
-measure() {
-  local value="$1" form="$2" work pid server i p0 p1 s0 s1
-  work="$(mktemp -d)"
-  cp -r "$program"/. "$work"/
-  set_value "$work" Optimization "$value"
-  set_value "$work" Form "$form"
-  (cd "$work" && exec wine Repliqo.exe </dev/null >/dev/null 2>&1) &
-  pid=$!
-  for i in $(seq 1 120); do
-    xwininfo -root -tree 2>/dev/null | grep -q '"Repliqo(' && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.5
-  done
-  if ! xwininfo -root -tree 2>/dev/null | grep -q '"Repliqo('; then
-    echo "warning: no main window seen (Optimization=$value Form=$form)" >&2
-  fi
-  sleep 3  # let start-up work settle before sampling
-  server="$(wineserver_pid)"
-  p0="$(cpu_ticks "$pid")"; s0="$(cpu_ticks "$server")"
-  sleep "$seconds"
-  if ! kill -0 "$pid" 2>/dev/null; then
-    echo "warning: the program ended during the sample (Optimization=$value Form=$form)" >&2
-  fi
-  p1="$(cpu_ticks "$pid" 2>/dev/null || echo "$p0")"; s1="$(cpu_ticks "$server")"
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  rm -rf "$work"
-  awk -v p=$((p1 - p0)) -v s=$((s1 - s0)) -v hz="$hz" -v t="$seconds" \
-      'BEGIN { printf "%.3f %.3f\n", 100 * p / (hz * t), 100 * s / (hz * t) }'
-}
-
-read -r off_program off_server < <(measure 0 0)
-read -r on_program on_server < <(measure 1 0)
-read -r probe_program probe_server < <(measure 0 1)
+read -r off_program off_server < <(measure_program Optimization=0 Form=0)
+read -r on_program on_server < <(measure_program Optimization=1 Form=0)
+read -r probe_program probe_server < <(measure_program Optimization=0 Form=1)
 printf '%-26s %10s %10s %10s %14s\n' "idle program" "program %" "server %" "total %" "total / base"
 row() {
   awk -v n="$1" -v a="$2" -v b="$3" -v base="$(awk -v a="$off_program" -v b="$off_server" 'BEGIN { print a + b }')" \

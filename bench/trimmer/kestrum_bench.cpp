@@ -4,6 +4,11 @@
 //
 //   kestrum_bench [--idle-processes N] [--calls N] [--library PATH]
 //   kestrum_bench --idle NAME      (internal: an idle process that reports to semaphore NAME)
+//   kestrum_bench --hold N         (N idle processes until standard input ends, "holding" once
+//                                   all run)
+//   kestrum_bench --walk-every MS SECONDS --library PATH
+//                                  (a bare program calling the export every MS ms: the floor
+//                                   of the program's optimisation timer)
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -99,10 +104,18 @@ struct Kind {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int idleCount = 50, calls = 300;
+  int idleCount = 50, calls = 300, walkEveryMs = 0, walkSeconds = 0;
+  bool hold = false;
   const char* libraryPath = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--idle") && i + 1 < argc) return RunIdle(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--hold") && i + 1 < argc) {
+      idleCount = std::atoi(argv[++i]);
+      hold = true;
+    } else if (!std::strcmp(argv[i], "--walk-every") && i + 2 < argc) {
+      walkEveryMs = std::atoi(argv[++i]);
+      walkSeconds = std::atoi(argv[++i]);
+    }
     if (!std::strcmp(argv[i], "--idle-processes") && i + 1 < argc) idleCount = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--calls") && i + 1 < argc) calls = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--library") && i + 1 < argc) libraryPath = argv[++i];
@@ -116,8 +129,25 @@ int main(int argc, char** argv) {
     if (!cleanup) std::printf("warning: no cleanup export in %s\n", libraryPath);
   }
 
+  if (walkEveryMs > 0) {
+    if (!cleanup) return 1;
+    const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(walkSeconds) * 1000;
+    while (::GetTickCount64() < end) {
+      cleanup();
+      ::Sleep(static_cast<DWORD>(walkEveryMs));
+    }
+    return 0;
+  }
+
   IdleProcesses idle(idleCount);
   std::printf("idle processes running: %d of %d\n", idle.running(), idleCount);
+  if (hold) {
+    std::printf("holding\n");
+    std::fflush(stdout);
+    while (std::fgetc(stdin) != EOF) {
+    }
+    return 0;
+  }
 
   // What each kind visits, from one pair of walks.
   std::vector<kestrum::TrimResult> all, processes;

@@ -45,7 +45,10 @@ bool TypeKeys(HWND hwnd, const std::string& ascii) {
 
 bool SetText(HWND hwnd, const std::string& text) {
   DWORD_PTR result = 0;
-  return Send(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), &result) && result;
+  std::wstring wide = Wide(text);
+  return SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_NORMAL, kTimeout,
+                             &result) &&
+         result;
 }
 
 bool Close(HWND hwnd) { return IsWindow(hwnd) && PostMessageA(hwnd, WM_CLOSE, 0, 0); }

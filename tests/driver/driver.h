@@ -120,6 +120,9 @@ bool WaitVisible(HWND hwnd, bool visible, DWORD timeoutMs = kTimeout);
 // ---- Window and control properties --------------------------------------------------------
 
 std::string Text(HWND hwnd);       // WM_GETTEXT: caption, label or edit content
+// The caption the system keeps for another process's window, read without waiting for the
+// window's thread (which may be busy).
+std::string StoredCaption(HWND hwnd);
 std::string ClassName(HWND hwnd);
 int ControlId(HWND hwnd);
 bool IsVisible(HWND hwnd);         // the window and all its parents are shown
@@ -195,6 +198,28 @@ std::optional<bool> MenuChecked(HWND window, const std::vector<std::string>& pat
 // Chooses the item: posts WM_COMMAND with its id. False when absent, disabled, a pop-up,
 // or the window is disabled.
 bool InvokeMenu(HWND window, const std::vector<std::string>& path);
+
+// ---- Texts in their fonts (measured inside the program through the message hook) ------
+
+struct TextFit {
+  int id = 0;
+  unsigned kind = 0;  // hook::TextKind: label, vertical label, button, check or radio box, group
+  std::string text;
+  SIZE room{};        // the control's client area
+  SIZE needed{};      // what the text takes in the control's font, laid out as the control does
+  bool Fits() const { return needed.cx <= room.cx && needed.cy <= room.cy; }
+};
+// Every visible control with a text in the window (all descendants); nullopt when the
+// program did not answer.
+std::optional<std::vector<TextFit>> ReadTextFits(HWND window, DWORD timeoutMs = kTimeout);
+
+// Announces to the window, inside the program, that it now lies on a screen of `dpi` instead
+// of `fromDpi` (WM_DPICHANGED with its outer size scaled to it), as the system does when the
+// window moves to another monitor; returns once the window has handled it.
+bool SimulateDpiChange(HWND window, int dpi, int fromDpi, DWORD timeoutMs = kTimeout);
+
+// Saves the window as the screen shows it, as a 24-bit BMP file; false when it could not.
+bool SaveScreenshot(HWND window, const std::string& path);
 
 // ---- Message boxes and input boxes --------------------------------------------------------
 

@@ -81,7 +81,7 @@ std::atomic<DWORD> querySequence{0};
 
 }  // namespace
 
-bool internal::Query(HWND hwnd, unsigned kind, DWORD timeoutMs, std::string* reply) {
+bool internal::Query(HWND hwnd, unsigned kind, DWORD timeoutMs, std::string* reply, const std::string* request) {
   DWORD processId = 0;
   DWORD threadId = GetWindowThreadProcessId(hwnd, &processId);
   if (!threadId || !Hooks::Instance().Ensure(threadId, processId)) return false;
@@ -91,10 +91,16 @@ bool internal::Query(HWND hwnd, unsigned kind, DWORD timeoutMs, std::string* rep
   ScopedHandle done(CreateEventA(nullptr, TRUE, FALSE, hook::ReplyName("done", self, sequence).c_str()));
   if (!done) return false;
   ScopedHandle mapping(nullptr);
-  if (reply) {
+  if (reply || request) {
     mapping.h = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, hook::kReplyBytes,
                                    hook::ReplyName("reply", self, sequence).c_str());
     if (!mapping) return false;
+  }
+  if (request) {
+    void* view = MapViewOfFile(mapping.h, FILE_MAP_WRITE, 0, 0, hook::kReplyBytes);
+    if (!view) return false;
+    std::memcpy(view, request->data(), request->size() < hook::kReplyBytes ? request->size() : hook::kReplyBytes);
+    UnmapViewOfFile(view);
   }
   if (!PostMessageA(hwnd, message, kind | (sequence << 8), static_cast<LPARAM>(self))) return false;
   ULONGLONG deadline = Now() + timeoutMs;
@@ -125,7 +131,7 @@ std::vector<MenuItem> ReadMenuDirect(HMENU menu) {
   for (int i = 0; i < count; ++i) {
     hook::MenuItemRead read;
     if (!hook::ReadMenuItemAt(menu, i, read)) continue;
-    const MENUITEMINFOA& info = read.info;
+    const MENUITEMINFOW& info = read.info;
     const char* text = read.text;
     MenuItem item;
     item.separator = (info.fType & MFT_SEPARATOR) != 0;
@@ -212,6 +218,35 @@ bool InvokeMenu(HWND window, const std::vector<std::string>& path) {
   if (!item || item->disabled || item->separator || !item->items.empty()) return false;
   if (!IsWindowEnabled(window)) return false;
   return PostMessageA(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(item->id), 0), 0);
+}
+
+// ---- Texts in their fonts ------------------------------------------------------------------
+
+std::optional<std::vector<TextFit>> ReadTextFits(HWND window, DWORD timeoutMs) {
+  std::string reply;
+  if (!Query(window, hook::kTextFit, timeoutMs, &reply)) return std::nullopt;
+  std::vector<TextFit> fits;
+  for (size_t at = 0; at + sizeof(hook::TextFitRecord) <= reply.size();) {
+    hook::TextFitRecord record;
+    std::memcpy(&record, reply.data() + at, sizeof record);
+    at += sizeof record;
+    if (at + record.textLength > reply.size()) return std::nullopt;
+    TextFit fit;
+    fit.id = static_cast<int>(record.id);
+    fit.kind = record.kind;
+    fit.text.assign(reply.data() + at, record.textLength);
+    fit.room = {record.roomWidth, record.roomHeight};
+    fit.needed = {record.neededWidth, record.neededHeight};
+    at += record.textLength;
+    fits.push_back(std::move(fit));
+  }
+  return fits;
+}
+
+bool SimulateDpiChange(HWND window, int dpi, int fromDpi, DWORD timeoutMs) {
+  DWORD values[2] = {static_cast<DWORD>(dpi), static_cast<DWORD>(fromDpi)};
+  std::string request(reinterpret_cast<const char*>(values), sizeof values);
+  return Query(window, hook::kDpiChange, timeoutMs, nullptr, &request);
 }
 
 }  // namespace drv

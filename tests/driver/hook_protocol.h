@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "toolkit/text.h"
+
 namespace drv::hook {
 
 // Posted to a window of the hooked thread: wParam = kind | sequence << 8, lParam = the
@@ -14,7 +16,11 @@ constexpr char kQueryMessage[] = "RepliqoDriverQuery";
 constexpr char kHookExport[] = "GetMessageHook";
 constexpr char kHookDll[] = "driver_hook.dll";
 
-enum Kind : unsigned { kBarrier = 1, kMenuBar = 2 };
+enum Kind : unsigned { kBarrier = 1, kMenuBar = 2, kTextFit = 3, kDpiChange = 4 };
+
+// A DPI change, as the system announces one when a window moves to a screen of another DPI:
+// the driver puts the new DPI and the window's present one (two DWORDs) at the start of the
+// mapping, the hook sends the window WM_DPICHANGED with its outer rectangle scaled to the new.
 
 constexpr DWORD kReplyBytes = 1u << 20;
 
@@ -35,21 +41,38 @@ struct MenuRecord {
   DWORD textLength;
 };
 
+// Text-fit reply: a DWORD byte count, then one record per visible control with text of the
+// window the query was posted to (all descendants): the room its text has and the room the
+// text needs in the control's own font, measured inside the program, then the text bytes.
+enum TextKind : DWORD { kLabelText = 0, kVerticalText = 1, kButtonText = 2, kCheckText = 3, kGroupText = 4 };
+struct TextFitRecord {
+  DWORD id;
+  DWORD kind;
+  LONG roomWidth, roomHeight;
+  LONG neededWidth, neededHeight;
+  DWORD textLength;
+};
+
 // Type, state, id, sub-menu and text of the menu's item at a position; false when it cannot
 // be read. Used by the hook inside the program and by the driver where menus are readable.
+// The text is read in UTF-16 and given as code page 936 bytes, whatever the system's code page.
 struct MenuItemRead {
-  MENUITEMINFOA info{};
-  char text[1024] = "";
+  MENUITEMINFOW info{};
+  char text[2048] = "";
 };
 
 inline bool ReadMenuItemAt(HMENU menu, int position, MenuItemRead& out) {
-  out.info = MENUITEMINFOA{};
+  wchar_t wide[1024] = L"";
+  out.info = MENUITEMINFOW{};
   out.info.cbSize = sizeof out.info;
   out.info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
-  out.text[0] = '\0';
-  out.info.dwTypeData = out.text;
-  out.info.cch = sizeof out.text - 1;
-  return GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &out.info) != 0;
+  out.info.dwTypeData = wide;
+  out.info.cch = 1023;
+  if (!GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &out.info)) return false;
+  std::string text = tk::To936(wide);
+  std::snprintf(out.text, sizeof out.text, "%s", text.c_str());
+  out.info.dwTypeData = nullptr;
+  return true;
 }
 
 }  // namespace drv::hook

@@ -43,6 +43,7 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 }
 
 std::string Narrow(const std::wstring& wide) { return tk::To936(wide); }
+std::wstring Wide(const std::string& text) { return tk::WideFrom936(text); }
 
 bool CanAct(HWND hwnd) {
   if (!IsWindow(hwnd) || !IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd)) return false;

@@ -91,18 +91,22 @@ bool WaitVisible(HWND hwnd, bool visible, DWORD timeoutMs) {
 
 // ---- Window and control properties --------------------------------------------------------
 
+std::string StoredCaption(HWND hwnd) {
+  wchar_t caption[1024] = L"";
+  return Narrow(std::wstring(caption, GetWindowTextW(hwnd, caption, 1024)));
+}
+
 std::string Text(HWND hwnd) {
   DWORD_PTR length = 0;
-  if (!Send(hwnd, WM_GETTEXTLENGTH, 0, 0, &length)) {
-    char caption[1024] = "";
-    return std::string(caption, GetWindowTextA(hwnd, caption, sizeof caption));
-  }
-  // Room for double-byte characters counted once by a Unicode window.
-  std::string text(length * 2 + 2, '\0');
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, kTimeout, &length)) return StoredCaption(hwnd);
+  // Room for an ANSI window's double-byte characters, which it may count twice.
+  std::wstring text(length + 2, L'\0');
   DWORD_PTR copied = 0;
-  if (!Send(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), &copied)) return "";
+  if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), SMTO_NORMAL, kTimeout,
+                           &copied))
+    return "";
   text.resize(copied < text.size() ? copied : text.size());
-  return text;
+  return Narrow(text);
 }
 
 std::string ClassName(HWND hwnd) {
@@ -187,6 +191,49 @@ std::pair<int, int> ProgressRange(HWND progress) {
   Send(progress, PBM_GETRANGE, TRUE, 0, &low);
   Send(progress, PBM_GETRANGE, FALSE, 0, &high);
   return {static_cast<int>(low), static_cast<int>(high)};
+}
+
+// ---- Screenshots ----------------------------------------------------------------------------
+
+bool SaveScreenshot(HWND window, const std::string& path) {
+  RECT r = ScreenRect(window);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return false;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;  // bottom-up, as the file stores it
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = bitmap && bits;
+  if (ok) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    ok = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != FALSE;
+    GdiFlush();
+    SelectObject(memory, old);
+  }
+  if (ok) {
+    const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    const DWORD imageBytes = rowBytes * static_cast<DWORD>(height);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + imageBytes;
+    info.bmiHeader.biSizeImage = imageBytes;
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    bytes.append(static_cast<const char*>(bits), imageBytes);
+    ok = WriteFileBytes(path, bytes);
+  }
+  if (bitmap) DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
 }
 
 }  // namespace drv

@@ -1,5 +1,5 @@
-// Holds the Wine desktop of a build tree open while its tests run; scripts/wine-env.sh starts
-// it once, detached, with its standard output on a pipe that waits for "ready".
+// Holds the desktop of a Wine prefix open while the tests run; scripts/wine-env.sh starts it
+// once per prefix, detached, with its standard output on a pipe that waits for "ready".
 //
 // Wine starts the desktop's explorer.exe from the first process that needs a window, and that
 // explorer inherits the process's standard error. It quits only a second after the last other

@@ -2,7 +2,9 @@
 
 #include <mutex>
 
+#include "toolkit/text.h"
 #include "toolkit/files.h"
+#include "toolkit/folders.h"
 
 namespace upd {
 
@@ -69,7 +71,7 @@ FARPROC EngineExport(const char* name, FARPROC& cached) {
   if (!engine) {
     // Only the program's own folder: never the current directory or the search path.
     std::string path = tk::RunDirectory() + "\\" + kEngineFile;
-    engine = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    engine = tk::LoadLibraryAt(path);
     if (!engine) {
       FatalEngineError(std::string("运行时错误：无法加载动态链接库 ") + kEngineFile + "（调用命令 " + name + "）。");
     }
@@ -97,7 +99,7 @@ FARPROC initExport, createExport, startExport, queryExport;
 }  // namespace
 
 void ShowEngineErrorBox(const std::string& message) {
-  MessageBoxA(nullptr, message.c_str(), "Error", MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
+  MessageBoxW(nullptr, tk::WideFrom936(message).c_str(), L"Error", MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
 }
 
 void SetFatalErrorBox(void (*showBox)(const std::string& message)) {

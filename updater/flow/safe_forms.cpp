@@ -66,16 +66,16 @@ std::string CleanupScriptText(const std::string& directory, const std::string& p
 std::string WriteCleanupScript(const std::string& directory, const std::string& packageName) {
   std::string path = directory + tk::kCleanupScriptName;
   // A hidden file cannot be replaced by a plain create: clear what an earlier run left.
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(tk::WideFrom936(path).c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!tk::WriteWholeFile(path, CleanupScriptText(directory, packageName))) return {};
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesW(tk::WideFrom936(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
   return path;
 }
 
 bool IsSha256Text(const std::string& text) { return tk::IsHexDigits(text, 64); }
 
 std::string FileSha256(const std::string& path) {
-  tk::FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  tk::FileHandle file(CreateFileW(tk::WideFrom936(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) return {};
   tk::Sha256 hash;

@@ -19,6 +19,10 @@ inline constexpr char kBadNameRefusal[] = " [ 更新包地址无效，未下载 
 inline constexpr char kEngineRefusal[] = " [ 下载引擎拒绝了该下载任务，未下载 ]";
 inline constexpr char kDamagedRefusal[] = " [ 更新包已损坏，未安装 ]";
 inline constexpr char kNoSpace[] = "磁盘空间不足";
+// A program folder that cannot be written (Program Files for a standard user): the caption's
+// state and the footer's explanation.
+inline constexpr char kUnwritableRefusal[] = " [ 程序文件夹不可写，未下载 ]";
+inline constexpr char kUnwritableNotice[] = "程序文件夹不可写，无法安装更新：请以管理员身份运行后再更新。";
 
 // The footer's text for a download the engine ended with this failure code.
 std::string DownloadFailureText(int32_t failCode);

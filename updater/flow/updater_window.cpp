@@ -8,9 +8,11 @@
 
 #include "toolkit/caught.h"
 #include "toolkit/files.h"
+#include "toolkit/folders.h"
 #include "toolkit/form.h"
 #include "toolkit/handle.h"
 #include "toolkit/signed_fetch.h"
+#include "toolkit/text.h"
 #include "toolkit/update_site.h"
 #include "toolkit/version.h"
 #include "toolkit/wait_pumped.h"
@@ -83,13 +85,24 @@ DWORD WINAPI RunUpdate(void* parameter) {
       // Only a web address is opened: any other text could start a program.
       std::string address = WebAddressToOpen(manifest.url);
       if (!address.empty())
-        form.PostAndWait([address] { ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL); });
+        form.PostAndWait([address] { tk::ShellOpen(address, ""); });
     }
     // The notice holds this thread only, never the program's windows: no owner, and not task
     // modal, which on the GUI thread would disable them.
     if (!manifest.notice.empty())
-      form.PostAndWait([notice = manifest.notice] { MessageBoxA(nullptr, notice.c_str(), "公告", MB_OK); });
+      form.PostAndWait([notice = manifest.notice] {
+        MessageBoxW(nullptr, tk::WideFrom936(notice).c_str(), tk::WideFrom936("公告").c_str(), MB_OK);
+      });
 
+    // The package is installed over the program folder: where that cannot be written (an
+    // installation under Program Files run by a standard user) say so before downloading.
+    if (!tk::IsFolderWritable(tk::RunDirectory())) {
+      form.Post([&form] {
+        ShowState(form, kUnwritableRefusal);
+        form.SetText(kFooterLabel, kUnwritableNotice);
+      });
+      return 0;
+    }
     upd::EngineInit();
     PackagePlan plan = PlanPackage(manifest, tk::UpdateFolderUrl(), tk::ProgramFileVersion());
     if (!plan.refusal.empty()) {
@@ -119,7 +132,7 @@ void FinishInstallation(Update& update) {
   tk::WaitPumped(2000, 1, 0);
   std::string directory = tk::RunDirectory() + "\\";
   std::string script = WriteCleanupScript(directory, update.packageName);
-  if (!script.empty()) ShellExecuteA(nullptr, "open", script.c_str(), nullptr, "", SW_SHOWNORMAL);
+  if (!script.empty()) tk::ShellOpen(script, "");
   tk::WaitPumped(1000, 1, 0);
   ExitProcess(0);
 }

@@ -422,8 +422,8 @@ TEST(IsChatClass, ClassExactlyImageAsAFileName) {
 }
 
 void WriteChatClasses(const char* value) {
-  tk::DeleteFileAt(app::kConfigFile);
-  if (value) tk::IniWrite(app::kConfigFile, app::kConfigSection, app::kChatClassesKey, value);
+  tk::DeleteFileAt(app::ConfigFile());
+  if (value) tk::IniWrite(app::ConfigFile(), app::kConfigSection, app::kChatClassesKey, value);
 }
 
 TEST(ProbechatWindow, ATopLevelWindowOfAListedClassUnderTheCentreCounts) {
@@ -456,7 +456,7 @@ TEST(ProbechatWindow, ATopLevelWindowOfAListedClassUnderTheCentreCounts) {
     EXPECT_EQ(app::chatWindow, c.found ? chat.Handle() : nullptr)
         << "classes " << (c.classes ? c.classes : "absent") << ", class \"" << c.className << "\" place " << c.place;
   }
-  tk::DeleteFileAt(app::kConfigFile);
+  tk::DeleteFileAt(app::ConfigFile());
 }
 
 // The program's own window over the centre is looked through: the chat window beneath counts
@@ -514,9 +514,9 @@ std::string replyText;
 std::string SelectedReply() { return replyText; }
 
 void WriteModes(const char* set, const char* hotkey) {
-  tk::DeleteFileAt(app::kConfigFile);
-  if (set) tk::IniWrite(app::kConfigFile, app::kConfigSection, "Set", set);
-  if (hotkey) tk::IniWrite(app::kConfigFile, app::kConfigSection, "Hotkey", hotkey);
+  tk::DeleteFileAt(app::ConfigFile());
+  if (set) tk::IniWrite(app::ConfigFile(), app::kConfigSection, "Set", set);
+  if (hotkey) tk::IniWrite(app::ConfigFile(), app::kConfigSection, "Hotkey", hotkey);
 }
 
 TEST(SendSelectedReply, TypesTheReplyAndPressesTheSendKeyOfTheMode) {
@@ -557,7 +557,7 @@ TEST(SendSelectedReply, TypesTheReplyAndPressesTheSendKeyOfTheMode) {
     EXPECT_EQ(chat.Log(), c.received) << "Set " << (c.set ? c.set : "absent") << " Hotkey "
                                       << (c.hotkey ? c.hotkey : "absent") << " reply \"" << c.reply << "\"";
   }
-  tk::DeleteFileAt(app::kConfigFile);
+  tk::DeleteFileAt(app::ConfigFile());
 }
 
 // Finds the visible message box of the thread, reads it and presses OK.
@@ -617,7 +617,7 @@ TEST(SendSelectedReply, WithoutAChatWindowTellsTheUserAndSendsNothing) {
     EXPECT_EQ(app::chatWindow, nullptr);
     EXPECT_EQ(chat.Log(), std::vector<Message>{});
   }
-  tk::DeleteFileAt(app::kConfigFile);
+  tk::DeleteFileAt(app::ConfigFile());
 }
 
 // A chat window of higher rights refuses every post (simulated: Wine has no integrity levels):
@@ -645,7 +645,7 @@ TEST(SendSelectedReply, ARefusedPostTellsTheUserWhy) {
     EXPECT_EQ(scripted_sink::refused, 1) << "posting went on after the refusal";
     EXPECT_EQ(chat.Log(), std::vector<Message>{});
   }
-  tk::DeleteFileAt(app::kConfigFile);
+  tk::DeleteFileAt(app::ConfigFile());
 }
 
 }  // namespace

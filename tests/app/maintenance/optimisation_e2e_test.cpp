@@ -122,6 +122,35 @@ TEST(MemoryOptimisation, TwoClicksStopTheTimerAgain) {
   EXPECT_EQ(p.app.ExitCode(), 0xFFFFFFFFu);
 }
 
+// Trimming runs at most once a second, however short the timer period the toggle asks for,
+// stored on at start-up or switched on from the menu.
+TEST(MemoryOptimisation, TrimsAtMostOnceASecond) {
+  for (bool fromMenu : {false, true}) {
+    SCOPED_TRACE(fromMenu ? "switched on from the menu" : "stored on");
+    Program p;
+    ASSERT_TRUE(p.install.Ok());
+    ASSERT_TRUE(drv::CopyTree(drv::JoinPath(drv::TestBinDir(), "recording\\Kestrum.dll"),
+                              p.install.Path("plugin\\Kestrum.dll")));
+    ASSERT_TRUE(p.SetOptimization(fromMenu ? "0" : "1"));
+    ASSERT_NO_FATAL_FAILURE(Start(p));
+    if (fromMenu) {
+      ASSERT_TRUE(drv::InvokeMenu(p.main, kItem));
+    }
+    auto calls = [&] { return p.install.Read("plugin\\calls").size(); };
+    ASSERT_TRUE(drv::WaitUntil([&] { return calls() >= 1; })) << "never trimmed";
+    const ULONGLONG from = GetTickCount64();
+    const size_t before = calls();
+    Sleep(3500);
+    const size_t made = calls() - before;
+    const ULONGLONG seconds = (GetTickCount64() - from) / 1000;
+    EXPECT_LE(made, seconds + 1) << "calls in " << seconds << " s";
+    EXPECT_GE(made, 1u) << "trimming stopped";
+    EXPECT_EQ(p.ItemChecked(), std::optional<bool>(true));
+    EXPECT_EQ(p.Optimization(), "1");
+    EXPECT_TRUE(p.app.Running());
+  }
+}
+
 // A missing plug-in file or export: one error box naming both, then exit code -1.
 TEST(MemoryOptimisation, MissingPluginShowsTheErrorAndEndsTheProgram) {
   struct Case {

@@ -103,9 +103,15 @@ TEST(SettingsWindow, ModalWindowWithItsControls) {
     EXPECT_EQ(r.left, e.x);
     EXPECT_EQ(r.top, e.y);
     EXPECT_GE(r.right - r.left, e.w);
-    EXPECT_LE(r.right - r.left, e.w + e.edge);
     EXPECT_GE(r.bottom - r.top, e.h);
-    EXPECT_LE(r.bottom - r.top, e.h + e.edge);
+    // A label grows to fit its text in the system's font, but no further than its neighbours.
+    if (std::string(e.cls) == "Static" && *e.text) {
+      EXPECT_LE(r.right, 80) << "reaches the radio and check boxes";
+      EXPECT_LE(r.bottom - r.top, e.h);
+    } else {
+      EXPECT_LE(r.right - r.left, e.w + e.edge);
+      EXPECT_LE(r.bottom - r.top, e.h + e.edge);
+    }
   }
   EXPECT_EQ(drv::Style(drv::Control(settings, app::kSettingsManual)) & BS_TYPEMASK, BS_AUTORADIOBUTTON);
   EXPECT_EQ(drv::Style(drv::Control(settings, app::kSettingsAutomatic)) & BS_TYPEMASK, BS_AUTORADIOBUTTON);
@@ -161,9 +167,9 @@ TEST(SettingsWindow, WrongHotkeyAnswersAskAgain) {
   ASSERT_NE(settings, nullptr);
   ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsAutomatic)));
 
-  const char* wrong[] = {"3", "0", "", "12", nullptr /* Cancel */};
+  const char* wrong[] = {"3", "0", "", "12"};
   for (const char* answer : wrong) {
-    SCOPED_TRACE(answer ? std::string("answer \"") + answer + "\"" : std::string("Cancel"));
+    SCOPED_TRACE(std::string("answer \"") + answer + "\"");
     ASSERT_NO_FATAL_FAILURE(AnswerPrompt(p, settings, answer));
     drv::MessageBoxInfo error = p.app.WaitMessageBox();
     ASSERT_TRUE(error) << "no error box";
@@ -188,6 +194,89 @@ TEST(SettingsWindow, WrongHotkeyAnswersAskAgain) {
   EXPECT_EQ(p.Value("Hotkey"), "2");
   EXPECT_FALSE(p.app.FindMessageBox());
   ASSERT_TRUE(CloseSettings(p, settings));
+}
+
+// Cancel or Esc leaves the prompt at once, also after a wrong answer: the stored send mode
+// and key stay as they were and the window shows them again, also at the next opening.
+TEST(SettingsWindow, LeavingThePromptKeepsTheStoredModeAndKey) {
+  struct Case {
+    const char *set, *hotkey;
+    bool escape;          // Esc, else the Cancel button
+    bool wrongAnswerFirst;
+    bool manual, automatic;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"1", "0", false, false, true, false, ""},
+      {"1", "0", true, true, true, false, ""},
+      {"2", "1", true, false, false, true, kEnterLabel},
+      {"2", "2", false, true, false, true, kCtrlEnterLabel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("Set=") + c.set + " Hotkey=" + c.hotkey + (c.escape ? " Esc" : " Cancel") +
+                 (c.wrongAnswerFirst ? " after a wrong answer" : ""));
+    Program p;
+    ASSERT_TRUE(p.install.Ok());
+    ASSERT_TRUE(p.SetValue("Set", c.set));
+    ASSERT_TRUE(p.SetValue("Hotkey", c.hotkey));
+    ASSERT_NO_FATAL_FAILURE(Start(p));
+    HWND settings = OpenSettings(p);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsAutomatic)));
+    if (c.wrongAnswerFirst) {
+      ASSERT_NO_FATAL_FAILURE(AnswerPrompt(p, settings, "3"));
+      drv::MessageBoxInfo error = p.app.WaitMessageBox();
+      ASSERT_TRUE(error) << "no error box";
+      ASSERT_TRUE(drv::Answer(error.box, IDOK));
+    }
+    drv::InputBoxInfo box = p.app.WaitInputBox();
+    ASSERT_TRUE(box) << "no hotkey prompt";
+    if (c.escape) {
+      ASSERT_TRUE(drv::PressEsc(box.box));
+      ASSERT_TRUE(drv::WaitClosed(box.box));
+    } else {
+      ASSERT_TRUE(drv::Answer(box.box, IDCANCEL));
+    }
+    ASSERT_TRUE(drv::Settle(settings));
+    EXPECT_FALSE(p.app.FindMessageBox()) << "leaving the prompt is no wrong answer";
+    EXPECT_FALSE(p.app.FindInputBox()) << "not asked again";
+    EXPECT_EQ(Checked(settings, app::kSettingsManual), c.manual);
+    EXPECT_EQ(Checked(settings, app::kSettingsAutomatic), c.automatic);
+    EXPECT_EQ(ShownHotkey(settings), c.label);
+    EXPECT_EQ(p.Value("Set"), c.set);
+    EXPECT_EQ(p.Value("Hotkey"), c.hotkey);
+    ASSERT_TRUE(CloseSettings(p, settings));
+
+    settings = OpenSettings(p);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(Checked(settings, app::kSettingsManual), c.manual);
+    EXPECT_EQ(Checked(settings, app::kSettingsAutomatic), c.automatic);
+    EXPECT_EQ(ShownHotkey(settings), c.label);
+    ASSERT_TRUE(CloseSettings(p, settings));
+    EXPECT_EQ(p.Value("Set"), c.set);
+    EXPECT_EQ(p.Value("Hotkey"), c.hotkey);
+  }
+}
+
+// config.ini keeps every byte the settings do not change: comments, other sections, lines
+// without "=", GBK text, LF-only lines; only the lines of the changed keys are new.
+TEST(SettingsWindow, ConfigIniKeepsEveryByteItDoesNotChange) {
+  const std::string head = "; 设置 ;\r\n[系统配置]\r\nThesaurus=.\\data\\Thesaurus.db\r\n";
+  const std::string middle = "没有等号的行\r\n\r\nForm=0\r\n";
+  const std::string tail = "[其他]\nKey = 值 \n;末尾\n";
+  Program p;
+  ASSERT_TRUE(p.install.Ok());
+  ASSERT_TRUE(p.install.Write("config.ini", head + "Set=1\r\nHotkey=0\r\n" + middle + "Optimization=0\r\n" + tail));
+  ASSERT_NO_FATAL_FAILURE(Start(p));
+  HWND settings = OpenSettings(p);
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsAutomatic)));
+  ASSERT_NO_FATAL_FAILURE(AnswerPrompt(p, settings, "2"));
+  ASSERT_TRUE(drv::Settle(settings));
+  ASSERT_TRUE(CloseSettings(p, settings));
+  ASSERT_TRUE(drv::InvokeMenu(p.main, {"&T.工具", "内存优化"}));
+  ASSERT_TRUE(drv::WaitUntil([&] { return p.Value("Optimization") == "1"; }));
+  EXPECT_EQ(p.install.Read("config.ini"), head + "Set=2\r\nHotkey=2\r\n" + middle + "Optimization=1\r\n" + tail);
 }
 
 // 1 and 2 store automatic mode with that key at once and show it; so does the next opening.

@@ -4,6 +4,7 @@
 // Web addresses and scripts the updater opens go to a logging stand-in registered in the
 // test's Wine prefix, so no browser and no script host ever runs.
 #include <windows.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -307,6 +308,70 @@ TEST(Updater, UnsafePackageNameStartsNothing) {
     EXPECT_FALSE(run.install.Exists("evil.zip"));
     EXPECT_FALSE(drv::FileExists(drv::JoinPath(run.install.Dir(), "..\\evil.zip")));
   }
+}
+
+// A program folder that cannot be written (Program Files for a standard user; here a
+// read-only mount prepared by the fixture, with the test builds in it): the updater says so
+// instead of downloading, and the same version is not offered again at the next start; a
+// newer one is.
+TEST(Updater, UnwritableProgramFolderIsToldAndNotOfferedAgain) {
+  const std::string program = drv::EnvVar("REPLIQO_READONLY_PROGRAM");
+  ASSERT_TRUE(drv::FileExists(drv::JoinPath(program, "bin\\update.dll"))) << program;
+  const std::string probe = drv::JoinPath(program, "probe.tmp");
+  if (drv::WriteFileBytes(probe, "x")) {
+    drv::RemovePath(probe);
+    GTEST_SKIP() << "the program folder could not be made read-only on this machine";
+  }
+  char appData[MAX_PATH] = "";
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)));
+  const std::string perUser = drv::JoinPath(appData, "Repliqo");
+  ASSERT_TRUE(drv::RemovePath(perUser));
+  const std::string exe = drv::JoinPath(program, "Repliqo.exe");
+
+  struct Start {
+    const char* newVersion;
+    bool offered;
+  };
+  for (const Start& s : {Start{"1.1", true}, Start{"1.1", false}, Start{"1.2", true}}) {
+    SCOPED_TRACE(std::string("announced ") + s.newVersion + (s.offered ? "" : ", seen before"));
+    Publish(ManifestText({"1.0", s.newVersion, "no", "none", "", "", PackageUrl("readonly/pkg.zip")}), "说明");
+    size_t requestsBefore = RequestedPaths("/update-e2e/readonly/").size();
+    size_t notesBefore = NotesRequests();
+    drv::App app;
+    ASSERT_TRUE(app.Start(exe, program));
+    if (s.offered) {
+      drv::MessageBoxInfo prompt = app.WaitMessageBox();
+      ASSERT_TRUE(prompt) << "no update prompt";
+      EXPECT_EQ(prompt.title, kPromptTitle);
+      ASSERT_TRUE(drv::Answer(prompt.box, IDYES));
+      HWND updater = app.Wait(drv::Match().Prefix(kBaseTitle));
+      ASSERT_NE(updater, nullptr) << "no updater window";
+      EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + updater::kUnwritableRefusal, drv::kTimeout))
+          << QuickText(updater);
+      ASSERT_TRUE(drv::Settle(updater));
+      EXPECT_EQ(drv::Text(drv::Control(updater, updater::kFooterLabel)), updater::kUnwritableNotice);
+      // Every text of the window shows whole, the long notice too, on every system.
+      auto fits = drv::ReadTextFits(updater);
+      ASSERT_TRUE(fits);
+      for (const drv::TextFit& f : *fits)
+        EXPECT_TRUE(f.Fits()) << "control " << f.id << " \"" << f.text << "\" needs " << f.needed.cx << "x"
+                              << f.needed.cy << " in " << f.room.cx << "x" << f.room.cy;
+    } else {
+      HWND main = app.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
+      ASSERT_NE(main, nullptr);
+      // The check runs beside the window; the notes are its last fetch.
+      EXPECT_TRUE(drv::WaitUntil([&] { return NotesRequests() > notesBefore; })) << "the notes were not fetched";
+      Sleep(1000);
+      ASSERT_TRUE(drv::Settle(main));
+      EXPECT_FALSE(app.FindMessageBox()) << "offered again";
+      EXPECT_TRUE(drv::IsEnabled(main));
+    }
+    EXPECT_EQ(RequestedPaths("/update-e2e/readonly/").size(), requestsBefore) << "a download started";
+    EXPECT_TRUE(app.Running());
+    app.Kill();
+    ASSERT_TRUE(app.WaitExit());
+  }
+  drv::RemovePath(perUser);
 }
 
 // "/Popup=yes" opens the "/Url=" value only as a web address. The manifest names no package

@@ -232,10 +232,7 @@ HWND Session::AcceptUpdate() {
 }
 
 // The caption without a round trip: the updater's thread is busy during the installation.
-std::string QuickText(HWND hwnd) {
-  char text[512] = "";
-  return std::string(text, GetWindowTextA(hwnd, text, sizeof text));
-}
+std::string QuickText(HWND hwnd) { return drv::StoredCaption(hwnd); }
 
 bool WaitCaption(HWND window, const std::string& caption, DWORD timeoutMs) {
   return drv::WaitUntil([&] { return QuickText(window) == caption; }, timeoutMs);
