@@ -65,12 +65,40 @@ wine_env_prefix() {
   flock -u 7; exec 7>&-
 }
 
-# Stops what wine_env_display and wine_env_prefix started, in every prefix of the build tree.
+# Keeps the prefix's desktop open (once per prefix) with tests/support/wine_desktop_keeper.cpp.
+# Wine starts the desktop's explorer.exe from the first program that needs a window and gives
+# it that program's standard error; the explorer lives until a second after the last program
+# has left the desktop. Started from a test, it would hold that test's CTest output pipe, and
+# CTest would count the test as running until the whole parallel run had gone quiet.
+wine_env_desktop() {
+  local keeper="$wine_build_dir/wine_desktop_keeper.exe" pidf="$WINEPREFIX.keeper.pid"
+  [ -f "$keeper" ] || return 0
+  exec 7>"$WINEPREFIX.lock"
+  flock 7
+  local pid; pid="$(cat "$pidf" 2>/dev/null || true)"
+  if [ -z "$pid" ] || ! grep -qs wine_desktop_keeper "/proc/$pid/cmdline"; then
+    local fifo ready=""; fifo="$(mktemp -u)"; mkfifo "$fifo"
+    # Detached like a service: its own session, none of the caller's descriptors (CTest's
+    # log, pipes) beyond the three standard ones, and not the calling test's folder.
+    ( cd "$wine_build_dir"; exec </dev/null >"$fifo" 2>/dev/null
+      for fd in /proc/$BASHPID/fd/*; do fd="${fd##*/}"; [ "$fd" -gt 2 ] && exec {fd}>&-; done
+      exec setsid wine "$keeper" ) &
+    echo $! >"$pidf"
+    read -r -t 60 ready <"$fifo" || true
+    rm -f "$fifo"
+    [ "$ready" = ready ] || echo "wine-env: the desktop keeper did not start" >&2
+  fi
+  flock -u 7; exec 7>&-
+}
+
+# Stops what wine_env_display, wine_env_prefix and wine_env_desktop started, in every prefix
+# of the build tree.
 wine_env_stop() {
   local prefix
   for prefix in "$wine_build_dir"/wineprefix*/; do
     [ -f "$prefix/system.reg" ] && WINEPREFIX="${prefix%/}" wineserver -k >/dev/null 2>&1 || true
   done
+  rm -f "$wine_build_dir"/wineprefix*.keeper.pid
   local pidf="$wine_build_dir/xvfb.pid"
   if [ -f "$pidf" ]; then kill "$(cat "$pidf")" 2>/dev/null || true; rm -f "$pidf" "$wine_build_dir/xvfb.display"; fi
 }

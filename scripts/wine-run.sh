@@ -8,4 +8,5 @@ shift 2
 # Tests always use the private display: the screen size and centre must be known.
 wine_env_display
 wine_env_prefix
+wine_env_desktop
 exec wine "$@"
