@@ -9,6 +9,7 @@
 #include "app/thesaurus/store.h"
 #include "app/thesaurus/thesaurus_model.h"
 #include "app/thesaurus/type_ahead.h"
+#include "toolkit/control_batch.h"
 #include "toolkit/dialogs.h"
 
 namespace app {
@@ -136,16 +137,20 @@ void SaveEntryClicked(tk::Form& main) {
   }
   RowChange change;
   tk::SaveResult saved = LoadedThesaurus().SaveEntry(keyword, shownReplies, &change);
-  ShowKeywordChange(main, change);  // rows another program changed show even when the save failed
   if (!saved) {
-    // Nothing was written: keep what the user typed so that it can be saved again.
+    // Nothing was written: keep what the user typed so that it can be saved again. Rows
+    // another program changed show all the same.
+    ShowKeywordChange(main, change);
     ShowError(main, saved.failure == tk::SaveFailure::LineBreak ? "关键词或回复中含有单独的换行符，无法保存。"
                                                                : kThesaurusNotWritable);
     return;
   }
-  main.SetSelection(kKeywordList, -1);
-  main.SetText(kKeywordBox, "");
-  ShowReplies(main, {});
+  tk::ChangeControls(main, {kKeywordList, kKeywordBox, kReplyList}, [&] {
+    ShowKeywordChange(main, change);
+    main.SetSelection(kKeywordList, -1);
+    main.SetText(kKeywordBox, "");
+    ShowReplies(main, {});
+  });
 }
 
 void DeleteEntryClicked(tk::Form& main) {
@@ -158,7 +163,7 @@ void DeleteEntryClicked(tk::Form& main) {
   if (!BackedUp(main, "无法备份词库，词条未删除。")) return;
   RowChange change;
   const bool deleted = static_cast<bool>(LoadedThesaurus().DeleteEntry(KeywordOfRow(row), &change));
-  ShowKeywordChange(main, change);
+  tk::ChangeControls(main, {kKeywordList}, [&] { ShowKeywordChange(main, change); });
   if (!deleted) ShowError(main, "无法删除词条，请检查词库文件是否存在且可写。");
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "toolkit/wait_pumped.h"
+#include "app/program/program.h"
 #include "app/shell/main_window.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/raw_editor.h"
@@ -168,7 +169,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {1000, 20000, 100000};
   CreateDirectoryA(".\\data", nullptr);
-  tk::WriteWholeFile(".\\config.ini", "[系统配置]\r\nThesaurus=.\\data\\Thesaurus.db\r\nForm=0\r\nOptimization=0\r\n");
+  // The program reads its settings beside its executable: they name this folder's thesaurus.
+  char thesaurus[MAX_PATH] = "";
+  GetFullPathNameA(kPath, MAX_PATH, thesaurus, nullptr);
+  tk::WriteWholeFile(app::ConfigFile(), std::string("[系统配置]\r\nThesaurus=") + thesaurus +
+                                            "\r\nForm=0\r\nOptimization=0\r\n");
   tk::WriteWholeFile(kPath, Thesaurus(1000));
   tk::Initialize();
   if (!app::LoadMainWindow()) {
@@ -290,5 +295,6 @@ int main(int argc, char** argv) {
   std::printf("(goals: load at start-up within 1.5 times read+split+bare list at 100,000 entries; adding one entry "
               "within 1.3 times the floor; the raw editor's first paint within 0.05 times the bare edit box)\n");
   std::fflush(stdout);
+  DeleteFileA(app::ConfigFile().c_str());
   tk::EndProgram(0);
 }
