@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "toolkit/wait_pumped.h"
+#include "app/program/locations.h"
 #include "app/program/program.h"
 #include "app/shell/main_window.h"
 #include "app/thesaurus/entry_editing.h"
@@ -169,6 +170,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {1000, 20000, 100000};
   CreateDirectoryA(".\\data", nullptr);
+  // The raw editor keeps its working copy in the program's own data folder.
+  const std::string userData = app::UserFile("data");
+  const bool madeUserData = CreateDirectoryA(userData.c_str(), nullptr) != 0;
   // The program reads its settings beside its executable: they name this folder's thesaurus.
   char thesaurus[MAX_PATH] = "";
   GetFullPathNameA(kPath, MAX_PATH, thesaurus, nullptr);
@@ -296,5 +300,6 @@ int main(int argc, char** argv) {
               "within 1.3 times the floor; the raw editor's first paint within 0.05 times the bare edit box)\n");
   std::fflush(stdout);
   DeleteFileA(app::ConfigFile().c_str());
+  if (madeUserData) RemoveDirectoryA(userData.c_str());
   tk::EndProgram(0);
 }
