@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_window.h"
 #include "app/delivery/delivery.h"
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/support/clock.h"
@@ -41,21 +42,10 @@ bool WaitFor(Condition done, DWORD timeoutMs = 10000) {
   return true;
 }
 
-struct Search {
-  DWORD pid;
-  HWND found;
-};
-BOOL CALLBACK FindMain(HWND hwnd, LPARAM param) {
-  auto* s = reinterpret_cast<Search*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
+bool IsMainWindow(HWND hwnd) {
   char caption[64] = "";
   GetWindowTextA(hwnd, caption, sizeof caption);
-  if (pid == s->pid && std::string(caption).rfind(kCaptionPrefix, 0) == 0) {
-    s->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
+  return std::string(caption).rfind(kCaptionPrefix, 0) == 0;
 }
 
 // The installed program with the given settings and the sample reply, its window beside the
@@ -85,9 +75,7 @@ public:
       return;
     process_ = info.hProcess;
     CloseHandle(info.hThread);
-    Search s{info.dwProcessId, nullptr};
-    WaitFor([&] { EnumWindows(FindMain, reinterpret_cast<LPARAM>(&s)); return s.found != nullptr; }, 30000);
-    main_ = s.found;
+    WaitFor([&] { return (main_ = bench::TopLevelWindowOf(info.dwProcessId, IsMainWindow)) != nullptr; }, 30000);
     if (!main_) return;
     RECT r;
     GetWindowRect(main_, &r);

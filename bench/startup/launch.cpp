@@ -8,23 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/process_window.h"
+
 namespace {
 
-struct Search {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindVisible(HWND hwnd, LPARAM param) {
-  auto* s = reinterpret_cast<Search*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  if (pid == s->pid && IsWindowVisible(hwnd) && GetWindow(hwnd, GW_OWNER) == nullptr) {
-    s->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
+bool VisibleUnowned(HWND hwnd) { return IsWindowVisible(hwnd) && GetWindow(hwnd, GW_OWNER) == nullptr; }
 
 }  // namespace
 
@@ -43,13 +31,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot start %s\n", argv[1]);
     return 1;
   }
-  Search s{pi.dwProcessId, nullptr};
+  HWND found = nullptr;
   double ms = -1;
   for (;;) {
-    EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&s));
+    found = bench::TopLevelWindowOf(pi.dwProcessId, VisibleUnowned);
     QueryPerformanceCounter(&now);
     double elapsed = 1000.0 * (now.QuadPart - start.QuadPart) / frequency.QuadPart;
-    if (s.found) {
+    if (found) {
       ms = elapsed;
       break;
     }
@@ -58,7 +46,7 @@ int main(int argc, char** argv) {
   }
   SIZE_T privateBytes = 0;
   int idle = std::atoi(argv[3]);
-  if (idle > 0 && s.found) {
+  if (idle > 0 && found) {
     Sleep(static_cast<DWORD>(idle));
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;

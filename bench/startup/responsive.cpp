@@ -8,26 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/process_window.h"
+
 namespace {
 
-struct Search {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindWindowOf(HWND hwnd, LPARAM param) {
-  auto* s = reinterpret_cast<Search*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char cls[64] = "";
-  GetClassNameA(hwnd, cls, sizeof cls);
-  // The program's own form, not the IME or other helper windows the system gives it.
-  if (pid == s->pid && GetWindow(hwnd, GW_OWNER) == nullptr && GetWindowTextLengthA(hwnd) > 0) {
-    s->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
+// The program's own form, not the IME or other helper windows the system gives it.
+bool TitledUnowned(HWND hwnd) { return GetWindow(hwnd, GW_OWNER) == nullptr && GetWindowTextLengthA(hwnd) > 0; }
 
 double Now(LARGE_INTEGER frequency) {
   LARGE_INTEGER t;
@@ -52,21 +38,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot start %s\n", argv[1]);
     return 1;
   }
-  Search s{pi.dwProcessId, nullptr};
-  while (!s.found && Now(frequency) - start < 30000) {
-    EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&s));
-    if (!s.found) Sleep(1);
+  HWND found = nullptr;
+  while (!found && Now(frequency) - start < 30000) {
+    found = bench::TopLevelWindowOf(pi.dwProcessId, TitledUnowned);
+    if (!found) Sleep(1);
   }
   double appeared = Now(frequency) - start;
   double longest = -1;
   int answers = 0;
-  if (s.found) {
+  if (found) {
     double end = Now(frequency) + std::atoi(argv[3]);
     longest = 0;
     while (Now(frequency) < end) {
       double sent = Now(frequency);
       DWORD_PTR ignored = 0;
-      BOOL answered = SendMessageTimeoutA(s.found, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);
+      BOOL answered = SendMessageTimeoutA(found, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);
       double took = Now(frequency) - sent;
       if (took > longest) longest = took;
       if (!answered) break;
