@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "toolkit/caught.h"
-#include "toolkit/handle.h"
+#include "toolkit/base/caught.h"
+#include "toolkit/base/handle.h"
 
 namespace xl {
 

@@ -1,9 +1,9 @@
 #include "engine/download_guards.h"
 
 #include "engine/transfer_steps.h"
-#include "toolkit/handle.h"
-#include "toolkit/update_files.h"
-#include "toolkit/url.h"
+#include "toolkit/base/handle.h"
+#include "protocol/update_files.h"
+#include "toolkit/net/url.h"
 
 namespace xl {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/chunk_writer.h"
 #include "engine/download_guards.h"
 #include "engine/transfer_steps.h"
-#include "toolkit/caught.h"
-#include "toolkit/update_files.h"
+#include "toolkit/base/caught.h"
+#include "protocol/update_files.h"
 
 namespace xl {
 namespace {

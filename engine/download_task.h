@@ -7,9 +7,9 @@
 #include <deque>
 #include <string>
 
-#include "engine/task_records.h"
+#include "protocol/task_states.h"
 #include "engine/task_setup.h"
-#include "toolkit/handle.h"
+#include "toolkit/base/handle.h"
 
 namespace xl {
 

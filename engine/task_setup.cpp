@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "toolkit/file_names.h"
-#include "toolkit/text.h"
+#include "toolkit/base/file_names.h"
+#include "toolkit/base/text.h"
 
 namespace xl {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/task_records.h"
+#include "protocol/task_states.h"
 
 namespace xl {
 

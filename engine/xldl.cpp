@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "engine/download_task.h"
-#include "engine/task_records.h"
-#include "toolkit/caught.h"
-#include "toolkit/handle.h"
+#include "protocol/task_states.h"
+#include "toolkit/base/caught.h"
+#include "toolkit/base/handle.h"
 
 namespace {
 

@@ -11,17 +11,19 @@ import sys
 
 # Folder -> the other folders of ours it may include. The longest matching folder decides.
 ALLOWED = {
-    "toolkit": [],
-    "protocol": [],
-    "engine": ["toolkit", "protocol"],
-    "trimmer": ["toolkit"],
+    "toolkit/base": [],
+    "toolkit/ui": ["toolkit/base"],
+    "toolkit/net": ["toolkit/base"],
+    "protocol": ["toolkit/base"],
+    "engine": ["toolkit/base", "toolkit/net", "protocol"],
+    "trimmer": ["toolkit/base"],
     "updater": ["toolkit", "protocol"],
     "app/program": ["toolkit"],
     "app/info": ["app/program", "toolkit"],
     "app/delivery": ["app/program", "toolkit"],
     "app/thesaurus": ["app/info", "app/program", "toolkit"],
-    "app/maintenance": ["app/program", "toolkit"],
-    "app/shell": ["app", "toolkit"],
+    "app/maintenance": ["app/program", "protocol", "toolkit"],
+    "app/shell": ["app", "protocol", "toolkit"],
     "tests": None,  # tests and benchmarks may include anything
     "bench": None,
 }
@@ -87,12 +89,15 @@ def self_check():
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(root, path), "w", encoding="utf-8") as f:
                 f.write(text)
-        put("toolkit/form.h", "#pragma once\n")
-        put("toolkit/form.cpp", '#include "form.h"\n#include "updater/flow/x.h"\n')
-        put("app/thesaurus/editor.cpp", '#include "app/delivery/delivery.h"\n#include "toolkit/form.h"\n')
-        put("updater/flow/window.cpp", '#include "protocol/task_records.h"\n  #  include "app/shell/main_window.h"\n')
+        put("toolkit/ui/form.h", "#pragma once\n")
+        put("toolkit/ui/form.cpp", '#include "form.h"\n#include "updater/flow/x.h"\n#include "toolkit/base/text.h"\n')
+        put("toolkit/net/http.cpp", '#include "toolkit/base/text.h"\n#include "toolkit/ui/form.h"\n')
+        put("engine/task.cpp", '#include "toolkit/net/http.h"\n#include "toolkit/ui/form.h"\n')
+        put("app/thesaurus/editor.cpp", '#include "app/delivery/delivery.h"\n#include "toolkit/ui/form.h"\n')
+        put("updater/flow/window.cpp", '#include "protocol/task_states.h"\n  #  include "app/shell/main_window.h"\n')
         found = sorted(fault.split(":")[0] + ":" + fault.split(":")[1] for fault in check(root))
-    return found == ["app/thesaurus/editor.cpp:1", "toolkit/form.cpp:2", "updater/flow/window.cpp:2"]
+    return found == ["app/thesaurus/editor.cpp:1", "engine/task.cpp:2", "toolkit/net/http.cpp:2",
+                     "toolkit/ui/form.cpp:2", "updater/flow/window.cpp:2"]
 
 
 def main():

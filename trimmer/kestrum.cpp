@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "toolkit/caught.h"
+#include "toolkit/base/caught.h"
 #include "trimmer/walk.h"
 
 // Trims the working set of every process that can be opened. The main program calls this

@@ -2,7 +2,7 @@
 
 #include <tlhelp32.h>
 
-#include "toolkit/handle.h"
+#include "toolkit/base/handle.h"
 
 namespace kestrum {
 namespace {

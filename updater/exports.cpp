@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "toolkit/caught.h"
+#include "toolkit/base/caught.h"
 #include "updater/flow/updater_window.h"
 
 // Opens the updater window and returns at once; the download runs on a thread of its own.

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "app/program/program.h"
-#include "toolkit/files.h"
-#include "toolkit/text.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 
 namespace app {
 

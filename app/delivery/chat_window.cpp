@@ -2,8 +2,8 @@
 
 #include <dwmapi.h>
 
-#include "toolkit/handle.h"
-#include "toolkit/text.h"
+#include "toolkit/base/handle.h"
+#include "toolkit/base/text.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 #include "app/delivery/delivery.h"
 #include "app/delivery/post_sink.h"
-#include "toolkit/text.h"
+#include "toolkit/base/text.h"
 
 namespace app {
 

@@ -2,7 +2,7 @@
 
 #include "app/delivery/delivery.h"
 #include "app/program/program.h"
-#include "toolkit/files.h"
+#include "toolkit/base/files.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 #include "app/program/program.h"
 #include "app/program/resource_ids.h"
 #include "build_settings.h"
-#include "toolkit/files.h"
+#include "toolkit/base/files.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The about and help windows: opened by the main window's menu and maker label, and by the raw
 // editor's help link.
-#include "toolkit/form.h"
+#include "toolkit/ui/form.h"
 
 namespace app {
 

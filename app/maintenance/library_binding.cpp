@@ -3,11 +3,11 @@
 #include <string>
 
 #include "app/program/locations.h"
-#include "app/program/main_window.h"
-#include "toolkit/dialogs.h"
-#include "toolkit/events.h"
-#include "toolkit/files.h"
-#include "toolkit/folders.h"
+#include "app/program/main_window_ids.h"
+#include "toolkit/ui/dialogs.h"
+#include "toolkit/ui/events.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/folders.h"
 
 namespace app {
 

@@ -2,7 +2,7 @@
 // Settings window, memory optimisation and the update check.
 #include <string>
 
-#include "toolkit/form.h"
+#include "toolkit/ui/form.h"
 
 namespace app {
 

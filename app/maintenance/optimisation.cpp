@@ -2,9 +2,9 @@
 
 #include "app/maintenance/library_binding.h"
 #include "app/maintenance/maintenance.h"
-#include "app/program/main_window.h"
+#include "app/program/main_window_ids.h"
 #include "app/program/program.h"
-#include "toolkit/files.h"
+#include "toolkit/base/files.h"
 
 namespace app {
 

@@ -1,9 +1,9 @@
 #include "app/maintenance/maintenance.h"
 #include "app/maintenance/settings_window.h"
-#include "app/program/main_window.h"
+#include "app/program/main_window_ids.h"
 #include "app/program/program.h"
-#include "toolkit/dialogs.h"
-#include "toolkit/files.h"
+#include "toolkit/ui/dialogs.h"
+#include "toolkit/base/files.h"
 
 namespace app {
 

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "toolkit/files.h"
-#include "toolkit/text.h"
-#include "toolkit/update_files.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
+#include "protocol/update_files.h"
 
 namespace app {
 namespace {

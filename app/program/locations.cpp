@@ -1,7 +1,7 @@
 #include "app/program/locations.h"
 
-#include "toolkit/files.h"
-#include "toolkit/folders.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/folders.h"
 
 namespace app {
 

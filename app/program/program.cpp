@@ -1,6 +1,6 @@
 #include "app/program/program.h"
 
-#include "app/program/main_window.h"
+#include "app/program/main_window_ids.h"
 
 #include "app/program/locations.h"
 

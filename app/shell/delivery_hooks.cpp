@@ -1,7 +1,7 @@
 #include "app/shell/delivery_hooks.h"
 
 #include "app/delivery/delivery.h"
-#include "app/program/main_window.h"
+#include "app/program/main_window_ids.h"
 #include "app/thesaurus/entry_editing.h"
 
 namespace app {

@@ -1,5 +1,5 @@
 #pragma once
-#include "toolkit/form.h"
+#include "toolkit/ui/form.h"
 
 namespace app {
 

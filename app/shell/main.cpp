@@ -2,10 +2,10 @@
 
 #include "app/program/program.h"
 #include "app/shell/main_window.h"
-#include "toolkit/caught.h"
-#include "toolkit/events.h"
-#include "toolkit/folders.h"
-#include "toolkit/form.h"
+#include "toolkit/base/caught.h"
+#include "toolkit/ui/events.h"
+#include "toolkit/base/folders.h"
+#include "toolkit/ui/form.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/raw_editor.h"
 #include "build_settings.h"
-#include "toolkit/dialogs.h"
-#include "toolkit/events.h"
-#include "toolkit/files.h"
-#include "toolkit/update_site.h"
+#include "toolkit/ui/dialogs.h"
+#include "toolkit/ui/events.h"
+#include "toolkit/base/files.h"
+#include "protocol/update_site.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's layout and start-up; its ids and the access for the other parts of the
 // program are in app/program/main_window.h.
-#include "app/program/main_window.h"
+#include "app/program/main_window_ids.h"
 
 namespace app {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "toolkit/durable_file.h"
-#include "toolkit/files.h"
-#include "toolkit/text.h"
+#include "toolkit/base/durable_file.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 
 namespace app {
 

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "app/program/main_window.h"
+#include "app/program/main_window_ids.h"
 #include "app/program/program.h"
 #include "app/thesaurus/backups.h"
 #include "app/thesaurus/store.h"
 #include "app/thesaurus/thesaurus_model.h"
 #include "app/thesaurus/type_ahead.h"
-#include "toolkit/control_batch.h"
-#include "toolkit/dialogs.h"
+#include "toolkit/ui/control_batch.h"
+#include "toolkit/ui/dialogs.h"
 
 namespace app {
 

@@ -2,7 +2,7 @@
 // Editing one thesaurus entry on the main window, and the keyword list.
 #include <string>
 
-#include "toolkit/form.h"
+#include "toolkit/ui/form.h"
 
 namespace app {
 

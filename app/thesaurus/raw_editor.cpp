@@ -11,12 +11,12 @@
 #include "app/thesaurus/backups.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/store.h"
-#include "toolkit/caught.h"
-#include "toolkit/dialogs.h"
-#include "toolkit/durable_file.h"
-#include "toolkit/files.h"
-#include "toolkit/text.h"
-#include "toolkit/wait_pumped.h"
+#include "toolkit/base/caught.h"
+#include "toolkit/ui/dialogs.h"
+#include "toolkit/base/durable_file.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
+#include "toolkit/ui/wait_pumped.h"
 
 namespace app {
 

@@ -2,7 +2,7 @@
 // The thesaurus file: an INI text in code page 936, one section per entry, the section name
 // being the stored keyword (CR LF written as backslash n) and the key "回答" holding the
 // replies joined by "|:|". Entries are read and written through our INI engine
-// (toolkit/ini_file.h); the program keeps the file in memory (thesaurus_model.h), the
+// (toolkit/base/ini_file.h); the program keeps the file in memory (thesaurus_model.h), the
 // functions on paths below read or write it once per call.
 #include <string>
 #include <string_view>

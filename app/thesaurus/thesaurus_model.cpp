@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/thesaurus/store.h"
-#include "toolkit/files.h"
+#include "toolkit/base/files.h"
 
 namespace app {
 

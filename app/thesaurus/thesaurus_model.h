@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/durable_file.h"
-#include "toolkit/ini_file.h"
+#include "toolkit/base/durable_file.h"
+#include "toolkit/base/ini_file.h"
 
 namespace app {
 

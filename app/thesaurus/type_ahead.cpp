@@ -1,6 +1,6 @@
 #include "app/thesaurus/type_ahead.h"
 
-#include "toolkit/text.h"
+#include "toolkit/base/text.h"
 
 namespace app {
 

@@ -18,7 +18,7 @@
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/support/clock.h"
 #include "tests/support/mixed_text.h"
-#include "toolkit/wait_pumped.h"
+#include "toolkit/ui/wait_pumped.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/task_records.h"
+#include "protocol/task_states.h"
 #include "engine/xldl.h"
-#include "toolkit/text.h"
+#include "toolkit/base/text.h"
 
 namespace {
 

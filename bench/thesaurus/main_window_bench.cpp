@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/wait_pumped.h"
+#include "toolkit/ui/wait_pumped.h"
 #include "app/program/locations.h"
 #include "app/program/program.h"
 #include "app/shell/main_window.h"
@@ -24,9 +24,9 @@
 #include "app/thesaurus/thesaurus_model.h"
 #include "bench/thesaurus/bench_timing.h"
 #include "bench/thesaurus/generated_thesaurus.h"
-#include "toolkit/durable_file.h"
-#include "toolkit/events.h"
-#include "toolkit/files.h"
+#include "toolkit/base/durable_file.h"
+#include "toolkit/ui/events.h"
+#include "toolkit/base/files.h"
 
 #include <Scintilla.h>
 

@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/wait_pumped.h"
+#include "toolkit/ui/wait_pumped.h"
 #include "app/thesaurus/store.h"
 #include "app/thesaurus/thesaurus_model.h"
 #include "bench/thesaurus/bench_timing.h"
 #include "bench/thesaurus/generated_thesaurus.h"
-#include "toolkit/durable_file.h"
-#include "toolkit/files.h"
+#include "toolkit/base/durable_file.h"
+#include "toolkit/base/files.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/handle.h"
+#include "toolkit/base/handle.h"
 #include "trimmer/walk.h"
 
 namespace {

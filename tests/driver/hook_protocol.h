@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "toolkit/text.h"
+#include "toolkit/base/text.h"
 
 namespace drv::hook {
 

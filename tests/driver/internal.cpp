@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "toolkit/text.h"
+#include "toolkit/base/text.h"
 
 namespace drv::internal {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/driver/sample_ids.h"
-#include "toolkit/text.h"
+#include "toolkit/base/text.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/task_records.h"
+#include "protocol/task_states.h"
 #include "engine/xldl.h"
 #include "tests/support/http_fixture.h"
-#include "toolkit/files.h"
-#include "toolkit/text.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 
 namespace {
 

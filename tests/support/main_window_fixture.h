@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program/main_window.h"
+#include "app/program/main_window_ids.h"
 #include "tests/driver/driver.h"
 
 namespace e2e {

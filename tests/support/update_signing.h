@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/crypto.h"
+#include "toolkit/net/crypto.h"
 
 namespace testsign {
 

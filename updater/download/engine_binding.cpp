@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "toolkit/text.h"
-#include "toolkit/files.h"
-#include "toolkit/folders.h"
+#include "toolkit/base/text.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/folders.h"
 
 namespace upd {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "updater/download/task_records.h"
+#include "updater/download/buffered_task_records.h"
 
 namespace upd {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/handle.h"
+#include "toolkit/base/handle.h"
 
 namespace upd {
 

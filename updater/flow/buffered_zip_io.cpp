@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "toolkit/caught.h"
-#include "toolkit/handle.h"
+#include "toolkit/base/caught.h"
+#include "toolkit/base/handle.h"
 
 namespace updater {
 namespace {

@@ -1,6 +1,6 @@
 #include "updater/flow/entry_names.h"
 
-#include "toolkit/file_names.h"
+#include "toolkit/base/file_names.h"
 
 namespace updater {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "toolkit/files.h"
-#include "toolkit/handle.h"
-#include "toolkit/text.h"
-#include "toolkit/update_files.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/handle.h"
+#include "toolkit/base/text.h"
+#include "protocol/update_files.h"
 #include "unzip.h"
 #include "updater/flow/buffered_zip_io.h"
 #include "updater/flow/entry_names.h"

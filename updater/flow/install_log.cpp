@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "toolkit/text.h"
+#include "toolkit/base/text.h"
 
 namespace updater {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/handle.h"
+#include "toolkit/base/handle.h"
 #include "updater/flow/staging.h"
 
 namespace updater {

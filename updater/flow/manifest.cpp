@@ -1,6 +1,6 @@
 #include "updater/flow/manifest.h"
 
-#include "toolkit/text.h"
+#include "toolkit/base/text.h"
 
 namespace updater {
 

@@ -64,15 +64,16 @@ TickView ViewOfTick(const TaskFigures& f) {
     bool stop;
   };
   static const StateCaption kStates[] = {
-      {4, " [ 下载完毕 ]", true}, {3, " [ 下载中 ]", false},   {2, " [ 已暂停 ]", false},
-      {5, " [ 发送请求 ]", false}, {6, " [ 结束请求 ]", false}, {1, " [ 已取消 ]", true},
+      {xl::kStateComplete, " [ 下载完毕 ]", true},   {xl::kStateDownloading, " [ 下载中 ]", false},
+      {xl::kStatePaused, " [ 已暂停 ]", false},      {xl::kStateRequesting, " [ 发送请求 ]", false},
+      {xl::kStateEnding, " [ 结束请求 ]", false},    {xl::kStateFailed, " [ 已取消 ]", true},
   };
   for (const StateCaption& s : kStates) {
     if (f.stat != s.stat) continue;
     v.changeCaption = true;
     v.captionSuffix = s.suffix;
     v.stopTimer = s.stop;
-    v.install = s.stat == 4;
+    v.install = s.stat == xl::kStateComplete;
     break;
   }
   const double mib = 1048576.0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "protocol/task_records.h"
+#include "protocol/task_states.h"
 
 namespace updater {
 

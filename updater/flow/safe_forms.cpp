@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "toolkit/crypto.h"
-#include "toolkit/file_names.h"
-#include "toolkit/files.h"
-#include "toolkit/handle.h"
-#include "toolkit/text.h"
-#include "toolkit/update_files.h"
+#include "toolkit/net/crypto.h"
+#include "toolkit/base/file_names.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/handle.h"
+#include "toolkit/base/text.h"
+#include "protocol/update_files.h"
 
 namespace updater {
 namespace {

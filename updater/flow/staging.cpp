@@ -1,8 +1,8 @@
 #include "updater/flow/staging.h"
 
-#include "toolkit/files.h"
-#include "toolkit/handle.h"
-#include "toolkit/update_files.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/handle.h"
+#include "protocol/update_files.h"
 
 namespace updater {
 

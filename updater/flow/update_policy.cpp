@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "toolkit/crypto.h"
-#include "toolkit/url.h"
-#include "toolkit/version.h"
+#include "toolkit/net/crypto.h"
+#include "toolkit/net/url.h"
+#include "toolkit/base/version.h"
 #include "updater/flow/safe_forms.h"
 #include "updater/flow/update_messages.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/delivery/delivery.h"
-#include "app/program/main_window.h"
+#include "app/program/main_window_ids.h"
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/driver/driver.h"
 #include "tests/support/clock.h"

@@ -13,7 +13,7 @@
 #include "app/program/program.h"
 #include "tests/app/delivery/scripted_post_sink.h"
 #include "tests/support/mixed_text.h"
-#include "toolkit/files.h"
+#include "toolkit/base/files.h"
 
 namespace {
 

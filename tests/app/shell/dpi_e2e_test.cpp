@@ -9,7 +9,7 @@
 
 #include "app/info/about_help.h"
 #include "app/maintenance/settings_window.h"
-#include "app/program/main_window.h"
+#include "app/program/main_window_ids.h"
 #include "app/thesaurus/raw_editor.h"
 #include "tests/driver/driver.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/maintenance/settings_window.h"
-#include "app/program/main_window.h"
+#include "app/program/main_window_ids.h"
 #include "app/thesaurus/raw_editor.h"
 #include "tests/driver/driver.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/program/main_window.h"
+#include "app/program/main_window_ids.h"
 #include "tests/driver/driver.h"
 #include "tests/support/installed_program.h"
 

@@ -2,7 +2,7 @@
 // reply list with their buttons, the messages they show and what reaches the thesaurus file.
 #include <gmock/gmock.h>
 
-#include "app/program/main_window.h"
+#include "app/program/main_window_ids.h"
 #include "tests/support/main_window_fixture.h"
 
 namespace e2e {

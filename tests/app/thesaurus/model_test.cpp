@@ -10,8 +10,8 @@
 #include "app/thesaurus/backups.h"
 #include "app/thesaurus/store.h"
 #include "app/thesaurus/thesaurus_model.h"
-#include "toolkit/durable_file.h"
-#include "toolkit/files.h"
+#include "toolkit/base/durable_file.h"
+#include "toolkit/base/files.h"
 
 using Texts = std::vector<std::string>;
 

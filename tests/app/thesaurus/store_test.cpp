@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/thesaurus/store.h"
-#include "toolkit/files.h"
+#include "toolkit/base/files.h"
 
 using ::testing::ElementsAre;
 using Texts = std::vector<std::string>;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/support/http_fixture.h"
-#include "toolkit/files.h"
+#include "toolkit/base/files.h"
 #include "updater/download/engine_binding.h"
 
 namespace {

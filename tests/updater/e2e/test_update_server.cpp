@@ -1,7 +1,7 @@
 // The update site of the test builds of the program and of the updater: the local test
 // server (TEST_UPDATE_SERVER, given by each build) and the key pair made for this build tree,
 // or none (TEST_UPDATE_PUBLIC_KEY).
-#include "toolkit/update_site.h"
+#include "protocol/update_site.h"
 
 namespace tk {
 

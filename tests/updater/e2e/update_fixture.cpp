@@ -13,7 +13,7 @@
 
 #include "tests/support/http_fixture.h"
 #include "tests/support/update_signing.h"
-#include "toolkit/crypto.h"
+#include "toolkit/net/crypto.h"
 #include "updater/flow/updater_window.h"
 
 namespace update_e2e {

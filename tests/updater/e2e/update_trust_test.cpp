@@ -16,8 +16,8 @@
 #include "tests/support/http_fixture.h"
 #include "tests/support/update_signing.h"
 #include "tests/updater/e2e/update_fixture.h"
-#include "toolkit/signed_fetch.h"
-#include "toolkit/update_files.h"
+#include "toolkit/net/signed_fetch.h"
+#include "protocol/update_files.h"
 #include "updater/flow/update_messages.h"
 #include "updater/flow/updater_window.h"
 

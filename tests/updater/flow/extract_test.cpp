@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "toolkit/files.h"
+#include "toolkit/base/files.h"
 #include "updater/flow/extract.h"
 #include "tests/support/zip_builder.h"
 

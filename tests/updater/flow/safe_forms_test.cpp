@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
-#include "toolkit/files.h"
+#include "toolkit/base/files.h"
 #include "updater/flow/safe_forms.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // What the updater accepts from a signed manifest, and what it says when it installs nothing.
 #include <gtest/gtest.h>
 
-#include "toolkit/version.h"
+#include "toolkit/base/version.h"
 #include "updater/flow/update_messages.h"
 #include "updater/flow/update_policy.h"
 

@@ -1,0 +1,138 @@
+#include "toolkit/base/files.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "toolkit/base/durable_file.h"
+#include "toolkit/base/handle.h"
+#include "toolkit/base/ini_file.h"
+#include "toolkit/base/text.h"
+
+namespace tk {
+
+std::string ReadWholeFile(const std::string& path) {
+  std::string bytes;
+  if (!ReadExistingFile(path, &bytes)) bytes.clear();
+  return bytes;
+}
+
+bool ReadExistingFile(const std::string& path, std::string* bytes) {
+  bytes->clear();
+  DWORD attributes = GetFileAttributesW(WideFrom936(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+  FileHandle f(CreateFileW(WideFrom936(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  LARGE_INTEGER size{};
+  if (!f || !GetFileSizeEx(f.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
+  bytes->resize(static_cast<size_t>(size.QuadPart));
+  DWORD done = 0, total = 0;
+  while (total < bytes->size()) {
+    if (!ReadFile(f.get(), &(*bytes)[total], static_cast<DWORD>(bytes->size() - total), &done, nullptr) || done == 0)
+      return false;
+    total += done;
+  }
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  FileHandle f(CreateFileW(WideFrom936(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return false;
+  size_t total = 0;
+  while (total < bytes.size()) {
+    DWORD done = 0;
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - total, 1u << 24));
+    if (!WriteFile(f.get(), bytes.data() + total, chunk, &done, nullptr) || done == 0) return false;
+    total += done;
+  }
+  return true;
+}
+
+bool DeleteFileAt(const std::string& path) { return DeleteFileW(WideFrom936(path).c_str()) != 0; }
+
+void RemoveFolderTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &found));
+  if (find) {
+    do {
+      std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring child = folder + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveFolderTree(child);
+      } else {
+        SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(child.c_str());
+      }
+    } while (FindNextFileW(find.get(), &found));
+    find.reset();
+  }
+  SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryW(folder.c_str());
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  return MoveFileW(WideFrom936(from).c_str(), WideFrom936(to).c_str()) != 0;
+}
+
+std::string BytesToText(const std::string& bytes) {
+  size_t end = bytes.find('\0');
+  return end == std::string::npos ? bytes : bytes.substr(0, end);
+}
+
+bool IsBlank(const std::string& text) {
+  for (unsigned char c : text)
+    if (c > 32) return false;
+  return true;
+}
+
+std::string IniRead(const std::string& file, const std::string& section, const std::string& key) {
+  if (IsBlank(file) || IsBlank(section) || IsBlank(key)) return {};
+  return IniFile(ReadWholeFile(file)).Value(section, key);
+}
+
+namespace {
+
+// Applies the edit to the file's bytes and saves them atomically; a file that exists but
+// cannot be read is left alone rather than replaced by the edit alone.
+template <typename Edit>
+bool EditIniFile(const std::string& file, Edit edit) {
+  std::string bytes;
+  if (!ReadExistingFile(file, &bytes)) return false;
+  IniFile ini(std::move(bytes));
+  if (!edit(ini)) return true;
+  return static_cast<bool>(SaveFileAtomically(file, ini.Bytes()));
+}
+
+}  // namespace
+
+bool IniWrite(const std::string& file, const std::string& section, const std::string& key, const std::string& value) {
+  return EditIniFile(file, [&](IniFile& ini) {
+    ini.SetValue(section, key, value);
+    return true;
+  });
+}
+
+bool IniDeleteSection(const std::string& file, const std::string& section) {
+  return EditIniFile(file, [&](IniFile& ini) { return !ini.DeleteSection(section).empty(); });
+}
+
+std::string RunDirectory() {
+  wchar_t path[MAX_PATH * 4];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+  std::string dir = To936(std::wstring(path, n < MAX_PATH * 4 ? n : 0));  // a cut path names no folder
+  size_t slash = dir.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : dir.substr(0, slash);
+}
+
+int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+
+void ShellOpen(const std::string& file, const std::string& parameters) {
+  std::wstring wideParameters = WideFrom936(parameters);
+  ShellExecuteW(nullptr, L"open", WideFrom936(file).c_str(), parameters.empty() ? nullptr : wideParameters.c_str(),
+                nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace tk

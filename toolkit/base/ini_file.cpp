@@ -1,0 +1,325 @@
+#include "toolkit/base/ini_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "toolkit/base/text.h"
+
+namespace tk {
+
+namespace {
+
+// The characters the profile functions treat as blanks (Ctrl+Z is a DOS end of file).
+bool IsIniBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1A; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+size_t CharLength(std::string_view text, size_t i) { return CharLength936(text.data(), text.size(), i); }
+
+std::string_view Trim(std::string_view text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsIniBlank(text[begin])) ++begin;
+  while (end > begin && IsIniBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// Calls line(begin, end, next) for each line of text: [begin, end) is its content, next the
+// start of the following line. CR and LF are never trail bytes, so they end lines wherever
+// they stand. A CR LF pair ends one line (the LF would only add an empty one).
+template <typename Line>
+void ForEachLine(std::string_view text, size_t from, Line line) {
+  size_t start = from;
+  while (start < text.size()) {
+    size_t end = start;
+    while (end < text.size() && !IsLineEnd(text[end])) ++end;
+    size_t next = end;
+    if (next < text.size()) next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+    if (!line(start, end, next)) return;
+    start = next;
+  }
+}
+
+// The section name of a line, when the line is a header: "[" first (after blanks), then a
+// "]" that is not the trail byte of a character; the name ends at the last such "]".
+bool HeaderName(std::string_view line, std::string_view* name) {
+  std::string_view content = Trim(line);
+  if (content.empty() || content[0] != '[') return false;
+  size_t close = std::string_view::npos;
+  for (size_t i = 1; i < content.size(); i += CharLength(content, i))
+    if (content[i] == ']') close = i;
+  if (close == std::string_view::npos) return false;
+  *name = Trim(content.substr(1, close - 1));
+  return true;
+}
+
+// The value of a key line as the profile functions return it: blanks and one pair of
+// enclosing quotes removed.
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+// Lower case of every double-byte character whose case differs (full-width Latin, Greek,
+// Cyrillic, Roman numerals ...), as code page 936 codes; 0 where there is none. Made once.
+const std::vector<unsigned short>& LowerDoubleByte() {
+  static const std::vector<unsigned short> table = [] {
+    std::vector<unsigned short> lower(65536, 0);
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        std::wstring wide;
+        if (!ToWide(pair, 2, kCodePage936, true, &wide) || wide.size() != 1) continue;
+        std::wstring folded = wide;
+        CharLowerBuffW(&folded[0], 1);
+        if (folded == wide) continue;
+        // Only a lower case that code page 936 holds as a double-byte character of its own.
+        const std::string back = To936(folded);
+        if (back.size() == 2 && WideFrom936(back) == folded)
+          lower[lead << 8 | trail] = static_cast<unsigned short>(static_cast<unsigned char>(back[0]) << 8 |
+                                                                 static_cast<unsigned char>(back[1]));
+      }
+    }
+    return lower;
+  }();
+  return table;
+}
+
+}  // namespace
+
+std::string FoldIniName(std::string_view name) {
+  // The profile functions compare names as UTF-16 without regard to case; the same letters
+  // fold here, kept as code page 936 bytes.
+  std::string_view trimmed = Trim(name);
+  std::string folded(trimmed);
+  for (size_t i = 0; i < folded.size();) {
+    unsigned char c = folded[i];
+    if (c < 0x80) {
+      if (c >= 'A' && c <= 'Z') folded[i] = static_cast<char>(c + ('a' - 'A'));
+      ++i;
+      continue;
+    }
+    if (CharLength(folded, i) == 2) {
+      unsigned short lower = LowerDoubleByte()[c << 8 | static_cast<unsigned char>(folded[i + 1])];
+      if (lower) {
+        folded[i] = static_cast<char>(lower >> 8);
+        folded[i + 1] = static_cast<char>(lower & 0xFF);
+      }
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return folded;
+}
+
+namespace {
+
+// The first key line of the name in the text of a part; [valueBegin, lineEnd) is what
+// follows its "=".
+bool FindKey(std::string_view text, bool isSection, const std::string& foldedKey, size_t* valueBegin, size_t* lineEnd) {
+  bool found = false;
+  size_t bodyStart = 0;
+  if (isSection) ForEachLine(text, 0, [&](size_t, size_t, size_t next) { bodyStart = next; return false; });
+  ForEachLine(text, bodyStart, [&](size_t begin, size_t end, size_t) {
+    std::string_view line = text.substr(begin, end - begin);
+    size_t equals = line.find('=');  // "=" is never a trail byte
+    if (equals == std::string_view::npos) return true;
+    if (FoldIniName(line.substr(0, equals)) != foldedKey) return true;
+    *valueBegin = begin + equals + 1;
+    *lineEnd = end;
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+}  // namespace
+
+IniFile::IniFile(std::string bytes) : original_(std::move(bytes)) {
+  std::string_view text(original_);
+  parts_.reserve(text.size() / 48 + 2);
+  first_.reserve(text.size() / 48 + 2);
+  parts_.push_back(Part{});
+  ForEachLine(text, 0, [&](size_t begin, size_t end, size_t) {
+    std::string_view name;
+    if (!HeaderName(text.substr(begin, end - begin), &name)) return true;
+    parts_.back().end = begin;
+    Part part;
+    part.begin = begin;
+    part.isSection = true;
+    parts_.push_back(part);
+    const size_t index = parts_.size() - 1;
+    std::string folded = FoldIniName(name);
+    auto [it, added] = first_.emplace(std::move(folded), index);
+    if (!added) repeated_[it->first].push_back(index);
+    return true;
+  });
+  parts_.back().end = text.size();
+}
+
+std::string_view IniFile::Text(const Part& part) const {
+  return part.isEdited ? std::string_view(part.edited)
+                       : std::string_view(original_).substr(part.begin, part.end - part.begin);
+}
+
+std::string& IniFile::Edit(Part& part) {
+  if (!part.isEdited) {
+    part.edited.assign(Text(part));
+    part.isEdited = true;
+  }
+  return part.edited;
+}
+
+std::string_view IniFile::PartBytes(size_t part) const { return Text(parts_[part]); }
+
+size_t IniFile::FirstSection(std::string_view section) const {
+  auto it = first_.find(FoldIniName(section));
+  return it == first_.end() ? parts_.size() : it->second;
+}
+
+std::vector<std::string_view> IniFile::Pieces() const {
+  std::vector<std::string_view> pieces;
+  for (const Part& p : parts_) {
+    std::string_view text = Text(p);
+    if (text.empty()) continue;
+    // Unedited neighbours lie side by side in the original: one piece for the run.
+    if (!p.isEdited && !pieces.empty() && pieces.back().data() + pieces.back().size() == text.data())
+      pieces.back() = std::string_view(pieces.back().data(), pieces.back().size() + text.size());
+    else
+      pieces.push_back(text);
+  }
+  return pieces;
+}
+
+std::string IniFile::Bytes() const {
+  std::vector<std::string_view> pieces = Pieces();
+  size_t size = 0;
+  for (std::string_view p : pieces) size += p.size();
+  std::string out;
+  out.reserve(size);
+  for (std::string_view p : pieces) out.append(p.data(), p.size());
+  return out;
+}
+
+bool IniFile::Find(std::string_view section, std::string_view key, std::string* value) const {
+  size_t index = FirstSection(section);
+  if (index == parts_.size()) return false;
+  std::string_view text = Text(parts_[index]);
+  size_t valueBegin = 0, lineEnd = 0;
+  if (!FindKey(text, true, FoldIniName(key), &valueBegin, &lineEnd)) return false;
+  if (value) {
+    std::string_view v = Unquote(Trim(text.substr(valueBegin, lineEnd - valueBegin)));
+    value->assign(v.data(), v.size());
+  }
+  return true;
+}
+
+std::string IniFile::Value(std::string_view section, std::string_view key) const {
+  std::string value;
+  Find(section, key, &value);
+  return value;
+}
+
+bool IniFile::HasSection(std::string_view section) const { return FirstSection(section) != parts_.size(); }
+
+std::vector<std::string> IniFile::SectionNames() const {
+  std::vector<std::string> names;
+  for (const Part& p : parts_) {
+    std::string_view text = Text(p);
+    if (!p.isSection || text.empty()) continue;
+    std::string_view name;
+    size_t headerEnd = 0;
+    ForEachLine(text, 0, [&](size_t, size_t end, size_t) { headerEnd = end; return false; });
+    if (HeaderName(text.substr(0, headerEnd), &name) && !name.empty()) names.emplace_back(name);
+  }
+  return names;
+}
+
+std::string IniFile::LineEnd() const {
+  for (const Part& p : parts_) {
+    std::string_view b = Text(p);
+    for (size_t i = 0; i < b.size(); ++i) {
+      if (b[i] == '\n') return "\n";
+      if (b[i] == '\r') return (i + 1 < b.size() && b[i + 1] == '\n') ? "\r\n" : "\r";
+    }
+  }
+  return "\r\n";
+}
+
+std::vector<size_t> IniFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
+  const std::string lineEnd = LineEnd();
+  std::string keyLine;
+  keyLine.reserve(key.size() + value.size() + 3);
+  keyLine.append(key).append("=").append(value).append(lineEnd);
+
+  const size_t index = FirstSection(section);
+  if (index != parts_.size()) {
+    Part& part = parts_[index];
+    std::string_view text = Text(part);
+    size_t valueBegin = 0, end = 0;
+    if (FindKey(text, true, FoldIniName(key), &valueBegin, &end)) {
+      Edit(part).replace(valueBegin, end - valueBegin, value.data(), value.size());
+      return {index};
+    }
+    // After the last line that is not blank: blank lines before the next header stay there.
+    size_t insertAt = 0;
+    bool ended = true;
+    ForEachLine(text, 0, [&](size_t begin, size_t lineEndAt, size_t next) {
+      if (!Trim(text.substr(begin, lineEndAt - begin)).empty()) {
+        insertAt = next;
+        ended = next > lineEndAt;
+      }
+      return true;
+    });
+    if (!ended) keyLine.insert(0, lineEnd);
+    Edit(part).insert(insertAt, keyLine);
+    return {index};
+  }
+
+  // A new section at the end of the file, on a line of its own.
+  std::vector<size_t> changed;
+  for (size_t i = parts_.size(); i-- > 0;) {
+    std::string_view last = Text(parts_[i]);
+    if (last.empty()) continue;
+    if (!IsLineEnd(last.back())) {
+      Edit(parts_[i]) += lineEnd;
+      changed.push_back(i);
+    }
+    break;
+  }
+  Part part;
+  part.isSection = true;
+  part.isEdited = true;
+  part.edited.reserve(section.size() + keyLine.size() + 4);
+  part.edited.append("[").append(section).append("]").append(lineEnd).append(keyLine);
+  parts_.push_back(std::move(part));
+  first_.emplace(FoldIniName(section), parts_.size() - 1);
+  changed.push_back(parts_.size() - 1);
+  return changed;
+}
+
+std::vector<size_t> IniFile::DeleteSection(std::string_view section) {
+  std::vector<size_t> emptied;
+  const std::string folded = FoldIniName(section);
+  auto it = first_.find(folded);
+  if (it == first_.end()) return emptied;
+  emptied.push_back(it->second);
+  first_.erase(it);
+  auto more = repeated_.find(folded);
+  if (more != repeated_.end()) {
+    emptied.insert(emptied.end(), more->second.begin(), more->second.end());
+    repeated_.erase(more);
+  }
+  std::sort(emptied.begin(), emptied.end());
+  for (size_t index : emptied) {
+    Part& part = parts_[index];
+    part.isEdited = true;
+    std::string().swap(part.edited);
+  }
+  return emptied;
+}
+
+}  // namespace tk

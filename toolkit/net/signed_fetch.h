@@ -1,0 +1,33 @@
+#pragma once
+// Update files are trusted only with the maker's signature: FILE is fetched with FILE.sig
+// beside it (toolkit/net/crypto.h gives the forms), and both within one deadline.
+#include <windows.h>
+
+#include <string>
+
+#include "toolkit/net/http.h"
+
+namespace tk {
+
+enum class SignedFetchFailure {
+  None,
+  NoKey,         // this build has no public key: nothing is trusted
+  Unreachable,   // the file could not be fetched (HttpResult says why)
+  BadSignature,  // the signature is missing, malformed or wrong
+};
+
+struct SignedFile {
+  SignedFetchFailure failure = SignedFetchFailure::None;
+  HttpFailure http = HttpFailure::None;  // the fetch's failure when Unreachable
+  std::string bytes;                     // only when the signature is valid
+  bool ok() const { return failure == SignedFetchFailure::None; }
+};
+
+// How long the update check and the updater wait for the update files, at most, whatever
+// the server does.
+constexpr DWORD kUpdateFetchBoundMs = 15000;
+
+// FILE at `url` and its signature at `url` + ".sig", both by `deadline` (GetTickCount64()).
+SignedFile FetchSignedFile(const std::string& url, const std::string& publicKeyHex, ULONGLONG deadline);
+
+}  // namespace tk

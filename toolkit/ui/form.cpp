@@ -1,0 +1,312 @@
+// The form's life: loading, the modal loop, posted tasks, closing and the message cracking.
+#include "toolkit/ui/form.h"
+
+#include <commctrl.h>
+
+#include <cwchar>
+#include <memory>
+
+#include "toolkit/base/caught.h"
+#include "toolkit/base/files.h"
+#include "toolkit/ui/form_parts.h"
+#include "toolkit/base/text.h"
+
+namespace tk {
+
+using namespace form_parts;
+
+void Initialize() { RegisterFormClass(Form::WindowProcedure()); }
+
+bool IsForm(HWND hwnd) {
+  wchar_t name[64];
+  return hwnd && GetClassNameW(hwnd, name, 64) && std::wcscmp(name, kFormClass) == 0 &&
+         GetClassLongPtrA(hwnd, GCLP_HMODULE) == reinterpret_cast<ULONG_PTR>(ModuleInstance());
+}
+
+bool TranslateForForms(MSG& msg) {
+  if (!msg.hwnd) return false;
+  HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+  if (!IsForm(root)) return false;
+  if (msg.message == WM_CHAR || msg.message == WM_IME_CHAR) {
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(root, GWLP_USERDATA));
+    if (form && form->TakeTypedCharacter(msg)) return true;
+  }
+  return IsDialogMessageW(root, &msg) != 0;
+}
+
+Form::Form(FormLayout layout) : layout_(std::move(layout)) {}
+
+Form::~Form() {
+  if (hwnd_) Destroy();
+}
+
+bool Form::Load(HWND owner, bool modal) {
+  if (hwnd_) return true;
+  RegisterFormClass(WindowProc);
+  owner_ = owner;
+  modal_ = modal;
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (layout_.minimizeBox ? WS_MINIMIZEBOX : 0);
+  DWORD exStyle = WS_EX_CONTROLPARENT | (modal ? WS_EX_DLGMODALFRAME : 0);
+  dpi_ = ScreenDpi();
+  const int width = Scaled(layout_.width), height = Scaled(layout_.height);
+  int x = (ScreenWidth() - width) / 2, y = (ScreenHeight() - height) / 2;
+  RECT work{};
+  if (layout_.bottomRight && SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    const int margin = Scaled(8);
+    x = work.right - width - margin;
+    y = work.bottom - height - margin;
+  }
+  if (layout_.menu.size()) CreateMenuBar();
+  HWND created = CreateWindowExW(exStyle, kFormClass, WideFrom936(layout_.caption).c_str(), style, x, y, width, height,
+                                 owner, menu_, ModuleInstance(), this);
+  if (!created) return false;
+  if (layout_.iconId) {
+    // Icons loaded at a size are the caller's to free: the form does, once its window is gone.
+    bigIcon_.reset(static_cast<HICON>(LoadImageA(ModuleInstance(), MAKEINTRESOURCEA(layout_.iconId), IMAGE_ICON, 32, 32, 0)));
+    smallIcon_.reset(static_cast<HICON>(LoadImageA(ModuleInstance(), MAKEINTRESOURCEA(layout_.iconId), IMAGE_ICON, 16, 16, 0)));
+    SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+  }
+  CreateControls();
+  if (modal && owner) EnableWindow(owner, FALSE);
+  ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
+  if (layout_.created) layout_.created(*this);
+  if (modal) {
+    MSG msg;
+    while (hwnd_) {
+      int got = GetMessageW(&msg, nullptr, 0, 0);
+      if (got <= 0) {
+        if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+        break;
+      }
+      if (!TranslateForForms(msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+  }
+  return true;
+}
+
+void Form::Close() {
+  if (hwnd_) Destroy();
+}
+
+void Form::Post(std::function<void()> task) {
+  if (!task) return;
+  ScopedLock<CriticalSection> hold(postLock_);
+  if (!postTarget_) return;
+  posted_.push_back(std::move(task));
+  // One message wakes the window for everything queued until it runs.
+  if (!wakePending_) wakePending_ = PostMessageW(postTarget_, kRunPostedMessage, 0, 0) != 0;
+}
+
+bool Form::PostAndWait(std::function<void()> task) {
+  HWND target = nullptr;
+  {
+    ScopedLock<CriticalSection> hold(postLock_);
+    target = postTarget_;
+  }
+  // On the form's own thread waiting would never end: the task runs at once.
+  if (target && GetWindowThreadProcessId(target, nullptr) == GetCurrentThreadId()) {
+    task();
+    return true;
+  }
+  tk::Handle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  if (!done) return false;
+  // Sets the event when the last copy of the closure goes: after it ran, or when it was dropped.
+  struct Signal {
+    explicit Signal(HANDLE event) : event(event) {}
+    ~Signal() { SetEvent(event); }
+    HANDLE event;
+  };
+  auto ran = std::make_shared<bool>(false);  // read only after the event, which orders it
+  auto signal = std::make_shared<Signal>(done.get());
+  Post([task = std::move(task), signal, ran] {
+    task();
+    *ran = true;
+  });
+  signal.reset();
+  WaitForSingleObject(done.get(), INFINITE);
+  return *ran;
+}
+
+void Form::RunPostedTasks() {
+  std::deque<std::function<void()>> tasks;
+  {
+    ScopedLock<CriticalSection> hold(postLock_);
+    tasks.swap(posted_);
+    wakePending_ = false;
+  }
+  for (std::function<void()>& task : tasks) {
+    if (!hwnd_) break;  // a task closed the window: the rest are dropped
+    try {
+      task();
+    } catch (...) {
+      RecordCaught("posted task");
+    }
+  }
+}
+
+void Form::Destroy() {
+  // The owner comes back before the modal window goes, so activation returns to it.
+  if (modal_ && owner_) {
+    EnableWindow(owner_, TRUE);
+    SetActiveWindow(owner_);
+  }
+  DestroyWindow(hwnd_);
+}
+
+int Form::Scaled(int value96) const { return MulDiv(value96, dpi_, 96); }
+
+const ControlDef* Form::DefOf(int id) const {
+  for (const ControlDef& c : layout_.controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+HWND Form::Item(int id) const {
+  if (id == 0) return hwnd_;
+  auto it = items_.find(id);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+bool Form::HasHandler(int id, Event event) const {
+  for (const EventDef& e : layout_.events)
+    if (e.id == id && e.event == event) return true;
+  return false;
+}
+
+void Form::Fire(int id, Event event) {
+  for (const EventDef& e : layout_.events)
+    if (e.id == id && e.event == event && e.handler) {
+      Handler handler = e.handler;  // the call may reload or close the form
+      handler(*this);
+      return;
+    }
+}
+
+LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    if (message == WM_NCCREATE) {
+      auto* form = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      form->hwnd_ = hwnd;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+      ScopedLock<CriticalSection> hold(form->postLock_);
+      form->postTarget_ = hwnd;
+      form->wakePending_ = false;
+    }
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (form) return form->HandleMessage(message, wParam, lParam);
+  } catch (...) {
+    RecordCaught("form window procedure");
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Form::ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                   DWORD_PTR data) {
+  try {
+    if (message == WM_LBUTTONDOWN) {
+      reinterpret_cast<Form*>(data)->Fire(static_cast<int>(id), Event::MouseDown);
+      return 0;
+    }
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, ControlProc, id);
+  } catch (...) {
+    RecordCaught("form control procedure");
+  }
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND hwnd = hwnd_;
+  switch (message) {
+    case WM_COMMAND: {
+      int id = LOWORD(wParam), code = HIWORD(wParam);
+      if (lParam == 0) {
+        if (code == 0) Fire(id, Event::Clicked);  // menu item
+        return 0;
+      }
+      const ControlDef* c = DefOf(id);
+      if (!c) return 0;
+      if (c->kind == Kind::ListBox) {
+        if (code == LBN_SELCHANGE) Fire(id, Event::Selected);
+        else if (code == LBN_DBLCLK) Fire(id, Event::DoubleClicked);
+      } else if (c->kind == Kind::LinkLabel && code == STN_CLICKED) {
+        if (!(c->flags & kNoAddress) && c->caption && *c->caption) ShellOpen(c->caption, "");
+        Fire(id, Event::Clicked);
+      } else if (code == BN_CLICKED || code == STN_CLICKED) {
+        Fire(id, Event::Clicked);
+      }
+      return 0;
+    }
+    case WM_TIMER: Fire(static_cast<int>(wParam), Event::Tick); return 0;
+    case WM_SETCURSOR: {
+      if (LOWORD(lParam) != HTCLIENT) break;
+      HWND target = reinterpret_cast<HWND>(wParam);
+      auto own = cursors_.find(target);
+      HCURSOR cursor = nullptr;
+      if (own != cursors_.end() && own->second) cursor = own->second.get();
+      else if (auto form = cursors_.find(hwnd); form != cursors_.end() && form->second) cursor = form->second.get();
+      if (!cursor) {
+        if (const ControlDef* c = DefOf(GetDlgCtrlID(target)); c && c->kind == Kind::LinkLabel && target != hwnd)
+          cursor = LoadCursor(nullptr, IDC_HAND);
+      }
+      if (!cursor) break;
+      ::SetCursor(cursor);
+      return TRUE;
+    }
+    case WM_CTLCOLORSTATIC: {
+      const ControlDef* c = DefOf(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+      if (c && c->kind == Kind::LinkLabel) {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, RGB(0, 0, 238));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      }
+      break;
+    }
+    case WM_DRAWITEM: {
+      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (item->CtlType == ODT_STATIC) {
+        DrawVerticalText(*item);
+        return TRUE;
+      }
+      break;
+    }
+    case kRunPostedMessage: RunPostedTasks(); return 0;
+    case WM_DPICHANGED: ApplyDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+    case WM_CLOSE:
+      if (layout_.mayClose && !layout_.mayClose(*this)) return 0;
+      Destroy();
+      return 0;
+    case WM_DESTROY:
+      if (layout_.closing) layout_.closing(*this);
+      for (auto& t : timers_)
+        if (t.second) KillTimer(hwnd, static_cast<UINT_PTR>(t.first));
+      break;
+    case WM_NCDESTROY: {
+      LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      hwnd_ = nullptr;
+      menu_ = nullptr;  // destroyed with the window
+      items_.clear();
+      // The controls are gone: what they showed can go too.
+      pictures_.clear();
+      bigIcon_.reset();
+      smallIcon_.reset();
+      std::deque<std::function<void()>> dropped;
+      {
+        ScopedLock<CriticalSection> hold(postLock_);
+        postTarget_ = nullptr;
+        dropped.swap(posted_);
+      }
+      return r;
+    }
+    default: break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace tk

@@ -1,0 +1,324 @@
+// The form's controls: made from the layout's table, and read and changed by id.
+#include "toolkit/ui/form_parts.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "toolkit/ui/cursor.h"
+#include "toolkit/base/text.h"
+
+namespace tk {
+
+using namespace form_parts;
+
+namespace form_parts {
+
+ControlClass ClassOf(const ControlDef& c) {
+  const DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+  switch (c.kind) {
+    case Kind::GroupBox: return {L"BUTTON", child | BS_GROUPBOX, WS_EX_TRANSPARENT};
+    case Kind::ListBox:
+      return {L"LISTBOX", child | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE};
+    case Kind::Label: return {L"STATIC", child | SS_LEFT | SS_NOTIFY, 0};
+    case Kind::VerticalLabel: return {L"STATIC", child | SS_OWNERDRAW | SS_NOTIFY, 0};
+    case Kind::Edit: {
+      DWORD style = child | WS_TABSTOP | ES_LEFT;
+      if (c.flags & kMultiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+      else style |= ES_AUTOHSCROLL;
+      if (c.flags & kVScroll) style |= WS_VSCROLL;
+      if (c.flags & kReadOnly) style |= ES_READONLY;
+      if (c.flags & kNumbers) style |= ES_NUMBER;
+      return {L"EDIT", style, WS_EX_CLIENTEDGE};
+    }
+    case Kind::PushButton: return {L"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON, 0};
+    case Kind::FlatButton: return {L"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON | BS_FLAT, 0};
+    case Kind::CheckBox: return {L"BUTTON", child | WS_TABSTOP | BS_AUTOCHECKBOX, 0};
+    case Kind::RadioBox:
+      return {L"BUTTON", child | BS_AUTORADIOBUTTON | ((c.flags & kFirstInGroup) ? WS_GROUP | WS_TABSTOP : 0), 0};
+    case Kind::LinkLabel: return {L"STATIC", child | SS_LEFTNOWORDWRAP | SS_NOTIFY, 0};
+    case Kind::PictureBox: return {L"STATIC", child | SS_BITMAP | SS_NOTIFY, 0};
+    case Kind::HorizontalLine: return {L"STATIC", child | SS_ETCHEDHORZ | SS_NOTIFY, 0};
+    case Kind::ProgressBar: return {PROGRESS_CLASSW, child, 0};
+    case Kind::Custom:
+      return {c.windowClass ? WideFrom936(c.windowClass) : std::wstring(L"STATIC"),
+              child | WS_TABSTOP | ((c.flags & kVScroll) ? WS_VSCROLL : 0), WS_EX_CLIENTEDGE};
+  }
+  return {L"STATIC", child, 0};
+}
+
+}  // namespace form_parts
+
+void Form::CreateMenuBar() {
+  menu_ = CreateMenu();
+  HMENU current = nullptr;
+  for (const MenuDef& m : layout_.menu) {
+    if (m.level == 0) {
+      current = CreatePopupMenu();
+      AppendMenuW(menu_, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(current), WideFrom936(m.text).c_str());
+    } else if (current) {
+      if (!m.text) AppendMenuW(current, MF_SEPARATOR, 0, nullptr);
+      else AppendMenuW(current, MF_STRING, static_cast<UINT_PTR>(m.id), WideFrom936(m.text).c_str());
+    }
+  }
+}
+
+RECT Form::PlaceOf(const ControlDef& c) const {
+  int x = c.x, y = c.y;
+  if (const ControlDef* g = c.group ? DefOf(c.group) : nullptr) {
+    x += g->x;
+    y += g->y;
+  }
+  return {Scaled(x), Scaled(y), Scaled(x) + Scaled(c.width), Scaled(y) + Scaled(c.height)};
+}
+
+void Form::MakeFonts() {
+  LOGFONTW lf = MessageFontAt(dpi_);
+  font_.reset(CreateFontIndirectW(&lf));
+  lf.lfUnderline = TRUE;
+  linkFont_.reset(CreateFontIndirectW(&lf));
+}
+
+HFONT Form::FontOf(const ControlDef& c) const { return c.kind == Kind::LinkLabel ? linkFont_.get() : font_.get(); }
+
+void Form::CreateControls() {
+  MakeFonts();
+  std::vector<HWND> groups;
+  for (const ControlDef& c : layout_.controls) {
+    const RECT place = PlaceOf(c);
+    ControlClass cls = ClassOf(c);
+    const char* caption = (c.kind == Kind::PictureBox) ? "" : c.caption;
+    HWND h = CreateWindowExW(cls.exStyle, cls.className.c_str(), WideFrom936(caption ? caption : "").c_str(), cls.style,
+                             place.left, place.top, place.right - place.left, place.bottom - place.top, hwnd_,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), ModuleInstance(), nullptr);
+    if (!h) continue;
+    items_[c.id] = h;
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(c)), FALSE);
+    SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    switch (c.kind) {
+      case Kind::GroupBox: groups.push_back(h); break;
+      case Kind::Edit:
+        if (c.flags & kMultiLine) SendMessageA(h, EM_SETLIMITTEXT, 0, 0);  // as much as memory allows
+        break;
+      case Kind::ProgressBar: SendMessageA(h, PBM_SETRANGE32, 0, 100); break;
+      case Kind::PictureBox:
+        if (c.caption && c.caption[0] == '#') {
+          // The control shows the bitmap but never frees it: the form does, once its window is gone.
+          pictures_.emplace_back(static_cast<HBITMAP>(
+              LoadImageA(ModuleInstance(), MAKEINTRESOURCEA(atoi(c.caption + 1)), IMAGE_BITMAP, 0, 0, 0)));
+          SendMessageA(h, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(pictures_.back().get()));
+        }
+        break;
+      default: break;
+    }
+    FitToText(c, h);
+    if (HasHandler(c.id, Event::MouseDown)) SetWindowSubclass(h, ControlProc, static_cast<UINT_PTR>(c.id), reinterpret_cast<DWORD_PTR>(this));
+  }
+  // Group boxes stay beneath the controls placed on them.
+  for (HWND g : groups) SetWindowPos(g, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+std::string Form::Text(int id) const {
+  HWND h = Item(id);
+  if (!h) return {};
+  int n = GetWindowTextLengthW(h);
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  n = GetWindowTextW(h, &text[0], n + 1);
+  text.resize(static_cast<size_t>(n > 0 ? n : 0));
+  return To936(text);
+}
+
+void Form::ApplyDpi(int dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  FontHandle oldFont = std::move(font_), oldLinkFont = std::move(linkFont_);  // in use until replaced
+  MakeFonts();
+  for (const ControlDef& c : layout_.controls) {
+    HWND h = Item(c.id);
+    if (!h) continue;
+    RECT place = PlaceOf(c);
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(c)), TRUE);
+    SetWindowPos(h, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    FitToText(c, h);
+  }
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A label grows (right and down) until its text fits in its font; it never shrinks below
+// its place in the layout.
+void Form::FitToText(const ControlDef& c, HWND h) {
+  if (c.kind != Kind::Label && c.kind != Kind::LinkLabel && c.kind != Kind::VerticalLabel) return;
+  RECT r{};
+  GetClientRect(h, &r);
+  SIZE need = TextExtent(h, c.kind, r.right);
+  if (need.cx <= r.right && need.cy <= r.bottom) return;
+  // A label laid out for one line stays one line and grows to the right.
+  if (c.kind == Kind::Label) {
+    SIZE line = TextExtent(h, c.kind, 0);
+    if (r.bottom < 2 * line.cy && Text(c.id).find('\n') == std::string::npos) need = line;
+  }
+  SetWindowPos(h, nullptr, 0, 0, std::max<int>(r.right, need.cx), std::max<int>(r.bottom, need.cy),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::SetText(int id, const std::string& text) {
+  if (HWND h = Item(id)) {
+    SetWindowTextW(h, WideFrom936(text).c_str());
+    if (const ControlDef* c = id != 0 ? DefOf(id) : nullptr) FitToText(*c, h);
+    if (id != 0 && DefOf(id) && DefOf(id)->kind == Kind::VerticalLabel) InvalidateRect(h, nullptr, TRUE);
+  }
+}
+
+bool Form::Visible(int id) const {
+  HWND h = Item(id);
+  return h && (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void Form::SetVisible(int id, bool visible) {
+  HWND h = Item(id);
+  if (h && Visible(id) != visible) ShowWindow(h, visible ? (id == 0 ? SW_SHOWNA : SW_SHOW) : SW_HIDE);
+}
+
+void Form::SetCursor(int id, const std::string& cursorFileBytes) {
+  HWND h = Item(id);
+  if (!h) return;
+  cursors_[h].reset(CursorFromFileBytes(cursorFileBytes));
+}
+
+int Form::Check(int id) const {
+  HWND h = Item(id);
+  return h && SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+}
+
+void Form::SetCheck(int id, int checked) {
+  if (HWND h = Item(id)) SendMessageA(h, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Form::SetTimerPeriod(int timerId, UINT milliseconds) {
+  timers_[timerId] = milliseconds;
+  if (!hwnd_) return;
+  if (milliseconds == 0) KillTimer(hwnd_, static_cast<UINT_PTR>(timerId));
+  else SetTimer(hwnd_, static_cast<UINT_PTR>(timerId), milliseconds, nullptr);
+}
+
+UINT Form::TimerPeriod(int timerId) const {
+  auto it = timers_.find(timerId);
+  return it == timers_.end() ? 0 : it->second;
+}
+
+int Form::MenuChecked(int id) const {
+  return menu_ && (GetMenuState(menu_, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) ? 1 : 0;
+}
+
+void Form::SetMenuChecked(int id, int checked) {
+  if (menu_) CheckMenuItem(menu_, static_cast<UINT>(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+int Form::Progress(int id) const {
+  HWND h = Item(id);
+  return h ? static_cast<int>(SendMessageA(h, PBM_GETPOS, 0, 0)) : 0;
+}
+
+void Form::SetProgress(int id, int position) {
+  if (HWND h = Item(id)) SendMessageA(h, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+int Form::Selection(int id) const {
+  HWND h = Item(id);
+  return h ? static_cast<int>(SendMessageA(h, LB_GETCURSEL, 0, 0)) : -1;
+}
+
+void Form::SetSelection(int id, int index) {
+  if (HWND h = Item(id)) SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+int Form::Count(int id) const {
+  HWND h = Item(id);
+  return h ? static_cast<int>(SendMessageA(h, LB_GETCOUNT, 0, 0)) : 0;
+}
+
+std::string Form::ItemText(int id, int index) const {
+  HWND h = Item(id);
+  if (!h) return {};
+  LRESULT n = SendMessageW(h, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (n == LB_ERR) return {};
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  n = SendMessageW(h, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&text[0]));
+  text.resize(n == LB_ERR ? 0 : static_cast<size_t>(n));
+  return To936(text);
+}
+
+void Form::AddItem(int id, const std::string& text) {
+  if (HWND h = Item(id)) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFrom936(text).c_str()));
+}
+
+void Form::AddItems(int id, const std::vector<std::string>& texts) {
+  HWND h = Item(id);
+  if (!h || texts.empty()) return;
+  size_t bytes = 0;
+  for (const std::string& t : texts) bytes += (t.size() + 1) * sizeof(wchar_t);
+  SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(h, LB_INITSTORAGE, texts.size(), bytes);
+  for (const std::string& t : texts) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFrom936(t).c_str()));
+  SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+void Form::SetItemText(int id, int index, const std::string& text) {
+  HWND h = Item(id);
+  if (!h || index < 0 || index >= Count(id)) return;
+  LRESULT selection = SendMessageA(h, LB_GETCURSEL, 0, 0);
+  LRESULT top = SendMessageA(h, LB_GETTOPINDEX, 0, 0);
+  SendMessageA(h, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+  SendMessageW(h, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(WideFrom936(text).c_str()));
+  SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(selection), 0);
+  SendMessageA(h, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+  SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+void Form::DeleteItem(int id, int index) {
+  if (HWND h = Item(id)) SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+
+void Form::ReplaceItems(int id, int first, int removed, const std::vector<std::string>& inserted) {
+  HWND h = Item(id);
+  if (!h) return;
+  // A few rows repaint only themselves; many at once repaint the list once.
+  const bool many = removed + inserted.size() > 16;
+  if (many) SendMessageA(h, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  for (int i = 0; i < removed; ++i) SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(first), 0);
+  int at = first;
+  for (const std::string& t : inserted)
+    SendMessageW(h, LB_INSERTSTRING, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(WideFrom936(t).c_str()));
+  if (many) {
+    SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+}
+
+void Form::ClearList(int id) {
+  if (HWND h = Item(id)) SendMessageA(h, LB_RESETCONTENT, 0, 0);
+}
+
+bool Form::TakeTypedCharacter(const MSG& msg) {
+  const int id = GetDlgCtrlID(msg.hwnd);
+  const ControlDef* c = DefOf(id);
+  if (!c || c->kind != Kind::ListBox || !(c->flags & kTypeAhead) || !layout_.typeAhead || Item(id) != msg.hwnd) return false;
+  if (msg.wParam < 0x20) return false;  // Backspace, Enter, Esc: the list's own handling
+  // The windows are Unicode ones: every character, typed or from the IME, arrives whole.
+  const std::string typed = To936(std::wstring(1, static_cast<wchar_t>(msg.wParam)));
+  const int current = static_cast<int>(SendMessageA(msg.hwnd, LB_GETCURSEL, 0, 0));
+  const int row = layout_.typeAhead(*this, id, typed, current);
+  if (row >= 0 && row != current) {
+    SendMessageA(msg.hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    Fire(id, Event::Selected);
+  }
+  return true;
+}
+
+}  // namespace tk

@@ -1,0 +1,37 @@
+#pragma once
+// Shared by the form's files: the window class, the module, the font and the drawing.
+#include <windows.h>
+
+#include <string>
+
+#include "toolkit/ui/form.h"
+
+namespace tk::form_parts {
+
+extern const wchar_t kFormClass[];
+// A message id of the form class (sent only by Form::Post).
+constexpr UINT kRunPostedMessage = WM_APP;
+
+HINSTANCE ModuleInstance();
+// The system's message font at that DPI.
+LOGFONTW MessageFontAt(int dpi);
+void RegisterFormClass(WNDPROC windowProc);
+
+struct ControlClass {
+  std::wstring className;
+  DWORD style;
+  DWORD exStyle;
+};
+ControlClass ClassOf(const ControlDef& c);
+
+// An owner-drawn vertical label: its text one character under the other.
+void DrawVerticalText(const DRAWITEMSTRUCT& item);
+
+// The screen's dots per inch (the system's, which a DPI-aware program is given).
+int ScreenDpi();
+// The size the control's text takes in its font, laid out as the control draws it: a label
+// wraps at `width` (0: one line), a link label keeps one line, a vertical label stacks its
+// characters.
+SIZE TextExtent(HWND control, Kind kind, int width);
+
+}  // namespace tk::form_parts
