@@ -160,6 +160,10 @@ bool PressKey(HWND hwnd, UINT virtualKey);     // key down and up to the window
 // Types ASCII characters one by one (WM_CHAR), so that the control's own filter applies
 // (e.g. an edit for whole numbers); false for any byte above 127, use SetText for those.
 bool TypeKeys(HWND hwnd, const std::string& ascii);
+// Types the text (code page 936) as a user's input method delivers it to a Unicode window:
+// one message per UTF-16 unit, WM_CHAR or WM_IME_CHAR (which the window's default handling
+// turns into WM_CHAR), posted in order.
+bool TypeUnicode(HWND hwnd, const std::string& text, UINT message = WM_CHAR);
 bool SetText(HWND hwnd, const std::string& text);  // WM_SETTEXT, synchronous
 // Posts WM_CLOSE (the program's own close path).
 bool Close(HWND hwnd);
