@@ -48,7 +48,8 @@ std::string MessageFontName() {
 
 // Scintilla answers WM_GETTEXT in UTF-16, as its window is a Unicode one, but takes the text
 // of WM_SETTEXT as document bytes; convert it, so that the text area takes WM_SETTEXT as an
-// edit box does (tools that read and write window texts, the tests).
+// edit box does (tools that read and write window texts, the tests). Input methods that
+// deliver WM_IME_CHAR type their characters as WM_CHAR.
 LRESULT CALLBACK TextAreaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
   try {
     if (message == WM_SETTEXT && lParam) {
@@ -56,6 +57,9 @@ LRESULT CALLBACK TextAreaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       SendMessageW(hwnd, SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
       return TRUE;
     }
+    // Scintilla leaves WM_IME_CHAR to the "A" default handling, which splits the UTF-16 unit
+    // of this Unicode window into two bytes; it is one character, typed where it comes.
+    if (message == WM_IME_CHAR) return DefSubclassProc(hwnd, WM_CHAR, wParam, lParam);
     if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, TextAreaProc, id);
   } catch (...) {
     tk::RecordCaught("raw editor text area");

@@ -169,18 +169,29 @@ TEST(CodePageDelivery, AnAnsiWindowReadsTheReplyInItsCodePageAUnicodeWindowInUtf
     Sleep(300);  // nothing more follows
     std::string bytes;
     std::wstring units;
-    for (const auto& m : chat.Messages()) {
+    const std::vector<chatwin::Received> received = chat.Messages();
+    for (const auto& m : received) {
       EXPECT_EQ(m.message, static_cast<UINT>(WM_CHAR));
       if (unicode) {
         units += static_cast<wchar_t>(m.wParam);
       } else {
-        EXPECT_LT(m.wParam, 256u);
         bytes += static_cast<char>(m.wParam);
       }
     }
     if (unicode) {
       EXPECT_EQ(units, wide);
+    } else if (GetACP() == CP_UTF8) {
+      // Wine difference: on a UTF-8 system Wine converts each byte posted to an ANSI window
+      // on its own, so a character of several bytes arrives as one replacement character
+      // per byte. What can be seen: one message per UTF-8 byte, ASCII in its place.
+      ASSERT_EQ(received.size(), ansi.size());
+      for (size_t i = 0; i < ansi.size(); ++i) {
+        if (static_cast<unsigned char>(ansi[i]) < 0x80) {
+          EXPECT_EQ(received[i].wParam, static_cast<WPARAM>(ansi[i])) << i;
+        }
+      }
     } else {
+      for (const auto& m : received) EXPECT_LT(m.wParam, 256u);
       EXPECT_EQ(bytes, GetACP() == 936 ? reply : ansi) << "code page " << GetACP();
       // And the window reads the reply as written.
       std::wstring read(bytes.size(), L'\0');
