@@ -35,6 +35,9 @@ public:
   const std::vector<std::string>& Keywords() const { return keywords_; }
   // True when the file is UTF-8 and so is only read.
   bool ForeignEncoding() const { return foreign_; }
+  // Changes with every load and every change written, so that what is derived from the
+  // entries (the search index) knows when to be made again.
+  unsigned long Version() const { return version_; }
 
   // The whole "回答" value of the entry; empty for a blank keyword or a missing entry or key.
   std::string ReplyValue(const std::string& storedKeyword) const;
@@ -45,6 +48,12 @@ public:
   // success `change` tells how the keyword rows changed; on failure neither the file nor the
   // model changed.
   tk::SaveResult SaveEntry(const std::string& typedKeyword, const std::vector<std::string>& replies, RowChange* change);
+  // Writes several entries as SaveEntry does, in one save of the file: all of them or none.
+  struct Entry {
+    std::string typedKeyword;
+    std::vector<std::string> replies;
+  };
+  tk::SaveResult SaveEntries(const std::vector<Entry>& entries, RowChange* change);
   // Removes the first entry of the name with all its keys, as the profile functions delete;
   // a later entry of the same name (in any letter case) stays.
   tk::SaveResult DeleteEntry(const std::string& storedKeyword, RowChange* change);
@@ -66,6 +75,7 @@ private:
   RowChange UpdateRows(const std::vector<size_t>& changedParts);
 
   std::string path_;
+  unsigned long version_ = 0;
   bool readable_ = true;  // false: the file exists but could not be read, so nothing is saved over it
   bool foreign_ = false;  // the file is UTF-8: ini_ holds it converted, and nothing is saved over it
   bool present_ = false;  // the file existed when last read or written
@@ -80,6 +90,9 @@ private:
 
 // The program's thesaurus (the file named by thesaurusPath).
 Thesaurus& LoadedThesaurus();
+// The team's shared thesaurus as last fetched (its copy in the user's data folder); read
+// only: nothing ever saves it.
+Thesaurus& TeamThesaurus();
 
 // The full text of reply `index` (from 0) of the entry in the program's thesaurus; empty when
 // there is no such reply.
