@@ -10,6 +10,10 @@ void OpenRawEditor(tk::Form& main);
 inline constexpr char kUnsavableCharacter[] =
     "选中的字符无法存入词库（词库文件以 GBK 编码保存），词库未作修改。请删除或换掉它后再保存。";
 
+// At start-up, before the thesaurus is read: what a process that ended mid-way left of the
+// thesaurus's saves, its backups and the raw editor's working copy (see RemoveLeftovers).
+void RemoveThesaurusLeftovers();
+
 // Ids of the raw editor's controls.
 enum RawEditorId : int { kEditorText = 400, kEditorSave, kEditorCancel, kEditorHelpLink };
 
