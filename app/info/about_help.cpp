@@ -4,6 +4,7 @@
 #include "app/program/resource_ids.h"
 #include "build_settings.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 
 namespace app {
 
@@ -96,6 +97,6 @@ void OpenHelp() {
   help.Load(GetActiveWindow(), true);
 }
 
-void OpenHomePage(tk::Form&) { tk::ShellOpen("explorer.exe", REPLIQO_HOME_PAGE); }
+void OpenHomePage(tk::Form&) { tk::ShellOpen(L"explorer.exe", tk::WideFrom936(REPLIQO_HOME_PAGE)); }
 
 }  // namespace app

@@ -49,8 +49,8 @@ void OnCreated(tk::Form& form) {
     form.SetTimerPeriod(kProbeTimer, 100);
   }
   // 5., 6. Cursors: the window's own, and the controls'.
-  windowCursor = tk::ReadWholeFile(ProgramFile("res\\cursor.cur"));
-  controlCursor = tk::ReadWholeFile(ProgramFile("res\\cursor_down.cur"));
+  windowCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor.cur"));
+  controlCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor_down.cur"));
   form.SetCursor(0, windowCursor);
   for (int id : {kKeywordList, kReplyList, kKeywordBox, kKeywordLabel, kReplyLabel, kMakerLabel, kAddReplyButton,
                  kDeleteReplyButton, kEditReplyButton, kClearRepliesButton, kSaveEntryButton, kDeleteEntryButton})

@@ -10,11 +10,11 @@ namespace app {
 inline constexpr size_t kBackupsKept = 20;
 
 // The backup folder of the thesaurus file.
-std::string BackupFolder(const std::string& thesaurusPath);
+std::wstring BackupFolder(const std::wstring& thesaurusPath);
 // The backups of the thesaurus, oldest first.
-std::vector<std::string> ListBackups(const std::string& thesaurusPath);
+std::vector<std::wstring> ListBackups(const std::wstring& thesaurusPath);
 // Copies the thesaurus to a new backup and removes the oldest beyond kBackupsKept. True when
 // the copy was made, or when there is no thesaurus file to copy.
-bool BackUpThesaurus(const std::string& thesaurusPath);
+bool BackUpThesaurus(const std::wstring& thesaurusPath);
 
 }  // namespace app

@@ -26,13 +26,13 @@ using tk::Event;
 using tk::Kind;
 
 // The raw editor always works on the thesaurus of the shipped configuration.
-std::string ThesaurusFile() { return UserFile("data\\Thesaurus.db"); }
-std::string WorkingCopy() { return UserFile("data\\Thesaurus.ini"); }
+std::wstring ThesaurusFile() { return UserFile(L"data\\Thesaurus.db"); }
+std::wstring WorkingCopy() { return UserFile(L"data\\Thesaurus.ini"); }
 
 constexpr UINT kStopIcon = 16;
 
 LRESULT Call(tk::Form& editor, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-  return SendMessageA(editor.Item(kEditorText), message, wParam, lParam);
+  return SendMessageW(editor.Item(kEditorText), message, wParam, lParam);
 }
 
 // The face name of the system's message font in UTF-8, as Scintilla takes font names.
@@ -143,12 +143,12 @@ void HelpPressed(tk::Form&) { OpenHelp(); }
 }  // namespace
 
 void OpenRawEditor(tk::Form& main) {
-  static const bool registered = Scintilla_RegisterClasses(GetModuleHandleA(nullptr)) != 0;
+  static const bool registered = Scintilla_RegisterClasses(GetModuleHandleW(nullptr)) != 0;
   if (!registered) {
     tk::MessageBox("无法打开数据库编辑器。", kStopIcon, "Error", main.Handle());
     return;
   }
-  CopyFileW(tk::WideFrom936(ThesaurusFile()).c_str(), tk::WideFrom936(WorkingCopy()).c_str(), FALSE);
+  CopyFileW(ThesaurusFile().c_str(), WorkingCopy().c_str(), FALSE);
   tk::FormLayout layout;
   layout.caption = "数据库编辑器";
   layout.width = 340;

@@ -114,42 +114,42 @@ std::string EscapeKeyword(const std::string& typed) { return ReplaceAll(typed, "
 
 std::string UnescapeKeyword(const std::string& stored) { return ReplaceAll(stored, "\\n", "\r\n"); }
 
-std::vector<std::string> ReadKeywordList(const std::string& thesaurusPath) {
+std::vector<std::string> ReadKeywordList(const std::wstring& thesaurusPath) {
   if (tk::IsBlank(thesaurusPath)) return {};
   return KeywordsOfBytes(tk::ReadWholeFile(thesaurusPath));
 }
 
-std::string ReadReplyValue(const std::string& thesaurusPath, const std::string& storedKeyword) {
+std::string ReadReplyValue(const std::wstring& thesaurusPath, const std::string& storedKeyword) {
   Thesaurus thesaurus;
   thesaurus.Load(thesaurusPath);
   return thesaurus.ReplyValue(storedKeyword);
 }
 
-std::vector<std::string> ReadReplies(const std::string& thesaurusPath, const std::string& storedKeyword) {
+std::vector<std::string> ReadReplies(const std::wstring& thesaurusPath, const std::string& storedKeyword) {
   return SplitReplies(ReadReplyValue(thesaurusPath, storedKeyword));
 }
 
-bool SaveEntry(const std::string& thesaurusPath, const std::string& typedKeyword,
+bool SaveEntry(const std::wstring& thesaurusPath, const std::string& typedKeyword,
                const std::vector<std::string>& replies) {
   Thesaurus thesaurus;
   thesaurus.Load(thesaurusPath);
   return static_cast<bool>(thesaurus.SaveEntry(typedKeyword, replies, nullptr));
 }
 
-bool DeleteEntry(const std::string& thesaurusPath, const std::string& storedKeyword) {
+bool DeleteEntry(const std::wstring& thesaurusPath, const std::string& storedKeyword) {
   Thesaurus thesaurus;
   thesaurus.Load(thesaurusPath);
   return static_cast<bool>(thesaurus.DeleteEntry(storedKeyword, nullptr));
 }
 
-bool WriteWorkingCopy(const std::string& workingCopy, const std::string& bytes) {
+bool WriteWorkingCopy(const std::wstring& workingCopy, const std::string& bytes) {
   if (tk::WriteFileDurably(workingCopy, bytes) != ERROR_SUCCESS) return false;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(tk::WideFrom936(workingCopy).c_str(), GetFileExInfoStandard, &data)) return false;
+  if (!GetFileAttributesExW(workingCopy.c_str(), GetFileExInfoStandard, &data)) return false;
   return data.nFileSizeHigh == 0 && data.nFileSizeLow == bytes.size();
 }
 
-bool ReplaceThesaurusFile(const std::string& workingCopy, const std::string& thesaurus) {
+bool ReplaceThesaurusFile(const std::wstring& workingCopy, const std::wstring& thesaurus) {
   return tk::ReplaceInOneStep(workingCopy, thesaurus);
 }
 

@@ -37,9 +37,9 @@ void ApplyRowChange(std::vector<std::string>& rows, const RowChange& change) {
 namespace {
 
 // Whether the file exists, its size and its time of last writing.
-bool FileState(const std::string& path, unsigned long long* size, unsigned long long* written) {
+bool FileState(const std::wstring& path, unsigned long long* size, unsigned long long* written) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
   *size = static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
   *written = static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
   return true;
@@ -64,7 +64,7 @@ bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore) {
   return true;
 }
 
-void Thesaurus::Load(const std::string& path) {
+void Thesaurus::Load(const std::wstring& path) {
   path_ = path;
   RememberFileState();
   std::string bytes;

@@ -28,8 +28,8 @@ class Thesaurus {
 public:
   // Reads the file once; a blank path or a missing or unreadable file gives no entries (and
   // an unreadable one refuses every change, so that it is never replaced by a near-empty file).
-  void Load(const std::string& path);
-  const std::string& Path() const { return path_; }
+  void Load(const std::wstring& path);
+  const std::wstring& Path() const { return path_; }
   const std::vector<std::string>& Keywords() const { return keywords_; }
 
   // The whole "回答" value of the entry; empty for a blank keyword or a missing entry or key.
@@ -56,7 +56,7 @@ private:
   RowChange UpdateRows(const std::vector<size_t>& changedParts);
   void RememberFileState();
 
-  std::string path_;
+  std::wstring path_;
   bool readable_ = true;  // false: the file exists but could not be read, so nothing is saved over it
   tk::IniFile ini_;
   std::vector<std::string> keywords_;

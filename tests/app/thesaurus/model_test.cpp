@@ -12,31 +12,32 @@
 #include "app/thesaurus/thesaurus_model.h"
 #include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 
 using Texts = std::vector<std::string>;
 
 namespace {
 
-void DeleteFilesIn(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+void DeleteFilesIn(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + "\\" + found.cFileName).c_str());
-  } while (FindNextFileA(search, &found));
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+  } while (FindNextFileW(search, &found));
   FindClose(search);
 }
 
 // An empty folder of the working directory for each test, named after it.
-std::string Folder() {
-  std::string folder = std::string(".\\模型_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  CreateDirectoryA(folder.c_str(), nullptr);
-  DeleteFilesIn(folder + "\\backup");
+std::wstring Folder() {
+  std::wstring folder = L".\\模型_" + tk::WideFrom936(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  DeleteFilesIn(folder + L"\\backup");
   DeleteFilesIn(folder);
   return folder;
 }
 
-bool FailingReplace(const std::string&, const std::string&) {
+bool FailingReplace(const std::wstring&, const std::wstring&) {
   SetLastError(ERROR_ACCESS_DENIED);
   return false;
 }
@@ -69,7 +70,7 @@ TEST(RowChanges, DiffThenApplyGivesTheNewRows) {
 // After every save and delete the rows the model hands to the keyword list, applied to the
 // rows shown before, equal a full reading of the file.
 TEST(ThesaurusModel, RowsAfterEachChangeEqualAFullReload) {
-  const std::string folder = Folder();
+  const std::wstring folder = Folder();
   const std::string crlf =
       "; 注释\r\n[一]\r\n回答=1\r\n[]\r\n回答=空\r\n[ 空格 ]\r\n回答=s\r\n[重复]\r\n回答=a\r\n[二]\r\n回答=2\r\n[重复]\r\n"
       "回答=b\r\n [不是行]\r\n[三] \r\n回答=3";
@@ -95,7 +96,7 @@ TEST(ThesaurusModel, RowsAfterEachChangeEqualAFullReload) {
   };
   int n = 0;
   for (const std::string& original : {crlf, lf}) {
-    const std::string path = folder + "\\Thesaurus" + std::to_string(n++) + ".db";
+    const std::wstring path = folder + L"\\Thesaurus" + std::to_wstring(n++) + L".db";
     ASSERT_TRUE(tk::WriteWholeFile(path, original));
     app::Thesaurus model;
     model.Load(path);
@@ -120,8 +121,8 @@ TEST(ThesaurusModel, RowsAfterEachChangeEqualAFullReload) {
 }
 
 TEST(ThesaurusModel, AFailedReplaceLeavesTheOldFileWholeAndTheModelAsItWas) {
-  const std::string folder = Folder();
-  const std::string path = folder + "\\Thesaurus.db";
+  const std::wstring folder = Folder();
+  const std::wstring path = folder + L"\\Thesaurus.db";
   const std::string original = "[k]\r\n回答=old\r\n[j]\r\n回答=j\r\n";
   ASSERT_TRUE(tk::WriteWholeFile(path, original));
   app::Thesaurus model;
@@ -135,7 +136,7 @@ TEST(ThesaurusModel, AFailedReplaceLeavesTheOldFileWholeAndTheModelAsItWas) {
   EXPECT_FALSE(model.SaveEntry("added", {"x"}, &change));
   EXPECT_FALSE(model.DeleteEntry("j", &change));
   EXPECT_EQ(tk::ReadWholeFile(path), original);
-  EXPECT_EQ(GetFileAttributesA(tk::TemporaryBeside(path).c_str()), INVALID_FILE_ATTRIBUTES) << "temporary file removed";
+  EXPECT_EQ(GetFileAttributesW(tk::TemporaryBeside(path).c_str()), INVALID_FILE_ATTRIBUTES) << "temporary file removed";
   EXPECT_EQ(model.ReplyValue("k"), "old");
   EXPECT_EQ(model.Keywords(), (Texts{"k", "j"}));
 
@@ -152,7 +153,7 @@ TEST(ThesaurusModel, AFailedReplaceLeavesTheOldFileWholeAndTheModelAsItWas) {
 // Another program (an editor, a second copy of the program) changed the file after it was
 // read: a change is made on the file as it now is, so theirs stays too.
 TEST(ThesaurusModel, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
-  const std::string path = Folder() + "\\Thesaurus.db";
+  const std::wstring path = Folder() + L"\\Thesaurus.db";
   ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=old\r\n"));
   app::Thesaurus model;
   model.Load(path);
@@ -173,10 +174,10 @@ TEST(ThesaurusModel, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
 }
 
 TEST(ThesaurusModel, AThesaurusThatCannotBeReadIsNeverSavedOver) {
-  const std::string path = Folder() + "\\Thesaurus.db";
+  const std::wstring path = Folder() + L"\\Thesaurus.db";
   const std::string original = "[k]\r\n回答=old\r\n";
   ASSERT_TRUE(tk::WriteWholeFile(path, original));
-  HANDLE exclusive = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE exclusive = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
   app::Thesaurus model;
   model.Load(path);
@@ -187,8 +188,8 @@ TEST(ThesaurusModel, AThesaurusThatCannotBeReadIsNeverSavedOver) {
 }
 
 TEST(ThesaurusModel, LongEntriesSurviveByteForByte) {
-  const std::string folder = Folder();
-  const std::string path = folder + "\\Thesaurus.db";
+  const std::wstring folder = Folder();
+  const std::wstring path = folder + L"\\Thesaurus.db";
   // 12,000 short replies making one line of 144,003 bytes.
   Texts replies;
   for (int i = 0; i < 12000; ++i) replies.push_back(std::string(9, static_cast<char>('a' + i % 26)));
@@ -213,19 +214,19 @@ TEST(ThesaurusModel, LongEntriesSurviveByteForByte) {
 }
 
 TEST(Backups, AppearBesideTheThesaurusAndRotateAtTwenty) {
-  const std::string folder = Folder();
-  const std::string path = folder + "\\Thesaurus.db";
+  const std::wstring folder = Folder();
+  const std::wstring path = folder + L"\\Thesaurus.db";
   EXPECT_TRUE(app::BackUpThesaurus(path)) << "no thesaurus: nothing to copy";
   EXPECT_TRUE(app::ListBackups(path).empty());
   for (int i = 0; i < 25; ++i) {
     ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=" + std::to_string(i) + "\r\n"));
     ASSERT_TRUE(app::BackUpThesaurus(path));
   }
-  std::vector<std::string> backups = app::ListBackups(path);
+  std::vector<std::wstring> backups = app::ListBackups(path);
   ASSERT_EQ(backups.size(), app::kBackupsKept);
-  EXPECT_EQ(app::BackupFolder(path), folder + "\\backup");
+  EXPECT_EQ(app::BackupFolder(path), folder + L"\\backup");
   for (size_t i = 0; i < backups.size(); ++i) {
-    EXPECT_EQ(backups[i].rfind(folder + "\\backup\\Thesaurus-", 0), 0u) << backups[i];
+    EXPECT_EQ(backups[i].rfind(folder + L"\\backup\\Thesaurus-", 0), 0u) << backups[i];
     EXPECT_EQ(tk::ReadWholeFile(backups[i]), "[k]\r\n回答=" + std::to_string(i + 5) + "\r\n") << "oldest first";
   }
 }

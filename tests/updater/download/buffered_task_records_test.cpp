@@ -246,7 +246,7 @@ TEST(TaskParamRecord, DefineWithOnlyAnAddressTakesTheDefaults) {
 
 TEST(TaskParamRecord, DefineWithEveryArgumentFillsTheEngineLayout) {
   TaskParamRecord p;
-  DWORD block = p.Define("http://h/a/pkg.zip", "http://h/", "k=v", "pkg.zip", "C:\\程序", true, true, false);
+  DWORD block = p.Define("http://h/a/pkg.zip", "http://h/", "k=v", "pkg.zip", L"C:\\程序", true, true, false);
   ASSERT_NE(block, 0u);
   const xl::TaskParam& seen = *reinterpret_cast<const xl::TaskParam*>(block);
   EXPECT_STREQ(seen.szTaskUrl, L"http://h/a/pkg.zip");
