@@ -19,7 +19,7 @@ static_assert(IDB_LOGO == 101, "the picture boxes name the logo resource by numb
 // Pressing the left button on a logo grabs the window as if by its caption.
 void DragByLogo(tk::Form& form) {
   ReleaseCapture();
-  SendMessageA(form.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+  SendMessageW(form.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
 void CloseForm(tk::Form& form) { form.Close(); }
