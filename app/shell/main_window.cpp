@@ -13,6 +13,7 @@
 #include "build_settings.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/ui/events.h"
+#include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
 #include "protocol/update_site.h"
 
@@ -33,11 +34,14 @@ bool OnMayClose(tk::Form&) {
 }
 
 void OnCreated(tk::Form& form) {
+  // What an earlier run that ended mid-save left: our temporary files, nothing else.
+  for (const std::wstring& file : {ConfigFile(), ProcessIdFile()}) tk::DeleteFileAt(tk::TemporaryBeside(file));
   // 1. Hand the process id to the updater.
   processId = GetCurrentProcessId();
   tk::IniWrite(ProcessIdFile(), kConfigSection, "Process ID", std::to_string(processId));
   // 2., 3. The thesaurus and its keyword list.
   thesaurusPath = ResolveUserPath(tk::IniRead(ConfigFile(), kConfigSection, "Thesaurus"));
+  RemoveThesaurusLeftovers();
   LoadKeywordList();
   // 4. Auto show/hide.
   std::string showHide = tk::IniRead(ConfigFile(), kConfigSection, "Form");
@@ -72,7 +76,9 @@ tk::FormLayout MainWindowLayout() {
   layout.bottomRight = true;
   layout.controls = {
       {kEntryGroup, Kind::GroupBox, "词条管理", 13, 9, 484, 199},
-      {kKeywordList, Kind::ListBox, "", 16, 18, 219, 133, kEntryGroup, tk::kTypeAhead},
+      {kSearchBox, Kind::Edit, "搜索关键词或回复", 16, 18, 219, 21, kEntryGroup, tk::kCueText},
+      {kKeywordList, Kind::ListBox, "", 16, 43, 219, 118, kEntryGroup, tk::kTypeAhead},
+      {kTeamStatusLabel, Kind::Label, "", 16, 164, 219, 30, kEntryGroup},
       {kKeywordLabel, Kind::VerticalLabel, "关键词", 241, 18, 16, 42, kEntryGroup},
       {kKeywordBox, Kind::Edit, "", 259, 17, 208, 46, kEntryGroup, tk::kMultiLine | tk::kVScroll},
       {kReplyLabel, Kind::VerticalLabel, "回复语", 241, 74, 16, 45, kEntryGroup},
@@ -86,6 +92,7 @@ tk::FormLayout MainWindowLayout() {
       {kMakerLabel, Kind::Label, "Vantrel软件有限公司", 13, 232, 131, 24},
   };
   layout.events = {
+      {kSearchBox, Event::Changed, SearchChanged},
       {kKeywordList, Event::Selected, ShowEntry},
       {kReplyList, Event::DoubleClicked, OnReplyDoubleClicked},
       {kAddReplyButton, Event::Clicked, AddReply},
@@ -118,6 +125,7 @@ tk::FormLayout MainWindowLayout() {
   layout.created = OnCreated;
   layout.mayClose = OnMayClose;
   layout.typeAhead = KeywordTypedAhead;
+  layout.keyDown = SearchKeys;
   return layout;
 }
 

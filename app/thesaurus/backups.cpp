@@ -21,44 +21,105 @@ std::wstring FolderOf(const std::wstring& path) {
 
 std::wstring BackupFolder(const std::wstring& thesaurusPath) { return FolderOf(thesaurusPath) + L"\\backup"; }
 
-std::vector<std::wstring> ListBackups(const std::wstring& thesaurusPath) {
-  const std::wstring folder = BackupFolder(thesaurusPath);
+bool IsBackupName(const std::wstring& name) {
+  // Thesaurus-YYYYMMDD-HHMMSS-mmm.db, as BackUpThesaurus names them; nothing else is ours.
+  static const wchar_t kForm[] = L"Thesaurus-########-######-###.db";
+  if (name.size() != sizeof kForm / sizeof kForm[0] - 1) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (kForm[i] == L'#' ? (name[i] < L'0' || name[i] > L'9') : name[i] != kForm[i]) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The names in the backup folder that match the pattern and pass the test, sorted.
+std::vector<std::wstring> NamesInBackupFolder(const std::wstring& folder, const wchar_t* pattern,
+                                              bool (*ours)(const std::wstring&)) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\Thesaurus-*.db").c_str(), &found);
+  HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+    std::wstring name = found.cFileName;
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ours(name)) names.push_back(std::move(name));
   } while (FindNextFileW(search, &found));
   FindClose(search);
   // The names hold the time at fixed width, so their order is the order of the backups.
   std::sort(names.begin(), names.end());
-  for (std::wstring& n : names) n = folder + L"\\" + n;
   return names;
 }
 
-bool BackUpThesaurus(const std::wstring& thesaurusPath) {
-  if (tk::IsBlank(thesaurusPath) || GetFileAttributesW(thesaurusPath.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+bool IsBackupBeingWritten(const std::wstring& name) {
+  const std::wstring suffix = tk::TemporaryBeside(L"");
+  return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+         IsBackupName(name.substr(0, name.size() - suffix.size()));
+}
+
+// Whether the file can be opened for reading (a backup that cannot is no backup).
+bool Readable(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(f);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::wstring> ListBackups(const std::wstring& thesaurusPath) {
   const std::wstring folder = BackupFolder(thesaurusPath);
-  CreateDirectoryW(folder.c_str(), nullptr);
+  std::vector<std::wstring> paths;
+  for (const std::wstring& name : NamesInBackupFolder(folder, L"Thesaurus-*.db", IsBackupName)) {
+    std::wstring path = folder + L"\\" + name;
+    if (Readable(path)) paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+bool BackUpThesaurus(const std::wstring& thesaurusPath) {
+  if (tk::IsBlank(thesaurusPath) || GetFileAttributesW((thesaurusPath).c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  std::string bytes;
+  if (!tk::ReadExistingFile(thesaurusPath, &bytes)) return false;
+  const std::wstring folder = BackupFolder(thesaurusPath);
+  CreateDirectoryW((folder).c_str(), nullptr);
   SYSTEMTIME t;
   GetLocalTime(&t);
-  std::wstring target;
-  // Two backups within one millisecond: the second takes the next free name.
-  for (int extra = 0;; ++extra) {
+  // The copy is written under a temporary name, flushed, and only then named as a backup:
+  // a backup name never holds a cut copy, whenever the process ends.
+  for (int extra = 0; extra < 1000; ++extra) {
     wchar_t name[64];
     std::swprintf(name, 64, L"\\Thesaurus-%04u%02u%02u-%02u%02u%02u-%03u.db", t.wYear, t.wMonth, t.wDay,
                   t.wHour, t.wMinute, t.wSecond, (t.wMilliseconds + extra) % 1000u);
-    target = folder + name;
-    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES || extra >= 999) break;
+    const std::wstring target = folder + name;
+    // Two backups within one millisecond: the second takes the next free name.
+    if (GetFileAttributesW((target).c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+    const std::wstring temporary = tk::TemporaryBeside(target);
+    if (tk::WriteFileDurably(temporary, bytes) != ERROR_SUCCESS ||
+        !MoveFileExW((temporary).c_str(), (target).c_str(), MOVEFILE_WRITE_THROUGH)) {
+      const DWORD error = GetLastError();
+      DeleteFileW((temporary).c_str());
+      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;  // taken meanwhile
+      return false;
+    }
+    std::vector<std::wstring> backups = ListBackups(thesaurusPath);
+    for (size_t i = 0; i + kBackupsKept < backups.size(); ++i) DeleteFileW((backups[i]).c_str());
+    return true;
   }
-  if (!tk::CopyFileDurably(thesaurusPath, target)) {
-    DeleteFileW(target.c_str());
-    return false;
+  return false;
+}
+
+void RemoveLeftovers(const std::wstring& thesaurusPath, const std::wstring& workingCopy) {
+  if (!tk::IsBlank(thesaurusPath)) {
+    DeleteFileW((tk::TemporaryBeside(thesaurusPath)).c_str());
+    const std::wstring folder = BackupFolder(thesaurusPath);
+    for (const std::wstring& name : NamesInBackupFolder(folder, L"Thesaurus-*.db*", IsBackupBeingWritten))
+      DeleteFileW((folder + L"\\" + name).c_str());
   }
-  std::vector<std::wstring> backups = ListBackups(thesaurusPath);
-  for (size_t i = 0; i + kBackupsKept < backups.size(); ++i) DeleteFileW(backups[i].c_str());
-  return true;
+  if (!tk::IsBlank(workingCopy)) {
+    DeleteFileW((workingCopy).c_str());
+    DeleteFileW((tk::TemporaryBeside(workingCopy)).c_str());
+  }
 }
 
 }  // namespace app
