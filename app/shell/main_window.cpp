@@ -9,6 +9,7 @@
 #include "app/shell/delivery_hooks.h"
 #include "app/program/locations.h"
 #include "app/thesaurus/entry_editing.h"
+#include "app/thesaurus/exchange_window.h"
 #include "app/thesaurus/raw_editor.h"
 #include "build_settings.h"
 #include "toolkit/ui/dialogs.h"
@@ -101,6 +102,9 @@ tk::FormLayout MainWindowLayout() {
       {kProbeTimer, Event::Tick, OnProbeTick},
       {kOptimisationTimer, Event::Tick, OptimisationTick},
       {kMenuExit, Event::Clicked, OnExitMenu},
+      {kMenuImport, Event::Clicked, ImportClicked},
+      {kMenuExportCsv, Event::Clicked, ExportCsvClicked},
+      {kMenuExportThesaurus, Event::Clicked, ExportThesaurusClicked},
       {kMenuRawEditor, Event::Clicked, OpenRawEditor},
       {kMenuSettings, Event::Clicked, OpenSettings},
       {kMenuOptimisation, Event::Clicked, ToggleOptimisation},
@@ -108,6 +112,10 @@ tk::FormLayout MainWindowLayout() {
   };
   layout.menu = {
       {0, 0, "&F.程序"},
+      {1, kMenuImport, "导入…"},
+      {1, kMenuExportCsv, "导出为 CSV…"},
+      {1, kMenuExportThesaurus, "导出为词库文件…"},
+      {1, 0, nullptr},
       {1, kMenuExit, "退出"},
       {0, 0, "&C.查看"},
       {1, kMenuRawEditor, "数据库编辑器"},
