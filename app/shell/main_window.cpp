@@ -14,6 +14,7 @@
 #include "build_settings.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/ui/events.h"
+#include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
 #include "protocol/update_site.h"
 
@@ -34,11 +35,14 @@ bool OnMayClose(tk::Form&) {
 }
 
 void OnCreated(tk::Form& form) {
+  // What an earlier run that ended mid-save left: our temporary files, nothing else.
+  for (const std::string& file : {ConfigFile(), ProcessIdFile()}) tk::DeleteFileAt(tk::TemporaryBeside(file));
   // 1. Hand the process id to the updater.
   processId = GetCurrentProcessId();
   tk::IniWrite(ProcessIdFile(), kConfigSection, "Process ID", std::to_string(processId));
   // 2., 3. The thesaurus and its keyword list.
   thesaurusPath = ResolveUserPath(tk::IniRead(ConfigFile(), kConfigSection, "Thesaurus"));
+  RemoveThesaurusLeftovers();
   LoadKeywordList();
   // 4. Auto show/hide.
   std::string showHide = tk::IniRead(ConfigFile(), kConfigSection, "Form");

@@ -10,6 +10,9 @@ namespace app {
 
 // What the user is told when the thesaurus cannot be written (read-only, locked, missing folder).
 inline constexpr char kThesaurusNotWritable[] = "无法保存词条，请检查词库文件是否存在且可写。";
+// A UTF-8 thesaurus the user chose not to convert: it is shown, never written.
+inline constexpr char kForeignThesaurusReadOnly[] =
+    "词库文件是 UTF-8 编码，本次以只读方式打开，不能修改。\r\n要修改词库，请重新启动程序并同意将它转换为 GBK 编码。";
 
 // Reads the thesaurus file into memory and fills the main window's keyword list from it.
 void LoadKeywordList();

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/thesaurus/foreign_encoding.h"
 #include "app/thesaurus/store.h"
 #include "toolkit/base/files.h"
 #include "toolkit/base/ini_file.h"
@@ -19,20 +20,6 @@ const char kUtf8Mark[] = "\xEF\xBB\xBF";
 const char kReplyKey[] = "回答";
 
 std::string Utf8Of936(const std::string& text) { return tk::ToUtf8(tk::WideFrom936(text)); }
-
-// The UTF-16 text in code page 936 when every character has an exact form there.
-bool Exactly936(const std::wstring& text, std::string* out) {
-  out->clear();
-  if (text.empty()) return true;
-  BOOL usedDefault = FALSE;
-  const int size = static_cast<int>(text.size());
-  int n = WideCharToMultiByte(tk::kCodePage936, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0, nullptr, &usedDefault);
-  if (n <= 0 || usedDefault) return false;
-  out->resize(static_cast<size_t>(n));
-  WideCharToMultiByte(tk::kCodePage936, WC_NO_BEST_FIT_CHARS, text.data(), size, &(*out)[0], n, nullptr, &usedDefault);
-  std::wstring back;
-  return !usedDefault && tk::ToWide(out->data(), out->size(), tk::kCodePage936, true, &back) && back == text;
-}
 
 // RFC 4180: a field with a comma, a quote or a line break is quoted, its quotes doubled.
 std::string CsvField(const std::string& utf8) {
@@ -185,7 +172,7 @@ Incoming ReadCsv(std::string_view bytes) {
       skip("缺少回复");
     } else if (fields[1].find_first_of(L"\r\n") != std::wstring::npos) {
       skip("回复中含有换行符");
-    } else if (!Exactly936(CrLfBreaks(fields[0]), &keyword) || !Exactly936(fields[1], &reply)) {
+    } else if (!ExactlyIn936(CrLfBreaks(fields[0]), &keyword) || !ExactlyIn936(fields[1], &reply)) {
       skip("含有 GBK 无法表示的字符");
     } else if (reply.find("|:|") != std::string::npos) {
       skip("回复中含有分隔符 |:|");
