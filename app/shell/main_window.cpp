@@ -11,6 +11,7 @@
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/exchange_window.h"
 #include "app/thesaurus/raw_editor.h"
+#include "app/thesaurus/restore_window.h"
 #include "build_settings.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/ui/events.h"
@@ -110,6 +111,7 @@ tk::FormLayout MainWindowLayout() {
       {kMenuExportCsv, Event::Clicked, ExportCsvClicked},
       {kMenuExportThesaurus, Event::Clicked, ExportThesaurusClicked},
       {kMenuRawEditor, Event::Clicked, OpenRawEditor},
+      {kMenuRestore, Event::Clicked, OpenRestoreWindow},
       {kMenuSettings, Event::Clicked, OpenSettings},
       {kMenuOptimisation, Event::Clicked, ToggleOptimisation},
       {kMenuAbout, Event::Clicked, OpenAbout},
@@ -123,6 +125,7 @@ tk::FormLayout MainWindowLayout() {
       {1, kMenuExit, "退出"},
       {0, 0, "&C.查看"},
       {1, kMenuRawEditor, "数据库编辑器"},
+      {1, kMenuRestore, "恢复备份…"},
       {0, 0, "&T.工具"},
       {1, kMenuSettings, "系统设置"},
       {1, 0, nullptr},
