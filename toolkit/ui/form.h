@@ -124,6 +124,8 @@ public:
 
   // Everything below runs on the form's GUI thread. id 0 is the form itself.
   std::string Text(int id) const;
+  // The text as the control holds it, characters that code page 936 lacks included.
+  std::wstring WideText(int id) const;
   void SetText(int id, const std::string& text);
   bool Visible(int id) const;
   void SetVisible(int id, bool visible);
