@@ -134,6 +134,8 @@ tk::FormLayout MainWindowLayout() {
       {1, kMenuAbout, "关于"},
   };
   layout.created = OnCreated;
+  // The keyword list is filled before the window shows: it never stands visible and unanswering.
+  layout.createdBeforeShown = true;
   layout.mayClose = OnMayClose;
   layout.typeAhead = KeywordTypedAhead;
   layout.keyDown = SearchKeys;
