@@ -97,6 +97,8 @@ tk::FormLayout MainWindowLayout() {
       {kSearchBox, Event::Changed, SearchChanged},
       {kKeywordList, Event::Selected, ShowEntry},
       {kReplyList, Event::DoubleClicked, OnReplyDoubleClicked},
+      // The dialog keys' Esc (IDCANCEL): stops a reply being sent.
+      {IDCANCEL, Event::Clicked, OnEscape},
       {kAddReplyButton, Event::Clicked, AddReply},
       {kDeleteReplyButton, Event::Clicked, DeleteReply},
       {kEditReplyButton, Event::Clicked, EditReply},
