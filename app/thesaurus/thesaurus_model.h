@@ -30,8 +30,8 @@ public:
   // an unreadable one refuses every change, so that it is never replaced by a near-empty file).
   // A file in UTF-8 (foreign_encoding.h) is shown as converted to code page 936 but refuses
   // every change until it is converted on disk.
-  void Load(const std::string& path);
-  const std::string& Path() const { return path_; }
+  void Load(const std::wstring& path);
+  const std::wstring& Path() const { return path_; }
   const std::vector<std::string>& Keywords() const { return keywords_; }
   // True when the file is UTF-8 and so is only read.
   bool ForeignEncoding() const { return foreign_; }
@@ -43,6 +43,10 @@ public:
   std::string ReplyValue(const std::string& storedKeyword) const;
   // The replies of the entry (at least one, possibly empty).
   std::vector<std::string> Replies(const std::string& storedKeyword) const;
+  // Whether an entry of the name is there (names match as the profile functions match them).
+  bool Has(const std::string& storedKeyword) const { return ini_.HasSection(storedKeyword); }
+  // The whole file as it now stands.
+  std::string Bytes() const { return ini_.Bytes(); }
 
   // Writes the key "回答" of the entry named by the typed keyword (its other keys stay). On
   // success `change` tells how the keyword rows changed; on failure neither the file nor the
@@ -74,7 +78,7 @@ private:
                         RowChange* change);
   RowChange UpdateRows(const std::vector<size_t>& changedParts);
 
-  std::string path_;
+  std::wstring path_;
   unsigned long version_ = 0;
   bool readable_ = true;  // false: the file exists but could not be read, so nothing is saved over it
   bool foreign_ = false;  // the file is UTF-8: ini_ holds it converted, and nothing is saved over it
