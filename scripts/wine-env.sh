@@ -7,9 +7,16 @@
 #   REPLIQO_WINE_LANG  the Unix locale Wine takes its code page from (default zh_CN.UTF-8,
 #                      code page 936; en_US.UTF-8 gives 1252)
 #   REPLIQO_WINE_DPI   the screen's dots per inch (LogPixels; default 96)
+#   REPLIQO_WINE_SCREEN the screen's size in pixels, WIDTHxHEIGHT (default 1024x768); each
+#                      size is a display of its own, shared by the prefixes that ask for it
 wine_build_dir="$(cd "$1" && pwd)"
 wine_lang="${REPLIQO_WINE_LANG:-zh_CN.UTF-8}"
 wine_dpi="${REPLIQO_WINE_DPI:-96}"
+wine_screen="${REPLIQO_WINE_SCREEN:-1024x768}"
+case "$wine_screen" in
+  [1-9]*x[1-9]*) ;;
+  *) echo "wine-env: REPLIQO_WINE_SCREEN must be WIDTHxHEIGHT, not '$wine_screen'" >&2; return 2 ;;
+esac
 wine_prefix_name=wineprefix
 [ "$wine_lang" = zh_CN.UTF-8 ] || wine_prefix_name="$wine_prefix_name-${wine_lang%%.*}"
 [ "$wine_dpi" = 96 ] || wine_prefix_name="$wine_prefix_name-dpi$wine_dpi"
@@ -19,16 +26,18 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export LANG="$wine_lang" LC_ALL="$wine_lang"
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 
-# Starts (once per build tree) a private Xvfb and sets DISPLAY to it.
+# Starts (once per build tree and screen size) a private Xvfb and sets DISPLAY to it.
 wine_env_display() {
-  local state="$wine_build_dir/xvfb.display" pidf="$wine_build_dir/xvfb.pid"
-  exec 8>"$wine_build_dir/xvfb.lock"
+  local name=xvfb
+  [ "$wine_screen" = 1024x768 ] || name="xvfb-$wine_screen"
+  local state="$wine_build_dir/$name.display" pidf="$wine_build_dir/$name.pid"
+  exec 8>"$wine_build_dir/$name.lock"
   flock 8
   if [ -f "$pidf" ] && kill -0 "$(cat "$pidf")" 2>/dev/null && [ -s "$state" ]; then
     :
   else
     local fifo; fifo="$(mktemp -u)"; mkfifo "$fifo"
-    Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -ac 9>"$fifo" 8>&- >/dev/null 2>&1 &
+    Xvfb -displayfd 9 -screen 0 "${wine_screen}x24" -nolisten tcp -ac 9>"$fifo" 8>&- >/dev/null 2>&1 &
     echo $! >"$pidf"
     local n; read -r n <"$fifo"; rm -f "$fifo"
     echo ":$n" >"$state"
@@ -99,6 +108,10 @@ wine_env_stop() {
     [ -f "$prefix/system.reg" ] && WINEPREFIX="${prefix%/}" wineserver -k >/dev/null 2>&1 || true
   done
   rm -f "$wine_build_dir"/wineprefix*.keeper.pid
-  local pidf="$wine_build_dir/xvfb.pid"
-  if [ -f "$pidf" ]; then kill "$(cat "$pidf")" 2>/dev/null || true; rm -f "$pidf" "$wine_build_dir/xvfb.display"; fi
+  local pidf
+  for pidf in "$wine_build_dir"/xvfb*.pid; do
+    [ -f "$pidf" ] || continue
+    kill "$(cat "$pidf")" 2>/dev/null || true
+    rm -f "$pidf" "${pidf%.pid}.display"
+  done
 }
