@@ -77,10 +77,15 @@ std::vector<std::string> ListBackups(const std::string& thesaurusPath) {
   return paths;
 }
 
-bool BackUpThesaurus(const std::string& thesaurusPath) {
+bool BackUpThesaurus(const std::string& thesaurusPath, unsigned long* error) {
+  DWORD ignored = 0;
+  DWORD& failure = error ? *error : ignored;
   if (tk::IsBlank(thesaurusPath) || GetFileAttributesW(tk::WideFrom936(thesaurusPath).c_str()) == INVALID_FILE_ATTRIBUTES) return true;
   std::string bytes;
-  if (!tk::ReadExistingFile(thesaurusPath, &bytes)) return false;
+  if (!tk::ReadExistingFile(thesaurusPath, &bytes)) {
+    failure = GetLastError();
+    return false;
+  }
   const std::string folder = BackupFolder(thesaurusPath);
   CreateDirectoryW(tk::WideFrom936(folder).c_str(), nullptr);
   SYSTEMTIME t;
@@ -95,17 +100,20 @@ bool BackUpThesaurus(const std::string& thesaurusPath) {
     // Two backups within one millisecond: the second takes the next free name.
     if (GetFileAttributesW(tk::WideFrom936(target).c_str()) != INVALID_FILE_ATTRIBUTES) continue;
     const std::string temporary = tk::TemporaryBeside(target);
-    if (tk::WriteFileDurably(temporary, bytes) != ERROR_SUCCESS ||
-        !MoveFileExW(tk::WideFrom936(temporary).c_str(), tk::WideFrom936(target).c_str(), MOVEFILE_WRITE_THROUGH)) {
-      const DWORD error = GetLastError();
+    failure = tk::WriteFileDurably(temporary, bytes);
+    if (failure == ERROR_SUCCESS &&
+        !MoveFileExW(tk::WideFrom936(temporary).c_str(), tk::WideFrom936(target).c_str(), MOVEFILE_WRITE_THROUGH))
+      failure = GetLastError();
+    if (failure != ERROR_SUCCESS) {
       DeleteFileW(tk::WideFrom936(temporary).c_str());
-      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;  // taken meanwhile
+      if (failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS) continue;  // taken meanwhile
       return false;
     }
     std::vector<std::string> backups = ListBackups(thesaurusPath);
     for (size_t i = 0; i + kBackupsKept < backups.size(); ++i) DeleteFileW(tk::WideFrom936(backups[i]).c_str());
     return true;
   }
+  failure = ERROR_FILE_EXISTS;
   return false;
 }
 

@@ -5,18 +5,20 @@
 #include "toolkit/base/files.h"
 #include "toolkit/base/handle.h"
 #include "toolkit/base/text.h"
+#include "toolkit/base/write_step.h"
 
 namespace tk {
 
 DWORD WriteFileDurably(const std::string& path, const std::vector<std::string_view>& pieces) {
-  FileHandle f(CreateFileW(WideFrom936(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const std::wstring wide = WideFrom936(path);
+  FileHandle f(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return GetLastError();
   for (std::string_view piece : pieces) {
     size_t total = 0;
     while (total < piece.size()) {
       DWORD done = 0;
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(piece.size() - total, 1u << 24));
-      if (!WriteFile(f.get(), piece.data() + total, chunk, &done, nullptr)) return GetLastError();
+      if (!WriteStep(f.get(), wide, piece.data() + total, chunk, &done)) return GetLastError();
       if (done == 0) return ERROR_WRITE_FAULT;
       total += done;
     }
@@ -76,12 +78,6 @@ SaveResult SaveFileAtomically(const std::string& path, const std::vector<std::st
     result.failure = SaveFailure::Replace;
   }
   return result;
-}
-
-bool CopyFileDurably(const std::string& source, const std::string& target) {
-  if (!CopyFileW(WideFrom936(source).c_str(), WideFrom936(target).c_str(), FALSE)) return false;
-  FileHandle f(CreateFileW(WideFrom936(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  return f && FlushFileBuffers(f.get());
 }
 
 }  // namespace tk

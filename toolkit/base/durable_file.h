@@ -49,7 +49,4 @@ SaveResult SaveFileAtomically(const std::string& path, const std::vector<std::st
 DWORD WriteFileDurably(const std::string& path, const std::string& bytes);
 DWORD WriteFileDurably(const std::string& path, const std::vector<std::string_view>& pieces);
 
-// Copies a file to `target` (replacing it) and flushes the copy; false when either failed.
-bool CopyFileDurably(const std::string& source, const std::string& target);
-
 }  // namespace tk
