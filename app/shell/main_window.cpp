@@ -9,7 +9,9 @@
 #include "app/shell/delivery_hooks.h"
 #include "app/program/locations.h"
 #include "app/thesaurus/entry_editing.h"
+#include "app/thesaurus/exchange_window.h"
 #include "app/thesaurus/raw_editor.h"
+#include "app/thesaurus/restore_window.h"
 #include "build_settings.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/ui/events.h"
@@ -95,6 +97,8 @@ tk::FormLayout MainWindowLayout() {
       {kSearchBox, Event::Changed, SearchChanged},
       {kKeywordList, Event::Selected, ShowEntry},
       {kReplyList, Event::DoubleClicked, OnReplyDoubleClicked},
+      // The dialog keys' Esc (IDCANCEL): stops a reply being sent.
+      {IDCANCEL, Event::Clicked, OnEscape},
       {kAddReplyButton, Event::Clicked, AddReply},
       {kDeleteReplyButton, Event::Clicked, DeleteReply},
       {kEditReplyButton, Event::Clicked, EditReply},
@@ -105,16 +109,25 @@ tk::FormLayout MainWindowLayout() {
       {kProbeTimer, Event::Tick, OnProbeTick},
       {kOptimisationTimer, Event::Tick, OptimisationTick},
       {kMenuExit, Event::Clicked, OnExitMenu},
+      {kMenuImport, Event::Clicked, ImportClicked},
+      {kMenuExportCsv, Event::Clicked, ExportCsvClicked},
+      {kMenuExportThesaurus, Event::Clicked, ExportThesaurusClicked},
       {kMenuRawEditor, Event::Clicked, OpenRawEditor},
+      {kMenuRestore, Event::Clicked, OpenRestoreWindow},
       {kMenuSettings, Event::Clicked, OpenSettings},
       {kMenuOptimisation, Event::Clicked, ToggleOptimisation},
       {kMenuAbout, Event::Clicked, OpenAbout},
   };
   layout.menu = {
       {0, 0, "&F.程序"},
+      {1, kMenuImport, "导入…"},
+      {1, kMenuExportCsv, "导出为 CSV…"},
+      {1, kMenuExportThesaurus, "导出为词库文件…"},
+      {1, 0, nullptr},
       {1, kMenuExit, "退出"},
       {0, 0, "&C.查看"},
       {1, kMenuRawEditor, "数据库编辑器"},
+      {1, kMenuRestore, "恢复备份…"},
       {0, 0, "&T.工具"},
       {1, kMenuSettings, "系统设置"},
       {1, 0, nullptr},
@@ -123,6 +136,8 @@ tk::FormLayout MainWindowLayout() {
       {1, kMenuAbout, "关于"},
   };
   layout.created = OnCreated;
+  // The keyword list is filled before the window shows: it never stands visible and unanswering.
+  layout.createdBeforeShown = true;
   layout.mayClose = OnMayClose;
   layout.typeAhead = KeywordTypedAhead;
   layout.keyDown = SearchKeys;

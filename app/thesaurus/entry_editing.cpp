@@ -209,6 +209,10 @@ void SearchChanged(tk::Form& main) {
 
 void TeamThesaurusChanged(tk::Form& main) { RefreshKeywordList(main, nullptr, true); }
 
+void ThesaurusChanged(tk::Form& main, const RowChange& change) {
+  tk::ChangeControls(main, {kKeywordList}, [&] { RefreshKeywordList(main, &change, true); });
+}
+
 bool SearchKeys(tk::Form& main, int focused, UINT key, bool ctrl) {
   if (ctrl && key == 'F') {
     main.Focus(kSearchBox);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/thesaurus/thesaurus_model.h"
 #include "toolkit/ui/form.h"
 
 namespace app {
@@ -38,6 +39,8 @@ void SearchChanged(tk::Form& main);
 bool SearchKeys(tk::Form& main, int focused, UINT key, bool ctrl);
 // The team thesaurus (TeamThesaurus()) was loaded afresh: its rows follow the personal ones.
 void TeamThesaurusChanged(tk::Form& main);
+// The program's thesaurus changed by `change` (an import, a restored entry): the list follows.
+void ThesaurusChanged(tk::Form& main, const RowChange& change);
 // The stored keywords of the personal entries the list shows; *filtered tells whether a
 // search narrows it (otherwise these are all the entries).
 std::vector<std::string> ShownEntriesForExport(bool* filtered);

@@ -43,6 +43,10 @@ public:
   std::string ReplyValue(const std::string& storedKeyword) const;
   // The replies of the entry (at least one, possibly empty).
   std::vector<std::string> Replies(const std::string& storedKeyword) const;
+  // Whether an entry of the name is there (names match as the profile functions match them).
+  bool Has(const std::string& storedKeyword) const { return ini_.HasSection(storedKeyword); }
+  // The whole file as it now stands.
+  std::string Bytes() const { return ini_.Bytes(); }
 
   // Writes the key "回答" of the entry named by the typed keyword (its other keys stay). On
   // success `change` tells how the keyword rows changed; on failure neither the file nor the

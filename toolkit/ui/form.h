@@ -77,6 +77,9 @@ struct FormLayout {
   std::vector<EventDef> events;
   std::vector<MenuDef> menu;
   Handler created = nullptr;              // after the controls exist and the form is shown
+  // The created handler runs before the form is shown, so that a window whose handler fills it
+  // answers from the moment it is visible.
+  bool createdBeforeShown = false;
   std::function<bool(Form&)> mayClose;    // close box: false refuses the close
   Handler closing = nullptr;              // the form is about to be destroyed (any way)
   // A list box with kTypeAhead: a typed character (its code page 936 bytes; a double-byte
