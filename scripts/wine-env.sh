@@ -5,7 +5,8 @@
 # Other systems than the users' usual one, each in a prefix of its own (with its own Wine
 # server, so tests of different systems may run side by side):
 #   REPLIQO_WINE_LANG  the Unix locale Wine takes its code page from (default zh_CN.UTF-8,
-#                      code page 936; en_US.UTF-8 gives 1252)
+#                      code page 936; en_US.UTF-8 gives 1252, ko_KR.UTF-8 949; each
+#                      locale is made by scripts/setup.sh)
 #   REPLIQO_WINE_DPI   the screen's dots per inch (LogPixels; default 96)
 #   REPLIQO_WINE_SLOT  a name of the caller's own (a test's): a prefix and a display of its own,
 #                      cloned from the system's template prefix, so that tests that use the

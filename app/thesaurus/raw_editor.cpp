@@ -27,14 +27,14 @@ using tk::Event;
 using tk::Kind;
 
 // The raw editor always works on the thesaurus of the shipped configuration.
-std::string ThesaurusFile() { return UserFile("data\\Thesaurus.db"); }
-std::string WorkingCopy() { return UserFile("data\\Thesaurus.ini"); }
+std::wstring ThesaurusFile() { return UserFile(L"data\\Thesaurus.db"); }
+std::wstring WorkingCopy() { return UserFile(L"data\\Thesaurus.ini"); }
 
 constexpr UINT kStopIcon = 16;
 constexpr UINT kQuestionYesNoCancel = 35;
 
 LRESULT Call(tk::Form& editor, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-  return SendMessageA(editor.Item(kEditorText), message, wParam, lParam);
+  return SendMessageW(editor.Item(kEditorText), message, wParam, lParam);
 }
 
 // The face name of the system's message font in UTF-8, as Scintilla takes font names.
@@ -111,7 +111,7 @@ OpenedThesaurus opened;
 
 // The thesaurus file as it is now; false when it exists but cannot be read.
 bool ReadThesaurus(bool* present, std::string* bytes) {
-  *present = GetFileAttributesW(tk::WideFrom936(ThesaurusFile()).c_str()) != INVALID_FILE_ATTRIBUTES;
+  *present = GetFileAttributesW(ThesaurusFile().c_str()) != INVALID_FILE_ATTRIBUTES;
   return tk::ReadExistingFile(ThesaurusFile(), bytes);
 }
 
@@ -202,11 +202,11 @@ void HelpPressed(tk::Form&) { OpenHelp(); }
 
 void RemoveThesaurusLeftovers() {
   RemoveLeftovers(ThesaurusFile(), WorkingCopy());
-  if (thesaurusPath != ThesaurusFile()) RemoveLeftovers(thesaurusPath, "");
+  if (thesaurusPath != ThesaurusFile()) RemoveLeftovers(thesaurusPath, L"");
 }
 
 void OpenRawEditor(tk::Form& main) {
-  static const bool registered = Scintilla_RegisterClasses(GetModuleHandleA(nullptr)) != 0;
+  static const bool registered = Scintilla_RegisterClasses(GetModuleHandleW(nullptr)) != 0;
   if (!registered) {
     tk::MessageBox("无法打开数据库编辑器。", kStopIcon, "Error", main.Handle());
     return;

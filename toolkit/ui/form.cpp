@@ -20,7 +20,7 @@ void Initialize() { RegisterFormClass(Form::WindowProcedure()); }
 bool IsForm(HWND hwnd) {
   wchar_t name[64];
   return hwnd && GetClassNameW(hwnd, name, 64) && std::wcscmp(name, kFormClass) == 0 &&
-         GetClassLongPtrA(hwnd, GCLP_HMODULE) == reinterpret_cast<ULONG_PTR>(ModuleInstance());
+         GetClassLongPtrW(hwnd, GCLP_HMODULE) == reinterpret_cast<ULONG_PTR>(ModuleInstance());
 }
 
 bool TranslateForForms(MSG& msg) {
@@ -66,10 +66,10 @@ bool Form::Load(HWND owner, bool modal) {
   if (!created) return false;
   if (layout_.iconId) {
     // Icons loaded at a size are the caller's to free: the form does, once its window is gone.
-    bigIcon_.reset(static_cast<HICON>(LoadImageA(ModuleInstance(), MAKEINTRESOURCEA(layout_.iconId), IMAGE_ICON, 32, 32, 0)));
-    smallIcon_.reset(static_cast<HICON>(LoadImageA(ModuleInstance(), MAKEINTRESOURCEA(layout_.iconId), IMAGE_ICON, 16, 16, 0)));
-    SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
-    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+    bigIcon_.reset(static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(layout_.iconId), IMAGE_ICON, 32, 32, 0)));
+    smallIcon_.reset(static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(layout_.iconId), IMAGE_ICON, 16, 16, 0)));
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
   }
   CreateControls();
   if (modal && owner) EnableWindow(owner, FALSE);
@@ -118,7 +118,7 @@ bool Form::PostAndWait(std::function<void()> task) {
     task();
     return true;
   }
-  tk::Handle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  tk::Handle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!done) return false;
   // Sets the event when the last copy of the closure goes: after it ran, or when it was dropped.
   struct Signal {
@@ -241,7 +241,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (c->kind == Kind::Edit) {
         if (code == EN_CHANGE) Fire(id, Event::Changed);
       } else if (c->kind == Kind::LinkLabel && code == STN_CLICKED) {
-        if (!(c->flags & kNoAddress) && c->caption && *c->caption) ShellOpen(c->caption, "");
+        if (!(c->flags & kNoAddress) && c->caption && *c->caption) ShellOpen(WideFrom936(c->caption));
         Fire(id, Event::Clicked);
       } else if (code == BN_CLICKED || code == STN_CLICKED) {
         Fire(id, Event::Clicked);
@@ -258,7 +258,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       else if (auto form = cursors_.find(hwnd); form != cursors_.end() && form->second) cursor = form->second.get();
       if (!cursor) {
         if (const ControlDef* c = DefOf(GetDlgCtrlID(target)); c && c->kind == Kind::LinkLabel && target != hwnd)
-          cursor = LoadCursor(nullptr, IDC_HAND);
+          cursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND));
       }
       if (!cursor) break;
       ::SetCursor(cursor);

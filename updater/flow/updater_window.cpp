@@ -36,7 +36,7 @@ using tk::Kind;
 struct Update {
   tk::Form* form = nullptr;
   std::string packageName;
-  std::string saveDirectory;
+  std::wstring saveDirectory;
   std::string packageSha256;
   bool installing = false;  // GUI thread only: while true the window refuses to close
 };
@@ -85,7 +85,7 @@ DWORD WINAPI RunUpdate(void* parameter) {
       // Only a web address is opened: any other text could start a program.
       std::string address = WebAddressToOpen(manifest.url);
       if (!address.empty())
-        form.PostAndWait([address] { tk::ShellOpen(address, ""); });
+        form.PostAndWait([address] { tk::ShellOpen(tk::WideFrom936(address)); });
     }
     // The notice holds this thread only, never the program's windows: no owner, and not task
     // modal, which on the GUI thread would disable them.
@@ -130,9 +130,8 @@ void FinishInstallation(Update& update) {
   form.SetProgress(kProgressBar, 100);
   form.SetText(0, "安装完成，即将结束");
   tk::WaitPumped(2000, 1, 0);
-  std::string directory = tk::RunDirectory() + "\\";
-  std::string script = WriteCleanupScript(directory, update.packageName);
-  if (!script.empty()) tk::ShellOpen(script, "");
+  std::wstring script = WriteCleanupScript(tk::RunDirectory() + L"\\", tk::WideFrom936(update.packageName));
+  if (!script.empty()) tk::ShellOpen(script);
   tk::WaitPumped(1000, 1, 0);
   ExitProcess(0);
 }
@@ -153,7 +152,7 @@ DWORD WINAPI RunInstallation(void* parameter) {
     tk::Form& form = *update.form;
     Sleep(1000);
     form.Post([&form] { form.SetProgress(kProgressBar, 0); });
-    std::string package = update.saveDirectory + "\\" + update.packageName;
+    std::wstring package = update.saveDirectory + L"\\" + tk::WideFrom936(update.packageName);
     if (!FileMatchesSha256(package, update.packageSha256)) {
       // Not the package the maker signed for: nothing of it stays in the program folder.
       tk::DeleteFileAt(package);
@@ -166,7 +165,7 @@ DWORD WINAPI RunInstallation(void* parameter) {
       shown = percent;
       form.Post([&form, percent] { form.SetProgress(kProgressBar, percent); });
     };
-    ExtractResult result = ExtractPackage(package, update.saveDirectory + "\\", progress);
+    ExtractResult result = ExtractPackage(package, update.saveDirectory + L"\\", progress);
     if (!result.ok) {
       PostInstallationFailed(update, " [ 安装失败：" + result.error + " ]");
       return 0;

@@ -12,6 +12,8 @@
 #include "tests/app/thesaurus/raw_editor_fixture.h"
 #include "tests/support/file_times.h"
 #include "tests/support/http_fixture.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 
 namespace e2e {
 namespace {
@@ -45,9 +47,9 @@ const OtherProgram kOtherPrograms[] = {
      true},
 };
 bool ChangeAsOtherProgram(const std::string& path, const OtherProgram& other, std::string* now) {
-  const FILETIME time = WriteTime(path);
+  const FILETIME time = WriteTime(tk::WideFrom936(path));
   *now = other.change(drv::ReadFileBytes(path));
-  return drv::WriteFileBytes(path, *now) && (!other.keepsTime || SetWriteTime(path, time));
+  return drv::WriteFileBytes(path, *now) && (!other.keepsTime || SetWriteTime(tk::WideFrom936(path), time));
 }
 
 class Integrity : public RawEditorWindow {};
@@ -110,9 +112,9 @@ TEST_F(Integrity, RawEditorAsksBeforeOverwritingAnotherProgramsChange) {
     ASSERT_TRUE(drv::Answer(question.box, IDYES));
     ASSERT_TRUE(ClosedAndBack(editor));
     EXPECT_EQ(File(), typed);
-    std::vector<std::string> backups = app::ListBackups(path);
+    std::vector<std::wstring> backups = app::ListBackups(tk::WideFrom936(path));
     ASSERT_FALSE(backups.empty());
-    EXPECT_EQ(drv::ReadFileBytes(backups.back()), again);
+    EXPECT_EQ(tk::ReadWholeFile(backups.back()), again);
   }
 }
 
@@ -212,9 +214,9 @@ TEST_F(FromNotepad, ConvertedAfterABackup) {
   ASSERT_TRUE(drv::Answer(question.box, IDYES));
   ASSERT_NO_FATAL_FAILURE(Shown());
   EXPECT_EQ(File(), converted_) << "code page 936, byte for byte";
-  std::vector<std::string> backups = app::ListBackups(install_.Path(kThesaurus));
+  std::vector<std::wstring> backups = app::ListBackups(tk::WideFrom936(install_.Path(kThesaurus)));
   ASSERT_EQ(backups.size(), 1u);
-  EXPECT_EQ(drv::ReadFileBytes(backups[0]), utf8_);
+  EXPECT_EQ(tk::ReadWholeFile(backups[0]), utf8_);
   // Saved entries are code page 936 like the rest.
   ASSERT_NO_FATAL_FAILURE(AddReplyTyped("再见"));
   ASSERT_NO_FATAL_FAILURE(ClickAndSettle(app::kSaveEntryButton));
@@ -336,7 +338,8 @@ TEST_F(NearlyFullDisk, TheRawEditorNeverWorksOnACutCopy) {
   EXPECT_FALSE(app_.FindMessageBox());
   EXPECT_EQ(File(), typed);
   EXPECT_EQ(Keywords(), app::KeywordsOfBytes(typed));
-  for (const std::string& b : app::ListBackups(install_.Path(kThesaurus))) EXPECT_EQ(drv::ReadFileBytes(b), original) << b;
+  for (const std::wstring& b : app::ListBackups(tk::WideFrom936(install_.Path(kThesaurus))))
+    EXPECT_EQ(tk::ReadWholeFile(b), original) << tk::To936(b);
 }
 
 // The process ends in the middle of backups and saves: a build of the program that ends
@@ -372,8 +375,8 @@ protected:
   void CheckAfterEnd(drv::App& ended, const std::set<std::string>& thesauri, const std::string& backedUp) {
     ASSERT_TRUE(ended.WaitExit());
     EXPECT_EQ(thesauri.count(File()), 1u) << "the thesaurus is one of the whole files (" << File().size() << " bytes)";
-    for (const std::string& b : app::ListBackups(install_.Path(kThesaurus)))
-      EXPECT_TRUE(drv::ReadFileBytes(b) == backedUp) << b << " is cut: " << drv::ReadFileBytes(b).size() << " bytes";
+    for (const std::wstring& b : app::ListBackups(tk::WideFrom936(install_.Path(kThesaurus))))
+      EXPECT_TRUE(tk::ReadWholeFile(b) == backedUp) << tk::To936(b) << " is cut: " << tk::ReadWholeFile(b).size() << " bytes";
     drv::App again;
     ASSERT_TRUE(again.Start(install_));
     HWND main = again.WaitMainWindow();

@@ -8,6 +8,8 @@
 
 #include "app/thesaurus/backups.h"
 #include "app/thesaurus/store.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 #include "tests/support/main_window_fixture.h"
 
 namespace e2e {
@@ -54,7 +56,7 @@ TEST_F(StoreThroughWindow, DeleteAndClearMakeBackupsAndALockedThesaurusIsRefused
   const std::string original = kBefore + kAfter;
   ASSERT_NO_FATAL_FAILURE(Start(original));
   const std::string thesaurus = install_.Path(kThesaurus);
-  EXPECT_TRUE(app::ListBackups(thesaurus).empty());
+  EXPECT_TRUE(app::ListBackups(tk::WideFrom936(thesaurus)).empty());
 
   ASSERT_NO_FATAL_FAILURE(Select(2));  // 你好
   ASSERT_NO_FATAL_FAILURE(ClickAndSettle(app::kClearRepliesButton));
@@ -63,9 +65,9 @@ TEST_F(StoreThroughWindow, DeleteAndClearMakeBackupsAndALockedThesaurusIsRefused
   ASSERT_TRUE(question);
   ASSERT_TRUE(drv::Answer(question.box, IDOK));
   EXPECT_TRUE(NoMessageBox());
-  std::vector<std::string> backups = app::ListBackups(thesaurus);
+  std::vector<std::wstring> backups = app::ListBackups(tk::WideFrom936(thesaurus));
   ASSERT_EQ(backups.size(), 2u);
-  for (const std::string& b : backups) EXPECT_EQ(drv::ReadFileBytes(b), original) << b;
+  for (const std::wstring& b : backups) EXPECT_EQ(tk::ReadWholeFile(b), original) << b;
   const std::string afterDelete = "; 词库\r\n[ 空格前后 ]\r\n  回答 =  两边有空格  \r\n\r\n[]\r\n孤立=1\r\n" + kAfter;
   EXPECT_EQ(File(), afterDelete);
   EXPECT_EQ(Keywords(), app::KeywordsOfBytes(File()));

@@ -10,6 +10,9 @@
 
 #include "toolkit/base/files.h"
 #include "toolkit/base/ini_file.h"
+#include "tests/support/wide_path.h"
+
+using testsupport::W;
 
 namespace {
 
@@ -166,7 +169,7 @@ TEST(IniDifferential, ReadsEqualTheSystemsOnTrickyFiles) {
   for (const ReadCase& c : TrickyFiles()) {
     SCOPED_TRACE(c.name);
     const std::string file = ".\\tricky" + std::to_string(index++) + ".ini";
-    ASSERT_TRUE(tk::WriteWholeFile(file, c.bytes));
+    ASSERT_TRUE(tk::WriteWholeFile(W(file), c.bytes));
     const size_t buffer = c.bytes.size() + 64;
     tk::IniFile ini(c.bytes);
 
@@ -195,7 +198,7 @@ TEST(IniDifferential, ReadsEqualTheSystemsOnTrickyFiles) {
       }
     }
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
-    tk::DeleteFileAt(file);
+    tk::DeleteFileAt(W(file));
   }
 }
 
@@ -207,7 +210,7 @@ TEST(IniDifferential, TwentyThousandEntries) {
     if (i % 7 == 0) bytes += "方式=" + n + "\r\n";
   }
   const std::string file = ".\\twenty_thousand.ini";
-  ASSERT_TRUE(tk::WriteWholeFile(file, bytes));
+  ASSERT_TRUE(tk::WriteWholeFile(W(file), bytes));
   tk::IniFile ini(bytes);
   Texts names = SystemSectionNames(file, bytes.size() + 64);
   ASSERT_EQ(names.size(), 20000u);
@@ -219,7 +222,7 @@ TEST(IniDifferential, TwentyThousandEntries) {
   }
   EXPECT_EQ(OurValue(ini, "关键词19999", "回答"), "回复甲19999|:|回复乙");
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
-  tk::DeleteFileAt(file);
+  tk::DeleteFileAt(W(file));
 }
 
 // Deleting a section, here and with WritePrivateProfileStringA(section, NULL, NULL): the two
@@ -241,7 +244,7 @@ TEST(IniDifferential, DeletesEqualTheSystems) {
   for (const DeleteCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = ".\\deleted.ini";
-    ASSERT_TRUE(tk::WriteWholeFile(file, c.bytes));
+    ASSERT_TRUE(tk::WriteWholeFile(W(file), c.bytes));
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());  // read afresh
     tk::IniFile ini(c.bytes);
     for (const std::string& section : c.deletes) {
@@ -260,7 +263,7 @@ TEST(IniDifferential, DeletesEqualTheSystems) {
       }
     }
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
-    tk::DeleteFileAt(file);
+    tk::DeleteFileAt(W(file));
   }
 }
 
@@ -328,7 +331,7 @@ TEST(IniEdits, ChangeOnlyTheLinesOfTheEntry) {
     tk::IniFile reread(ini.Bytes());
     EXPECT_EQ(reread.SectionNames(), ini.SectionNames());
     const std::string file = ".\\edited.ini";
-    ASSERT_TRUE(tk::WriteWholeFile(file, ini.Bytes()));
+    ASSERT_TRUE(tk::WriteWholeFile(W(file), ini.Bytes()));
     Texts sections = SystemSectionNames(file, c.after.size() + 64);
     EXPECT_EQ(sections, ini.SectionNames());
     for (const std::string& section : sections) {
@@ -341,7 +344,7 @@ TEST(IniEdits, ChangeOnlyTheLinesOfTheEntry) {
       }
     }
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
-    tk::DeleteFileAt(file);
+    tk::DeleteFileAt(W(file));
   }
 }
 
@@ -366,12 +369,12 @@ TEST(IniEdits, WrittenValuesReadBackAsTheSystemReadsThem) {
   const std::string big(144003, 'x');
   ini.SetValue("s", "k", big);
   ini.SetValue("新", "回答", "甲|:|乙");
-  ASSERT_TRUE(tk::WriteWholeFile(".\\written.ini", ini.Bytes()));
+  ASSERT_TRUE(tk::WriteWholeFile(L".\\written.ini", ini.Bytes()));
   EXPECT_EQ(SystemValue(".\\written.ini", "s", "k", 200000), big);
   EXPECT_EQ(SystemValue(".\\written.ini", "新", "回答", 100), "甲|:|乙");
   EXPECT_EQ(ini.Value("s", "k"), big);
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, ".\\written.ini");
-  tk::DeleteFileAt(".\\written.ini");
+  tk::DeleteFileAt(L".\\written.ini");
 }
 
 }  // namespace
