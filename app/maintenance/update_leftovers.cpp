@@ -39,6 +39,12 @@ std::vector<std::string> FilesNamedByCleanupScript(const std::string& scriptText
                                                           static_cast<int>(directory.size())) != CSTR_EQUAL)
       continue;
     std::string name = path.substr(directory.size());
+    // The package lies in the download folder; nothing else outside the run directory itself.
+    const std::string downloads = std::string(tk::kDownloadFolder) + "\\";
+    if (name.size() > downloads.size() &&
+        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.data(), static_cast<int>(downloads.size()),
+                       downloads.data(), static_cast<int>(downloads.size())) == CSTR_EQUAL)
+      name = name.substr(downloads.size());
     if (name.find_first_of("\\/:*?\"<>|") != std::string::npos || name == "." || name == ".." ||
         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.c_str(), -1, tk::kCleanupScriptName, -1) == CSTR_EQUAL)
       continue;
