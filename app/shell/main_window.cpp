@@ -9,10 +9,13 @@
 #include "app/shell/delivery_hooks.h"
 #include "app/program/locations.h"
 #include "app/thesaurus/entry_editing.h"
+#include "app/thesaurus/exchange_window.h"
 #include "app/thesaurus/raw_editor.h"
+#include "app/thesaurus/restore_window.h"
 #include "build_settings.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/ui/events.h"
+#include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
 #include "protocol/update_site.h"
 
@@ -33,11 +36,14 @@ bool OnMayClose(tk::Form&) {
 }
 
 void OnCreated(tk::Form& form) {
+  // What an earlier run that ended mid-save left: our temporary files, nothing else.
+  for (const std::string& file : {ConfigFile(), ProcessIdFile()}) tk::DeleteFileAt(tk::TemporaryBeside(file));
   // 1. Hand the process id to the updater.
   processId = GetCurrentProcessId();
   tk::IniWrite(ProcessIdFile(), kConfigSection, "Process ID", std::to_string(processId));
   // 2., 3. The thesaurus and its keyword list.
   thesaurusPath = ResolveUserPath(tk::IniRead(ConfigFile(), kConfigSection, "Thesaurus"));
+  RemoveThesaurusLeftovers();
   LoadKeywordList();
   // 4. Auto show/hide.
   std::string showHide = tk::IniRead(ConfigFile(), kConfigSection, "Form");
@@ -72,7 +78,9 @@ tk::FormLayout MainWindowLayout() {
   layout.bottomRight = true;
   layout.controls = {
       {kEntryGroup, Kind::GroupBox, "词条管理", 13, 9, 484, 199},
-      {kKeywordList, Kind::ListBox, "", 16, 18, 219, 133, kEntryGroup, tk::kTypeAhead},
+      {kSearchBox, Kind::Edit, "搜索关键词或回复", 16, 18, 219, 21, kEntryGroup, tk::kCueText},
+      {kKeywordList, Kind::ListBox, "", 16, 43, 219, 118, kEntryGroup, tk::kTypeAhead},
+      {kTeamStatusLabel, Kind::Label, "", 16, 164, 219, 30, kEntryGroup},
       {kKeywordLabel, Kind::VerticalLabel, "关键词", 241, 18, 16, 42, kEntryGroup},
       {kKeywordBox, Kind::Edit, "", 259, 17, 208, 46, kEntryGroup, tk::kMultiLine | tk::kVScroll},
       {kReplyLabel, Kind::VerticalLabel, "回复语", 241, 74, 16, 45, kEntryGroup},
@@ -86,8 +94,11 @@ tk::FormLayout MainWindowLayout() {
       {kMakerLabel, Kind::Label, "Vantrel软件有限公司", 13, 232, 131, 24},
   };
   layout.events = {
+      {kSearchBox, Event::Changed, SearchChanged},
       {kKeywordList, Event::Selected, ShowEntry},
       {kReplyList, Event::DoubleClicked, OnReplyDoubleClicked},
+      // The dialog keys' Esc (IDCANCEL): stops a reply being sent.
+      {IDCANCEL, Event::Clicked, OnEscape},
       {kAddReplyButton, Event::Clicked, AddReply},
       {kDeleteReplyButton, Event::Clicked, DeleteReply},
       {kEditReplyButton, Event::Clicked, EditReply},
@@ -98,16 +109,25 @@ tk::FormLayout MainWindowLayout() {
       {kProbeTimer, Event::Tick, OnProbeTick},
       {kOptimisationTimer, Event::Tick, OptimisationTick},
       {kMenuExit, Event::Clicked, OnExitMenu},
+      {kMenuImport, Event::Clicked, ImportClicked},
+      {kMenuExportCsv, Event::Clicked, ExportCsvClicked},
+      {kMenuExportThesaurus, Event::Clicked, ExportThesaurusClicked},
       {kMenuRawEditor, Event::Clicked, OpenRawEditor},
+      {kMenuRestore, Event::Clicked, OpenRestoreWindow},
       {kMenuSettings, Event::Clicked, OpenSettings},
       {kMenuOptimisation, Event::Clicked, ToggleOptimisation},
       {kMenuAbout, Event::Clicked, OpenAbout},
   };
   layout.menu = {
       {0, 0, "&F.程序"},
+      {1, kMenuImport, "导入…"},
+      {1, kMenuExportCsv, "导出为 CSV…"},
+      {1, kMenuExportThesaurus, "导出为词库文件…"},
+      {1, 0, nullptr},
       {1, kMenuExit, "退出"},
       {0, 0, "&C.查看"},
       {1, kMenuRawEditor, "数据库编辑器"},
+      {1, kMenuRestore, "恢复备份…"},
       {0, 0, "&T.工具"},
       {1, kMenuSettings, "系统设置"},
       {1, 0, nullptr},
@@ -116,8 +136,11 @@ tk::FormLayout MainWindowLayout() {
       {1, kMenuAbout, "关于"},
   };
   layout.created = OnCreated;
+  // The keyword list is filled before the window shows: it never stands visible and unanswering.
+  layout.createdBeforeShown = true;
   layout.mayClose = OnMayClose;
   layout.typeAhead = KeywordTypedAhead;
+  layout.keyDown = SearchKeys;
   return layout;
 }
 

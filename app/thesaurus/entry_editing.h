@@ -1,19 +1,39 @@
 #pragma once
 // Editing one thesaurus entry on the main window, and the keyword list.
 #include <string>
+#include <vector>
 
+#include "app/thesaurus/thesaurus_model.h"
 #include "toolkit/ui/form.h"
 
 namespace app {
 
 // What the user is told when the thesaurus cannot be written (read-only, locked, missing folder).
 inline constexpr char kThesaurusNotWritable[] = "无法保存词条，请检查词库文件是否存在且可写。";
+// A UTF-8 thesaurus the user chose not to convert: it is shown, never written.
+inline constexpr char kForeignThesaurusReadOnly[] =
+    "词库文件是 UTF-8 编码，本次以只读方式打开，不能修改。\r\n要修改词库，请重新启动程序并同意将它转换为 GBK 编码。";
 
 // Reads the thesaurus file into memory and fills the main window's keyword list from it.
 void LoadKeywordList();
 // Reads the thesaurus file again (after the raw editor replaced it) and changes only the rows
 // of the keyword list that differ.
 void ReloadKeywordList();
+// What the user is told when a team entry is to be deleted.
+inline constexpr char kTeamEntryReadOnly[] = "这是团队词库的词条，只能发送，不能删除。";
+
+// The search box changed: the keyword list shows the entries whose keyword or any reply holds
+// its text (all of them for an empty box), the selected entry kept where it is still shown.
+void SearchChanged(tk::Form& main);
+// Ctrl+F goes to the search box, Esc in it empties it; true when the key was taken.
+bool SearchKeys(tk::Form& main, int focused, UINT key, bool ctrl);
+// The team thesaurus (TeamThesaurus()) was loaded afresh: its rows follow the personal ones.
+void TeamThesaurusChanged(tk::Form& main);
+// The program's thesaurus changed by `change` (an import, a restored entry): the list follows.
+void ThesaurusChanged(tk::Form& main, const RowChange& change);
+// The stored keywords of the personal entries the list shows; *filtered tells whether a
+// search narrows it (otherwise these are all the entries).
+std::vector<std::string> ShownEntriesForExport(bool* filtered);
 // Typing in the keyword list: the row of the next keyword that begins with the typed text.
 int KeywordTypedAhead(tk::Form& main, int id, const std::string& typed, int current);
 // The whole text of a row of the reply list; null for no such row.

@@ -31,6 +31,10 @@ bool TranslateForForms(MSG& msg) {
     auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(root, GWLP_USERDATA));
     if (form && form->TakeTypedCharacter(msg)) return true;
   }
+  if (msg.message == WM_KEYDOWN) {
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(root, GWLP_USERDATA));
+    if (form && form->TakeKey(msg)) return true;
+  }
   return IsDialogMessageW(root, &msg) != 0;
 }
 
@@ -69,9 +73,10 @@ bool Form::Load(HWND owner, bool modal) {
   }
   CreateControls();
   if (modal && owner) EnableWindow(owner, FALSE);
+  if (layout_.created && layout_.createdBeforeShown) layout_.created(*this);
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
-  if (layout_.created) layout_.created(*this);
+  if (layout_.created && !layout_.createdBeforeShown) layout_.created(*this);
   if (modal) {
     MSG msg;
     while (hwnd_) {
@@ -233,6 +238,8 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (c->kind == Kind::ListBox) {
         if (code == LBN_SELCHANGE) Fire(id, Event::Selected);
         else if (code == LBN_DBLCLK) Fire(id, Event::DoubleClicked);
+      } else if (c->kind == Kind::Edit) {
+        if (code == EN_CHANGE) Fire(id, Event::Changed);
       } else if (c->kind == Kind::LinkLabel && code == STN_CLICKED) {
         if (!(c->flags & kNoAddress) && c->caption && *c->caption) ShellOpen(c->caption, "");
         Fire(id, Event::Clicked);

@@ -29,7 +29,8 @@ enum : unsigned {
   kNumbers = 1u << 3,     // edit: digits only
   kNoAddress = 1u << 4,   // link label that opens nothing by itself
   kFirstInGroup = 1u << 5, // radio box: starts a new group of radio boxes
-  kTypeAhead = 1u << 6     // list box: typed characters go to FormLayout::typeAhead
+  kTypeAhead = 1u << 6,    // list box: typed characters go to FormLayout::typeAhead
+  kCueText = 1u << 7       // one-line edit: the caption is the grey cue shown while it is empty
 };
 
 struct ControlDef {
@@ -52,6 +53,7 @@ enum class Event {
   Selected,       // list box selection changed by the user
   MouseDown,      // left mouse button pressed on the control
   Tick,           // timer with this id
+  Changed,        // edit: its text changed (by the user or by SetText)
 };
 
 struct EventDef {
@@ -75,6 +77,9 @@ struct FormLayout {
   std::vector<EventDef> events;
   std::vector<MenuDef> menu;
   Handler created = nullptr;              // after the controls exist and the form is shown
+  // The created handler runs before the form is shown, so that a window whose handler fills it
+  // answers from the moment it is visible.
+  bool createdBeforeShown = false;
   std::function<bool(Form&)> mayClose;    // close box: false refuses the close
   Handler closing = nullptr;              // the form is about to be destroyed (any way)
   // A list box with kTypeAhead: a typed character (its code page 936 bytes; a double-byte
@@ -82,6 +87,9 @@ struct FormLayout {
   // call) and the selected row (-1 for none); returns the row to select (the list's Selected
   // event follows) or -1 to leave the selection.
   std::function<int(Form&, int id, const std::string& typed, int current)> typeAhead;
+  // A key pressed in the form (any control of it has the focus): the focused control's id (0
+  // for none of the table's), the virtual key and whether Ctrl is held; true when taken.
+  std::function<bool(Form&, int focused, UINT key, bool ctrl)> keyDown;
   int iconId = 0;                         // icon resource of the module, or 0
   bool minimizeBox = false;
   // Where the window first appears: centred on the screen, or in the bottom right corner of
@@ -116,10 +124,14 @@ public:
 
   // Everything below runs on the form's GUI thread. id 0 is the form itself.
   std::string Text(int id) const;
+  // The text as the control holds it, characters that code page 936 lacks included.
+  std::wstring WideText(int id) const;
   void SetText(int id, const std::string& text);
   bool Visible(int id) const;
   void SetVisible(int id, bool visible);
   void SetCursor(int id, const std::string& cursorFileBytes);  // empty bytes: standard arrow
+  // Gives the control the keyboard focus; an edit's whole text is selected.
+  void Focus(int id);
   int Check(int id) const;
   void SetCheck(int id, int checked);
   void SetTimerPeriod(int timerId, UINT milliseconds);  // 0 stops the timer
@@ -144,6 +156,8 @@ public:
 
   // The event loop hands over characters typed into a kTypeAhead list box; true when taken.
   bool TakeTypedCharacter(const MSG& msg);
+  // ... and key presses for FormLayout::keyDown; true when taken.
+  bool TakeKey(const MSG& msg);
 
   const FormLayout& Layout() const { return layout_; }
   static WNDPROC WindowProcedure() { return WindowProc; }

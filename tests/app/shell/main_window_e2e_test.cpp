@@ -33,7 +33,9 @@ TEST(MainWindow, CaptionSizeControlsAndGeometry) {
   // Controls in the group box are measured from it (13, 9).
   const Expected controls[] = {
       {app::kEntryGroup, "Button", "词条管理", 13, 9, 484, 199},
-      {app::kKeywordList, "ListBox", "", 13 + 16, 9 + 18, 219, 133},
+      {app::kSearchBox, "Edit", "", 13 + 16, 9 + 18, 219, 21},  // empty: its cue text shows
+      {app::kKeywordList, "ListBox", "", 13 + 16, 9 + 43, 219, 118},
+      {app::kTeamStatusLabel, "Static", "", 13 + 16, 9 + 164, 219, 30},  // empty without a team thesaurus
       {app::kKeywordLabel, "Static", "关键词", 13 + 241, 9 + 18, 16, 42},
       {app::kKeywordBox, "Edit", "", 13 + 259, 9 + 17, 208, 46},
       {app::kReplyLabel, "Static", "回复语", 13 + 241, 9 + 74, 16, 45},
@@ -70,10 +72,15 @@ TEST(MainWindow, CaptionSizeControlsAndGeometry) {
   ASSERT_EQ(bar->size(), 4u);
   const char* tops[] = {"&F.程序", "&C.查看", "&T.工具", "&H.帮助"};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ((*bar)[i].text, tops[i]);
-  ASSERT_EQ((*bar)[0].items.size(), 1u);
-  EXPECT_EQ((*bar)[0].items[0].text, "退出");
-  ASSERT_EQ((*bar)[1].items.size(), 1u);
+  ASSERT_EQ((*bar)[0].items.size(), 5u);
+  EXPECT_EQ((*bar)[0].items[0].text, "导入…");
+  EXPECT_EQ((*bar)[0].items[1].text, "导出为 CSV…");
+  EXPECT_EQ((*bar)[0].items[2].text, "导出为词库文件…");
+  EXPECT_TRUE((*bar)[0].items[3].separator);
+  EXPECT_EQ((*bar)[0].items[4].text, "退出");
+  ASSERT_EQ((*bar)[1].items.size(), 2u);
   EXPECT_EQ((*bar)[1].items[0].text, "数据库编辑器");
+  EXPECT_EQ((*bar)[1].items[1].text, "恢复备份…");
   ASSERT_EQ((*bar)[2].items.size(), 3u);
   EXPECT_EQ((*bar)[2].items[0].text, "系统设置");
   EXPECT_TRUE((*bar)[2].items[1].separator);
