@@ -75,14 +75,14 @@ std::string HigherVersion(const std::string& a, const std::string& b) {
   return CompareVersions(va, vb) >= 0 ? a : b;
 }
 
-void AppendUpdateLog(const std::string& folder, const std::string& text) {
+void AppendUpdateLog(const std::wstring& folder, const std::string& text) {
   SYSTEMTIME t;
   GetLocalTime(&t);
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u ", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
                 t.wSecond);
   std::string line = stamp + text + "\r\n";
-  std::wstring path = WideFrom936(folder + "\\" + kUpdateLogName);
+  std::wstring path = folder + L"\\" + WideFrom936(kUpdateLogName);
   FileHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;

@@ -45,7 +45,7 @@ inline constexpr char kHighestSeenKey[] = "HighestAnnouncedVersion";
 // replayed manifest, the user files an update kept, a release that did not start).
 inline constexpr char kUpdateLogName[] = "update.log";
 // Appends "YYYY-MM-DD HH:MM:SS <text>" (local time) and a line end to the log in `folder`.
-void AppendUpdateLog(const std::string& folder, const std::string& text);
+void AppendUpdateLog(const std::wstring& folder, const std::string& text);
 
 // The user's own files in the program folder (config.ini, bin\config.ini and everything in
 // data\): an update installs a package entry of such a name only where no file is there yet.

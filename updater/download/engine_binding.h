@@ -26,10 +26,10 @@ BOOL EngineQueryTaskInfo(DWORD task, DWORD infoAddress);
 // within `deadlineMs` when that is not 0), creates and starts the task, then defines
 // taskInfo. False when the engine refused the task (no handle), which is then neither
 // started nor watched.
-bool StartPackageTask(const std::string& url, const std::string& fileName, const std::string& saveDirectory,
+bool StartPackageTask(const std::string& url, const std::string& fileName, const std::wstring& saveDirectory,
                       long long expectedSize = 0, int deadlineMs = 0);
 // EngineInit, then StartPackageTask.
-void StartDownload(const std::string& url, const std::string& fileName, const std::string& saveDirectory);
+void StartDownload(const std::string& url, const std::string& fileName, const std::wstring& saveDirectory);
 // One progress query into taskInfo; non-zero when it was filled.
 BOOL QueryTaskProgress();
 

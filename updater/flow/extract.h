@@ -35,7 +35,7 @@ struct ExtractResult {
 // installed only where the target has none; those it had are named in `kept`. With
 // `maxUnpacked` (not 0) a package whose entries together take more bytes is refused before
 // anything is written.
-ExtractResult ExtractPackage(const std::string& archivePath, const std::string& targetDir,
+ExtractResult ExtractPackage(const std::wstring& archivePath, const std::wstring& targetDir,
                              const std::function<void(int)>& progress = {}, uint64_t maxUnpacked = 0);
 
 // Deletes the replaced files of a successful extraction (as far as none is in use).

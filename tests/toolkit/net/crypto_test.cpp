@@ -9,12 +9,16 @@
 #include "tests/support/update_signing.h"
 #include "toolkit/net/crypto.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
+#include "tests/support/wide_path.h"
+
+using testsupport::W;
 
 namespace {
 
 std::string Fixture(const char* suffix) {
   const char* path = std::getenv("REPLIQO_SIGNED_FIXTURE");
-  return tk::ReadWholeFile(std::string(path ? path : "") + suffix);
+  return tk::ReadWholeFile(W(std::string(path ? path : "") + suffix));
 }
 
 TEST(Signature, OpensslSignatureVerifies) {
@@ -72,7 +76,7 @@ TEST(Signature, AnythingElseFails) {
 TEST(Signature, PublishedUpdateFolderHoldsEverything) {
   const char* folder = std::getenv("REPLIQO_PUBLISHED_FIXTURE");
   ASSERT_NE(folder, nullptr);
-  auto read = [&](const std::string& name) { return tk::ReadWholeFile(std::string(folder) + "\\" + name); };
+  auto read = [&](const std::string& name) { return tk::ReadWholeFile(tk::WideFrom936(std::string(folder) + "\\" + name)); };
   const std::string manifest = read("date.txt"), notes = read("update.txt"), package = read("dl\\pkg.zip");
   const std::string key = testsign::PublicKey();
   ASSERT_FALSE(package.empty());

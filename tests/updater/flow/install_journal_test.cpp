@@ -19,6 +19,11 @@
 
 namespace {
 
+std::wstring W(const std::string& path) { return tk::WideFrom936(path); }
+std::string Read(const std::string& path) { return tk::ReadWholeFile(W(path)); }
+bool Write(const std::string& path, const std::string& bytes) { return tk::WriteWholeFile(W(path), bytes); }
+bool ReadExisting(const std::string& path, std::string* bytes) { return tk::ReadExistingFile(W(path), bytes); }
+
 constexpr int kFiles = 3000;
 constexpr char kStopAfterVariable[] = "REPLIQO_TEST_STOP_AFTER_MOVES";
 constexpr char kTargetVariable[] = "REPLIQO_TEST_INSTALL_TARGET";
@@ -53,9 +58,9 @@ void MakeOldRelease(const std::string& target) {
       CreateDirectoryA(target.c_str(), nullptr);
       CreateDirectoryA((target + "\\f").c_str(), nullptr);
       CreateDirectoryA((target + "\\f\\" + std::to_string(i)).c_str(), nullptr);
-      ASSERT_TRUE(tk::WriteWholeFile(target + "\\f\\" + std::to_string(i) + "\\mine.txt", "mine"));
+      ASSERT_TRUE(Write(target + "\\f\\" + std::to_string(i) + "\\mine.txt", "mine"));
     }
-    ASSERT_TRUE(tk::WriteWholeFile(path, OldBytes(i)));
+    ASSERT_TRUE(Write(path, OldBytes(i)));
   }
 }
 
@@ -68,7 +73,7 @@ void StopHere(size_t moves) {
 TEST(InstallJournal, ChildInstallation) {
   if (!std::getenv(kStopAfterVariable)) GTEST_SKIP() << "runs as the child of EveryMomentOfAProcessEnd";
   updater::SetMoveHook(StopHere);
-  updater::ExtractPackage(Package(), std::getenv(kTargetVariable));
+  updater::ExtractPackage(W(Package()), W(std::getenv(kTargetVariable)));
 }
 
 // Runs this test program as a child that installs until the N-th move and then ends.
@@ -110,7 +115,7 @@ TEST(InstallJournal, EveryMomentOfAProcessEndLeavesOldOrNew) {
     int olds = 0, news = 0;
     for (int i = 0; i < kFiles; ++i) {
       std::string bytes;
-      ASSERT_TRUE(tk::ReadExistingFile(target + "\\" + FileName(i), &bytes));
+      ASSERT_TRUE(ReadExisting(target + "\\" + FileName(i), &bytes));
       if (bytes == OldBytes(i)) ++olds;
       else if (bytes == NewBytes(i)) ++news;
       else ADD_FAILURE() << FileName(i) << " is missing or damaged: \"" << bytes << "\"";
@@ -119,7 +124,7 @@ TEST(InstallJournal, EveryMomentOfAProcessEndLeavesOldOrNew) {
     EXPECT_TRUE(olds == kFiles || news == kFiles) << olds << " old, " << news << " new";
     EXPECT_EQ(news == kFiles, stopAfter > 6000u) << olds << " old, " << news << " new";
     for (int folder = 0; folder < 30; ++folder)
-      EXPECT_EQ(tk::ReadWholeFile(target + "\\f\\" + std::to_string(folder) + "\\mine.txt"), "mine");
+      EXPECT_EQ(Read(target + "\\f\\" + std::to_string(folder) + "\\mine.txt"), "mine");
     // Nothing of the installation stays behind.
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA((target + "\\" + tk::kStagingPrefix + "*").c_str(), &found);
@@ -136,12 +141,12 @@ TEST(InstallJournal, LiveInstallationIsLeftAlone) {
   CreateDirectoryA(target.c_str(), nullptr);
   const std::string staging = target + "\\" + tk::kStagingPrefix + "1";
   CreateDirectoryA(staging.c_str(), nullptr);
-  ASSERT_TRUE(tk::WriteWholeFile(staging + "\\old.txt", "old"));
+  ASSERT_TRUE(Write(staging + "\\old.txt", "old"));
   {
     tk::InstallJournal journal;
     ASSERT_TRUE(journal.Open(tk::WideFrom936(staging)));
     tk::RemoveStagingFolders(tk::WideFrom936(target + "\\"));
-    EXPECT_EQ(tk::ReadWholeFile(staging + "\\old.txt"), "old");
+    EXPECT_EQ(Read(staging + "\\old.txt"), "old");
   }
   tk::RemoveStagingFolders(tk::WideFrom936(target + "\\"));
   EXPECT_EQ(GetFileAttributesA(staging.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -156,9 +161,9 @@ TEST(ExtractPackage, UserFilesAreInstalledOnlyWhereMissing) {
   CreateDirectoryA(target.c_str(), nullptr);
   CreateDirectoryA((target + "\\data").c_str(), nullptr);
   CreateDirectoryA((target + "\\bin").c_str(), nullptr);
-  ASSERT_TRUE(tk::WriteWholeFile(target + "\\config.ini", "[系统配置]\r\nmine=1\r\n"));
-  ASSERT_TRUE(tk::WriteWholeFile(target + "\\data\\Thesaurus.db", "the user's thesaurus"));
-  ASSERT_TRUE(tk::WriteWholeFile(target + "\\Repliqo.exe", "old program"));
+  ASSERT_TRUE(Write(target + "\\config.ini", "[系统配置]\r\nmine=1\r\n"));
+  ASSERT_TRUE(Write(target + "\\data\\Thesaurus.db", "the user's thesaurus"));
+  ASSERT_TRUE(Write(target + "\\Repliqo.exe", "old program"));
   const std::string package = Work("user-files.zip");
   ASSERT_TRUE(WriteZip(package, {{"Repliqo.exe", "new program"},
                                  {"config.ini", "[系统配置]\r\nfrom=package\r\n"},
@@ -166,15 +171,15 @@ TEST(ExtractPackage, UserFilesAreInstalledOnlyWhereMissing) {
                                  {"data/Sample.db", "a new sample"},
                                  {"bin/config.ini", "Process ID=0"},
                                  {"bin/update.dll", "new updater"}}));
-  updater::ExtractResult result = updater::ExtractPackage(package, target);
+  updater::ExtractResult result = updater::ExtractPackage(W(package), W(target));
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\config.ini"), "[系统配置]\r\nmine=1\r\n");
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\data\\Thesaurus.db"), "the user's thesaurus");
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\Repliqo.exe"), "new program");
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\bin\\update.dll"), "new updater");
+  EXPECT_EQ(Read(target + "\\config.ini"), "[系统配置]\r\nmine=1\r\n");
+  EXPECT_EQ(Read(target + "\\data\\Thesaurus.db"), "the user's thesaurus");
+  EXPECT_EQ(Read(target + "\\Repliqo.exe"), "new program");
+  EXPECT_EQ(Read(target + "\\bin\\update.dll"), "new updater");
   // Where the user has none, the package's copy is his first one.
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\data\\Sample.db"), "a new sample");
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\bin\\config.ini"), "Process ID=0");
+  EXPECT_EQ(Read(target + "\\data\\Sample.db"), "a new sample");
+  EXPECT_EQ(Read(target + "\\bin\\config.ini"), "Process ID=0");
   EXPECT_EQ(result.kept, (std::vector<std::string>{"config.ini", "data\\Thesaurus.db"}));
   updater::RemoveLeftover(result);
   tk::RemoveFolderTree(tk::WideFrom936(target));
@@ -188,7 +193,7 @@ TEST(ExtractPackage, MoreThanTheAnnouncedUnpackedSizeWritesNothing) {
   CreateDirectoryA(target.c_str(), nullptr);
   const std::string package = Work("unpacked-bound.zip");
   ASSERT_TRUE(WriteZip(package, {{"a.bin", std::string(5000, 'a')}, {"b.bin", std::string(5000, 'b')}}));
-  updater::ExtractResult refused = updater::ExtractPackage(package, target, {}, 9999);
+  updater::ExtractResult refused = updater::ExtractPackage(W(package), W(target), {}, 9999);
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.error, updater::kTooLargeUnpacked);
   WIN32_FIND_DATAA found;
@@ -200,7 +205,7 @@ TEST(ExtractPackage, MoreThanTheAnnouncedUnpackedSizeWritesNothing) {
     FindClose(find);
   }
   EXPECT_EQ(entries, 0) << "something was written";
-  updater::ExtractResult exact = updater::ExtractPackage(package, target, {}, 10000);
+  updater::ExtractResult exact = updater::ExtractPackage(W(package), W(target), {}, 10000);
   EXPECT_TRUE(exact.ok) << exact.error;
   tk::RemoveFolderTree(tk::WideFrom936(target));
 }
