@@ -31,7 +31,7 @@ struct CopyState {
   TeamValidators validators;
 };
 
-CopyState ReadState(const std::string& statePath) {
+CopyState ReadState(const std::wstring& statePath) {
   CopyState state;
   const std::string text = tk::ReadWholeFile(statePath);
   std::vector<std::string> lines = SplitLines(text);
@@ -41,7 +41,7 @@ CopyState ReadState(const std::string& statePath) {
   return state;
 }
 
-bool WriteState(const std::string& statePath, const CopyState& state) {
+bool WriteState(const std::wstring& statePath, const CopyState& state) {
   return static_cast<bool>(tk::SaveFileAtomically(
       statePath, state.address + "\r\n" + state.validators.etag + "\r\n" + state.validators.lastModified + "\r\n"));
 }
@@ -79,9 +79,9 @@ TeamCheck Accepted(std::string bytes, TeamValidators validators) {
   return check;
 }
 
-TeamCheck CheckFile(const std::string& path, const TeamValidators& known) {
+TeamCheck CheckFile(const std::wstring& path, const TeamValidators& known) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(tk::WideFrom936(path).c_str(), GetFileExInfoStandard, &data) ||
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return Failed("找不到文件");
   const unsigned long long size = static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
@@ -139,15 +139,15 @@ bool IsWebAddress(const std::string& address) {
 
 TeamCheck CheckTeamThesaurus(const std::string& address, const TeamValidators& known) {
   if (tk::IsBlank(address)) return Failed("未设置");
-  return IsWebAddress(address) ? CheckWeb(address, known) : CheckFile(address, known);
+  return IsWebAddress(address) ? CheckWeb(address, known) : CheckFile(tk::WideFrom936(address), known);
 }
 
-TeamCopy TeamCopyIn(const std::string& dataFolder) {
-  return {dataFolder + "\\TeamThesaurus.db", dataFolder + "\\TeamThesaurus.state"};
+TeamCopy TeamCopyIn(const std::wstring& dataFolder) {
+  return {dataFolder + L"\\TeamThesaurus.db", dataFolder + L"\\TeamThesaurus.state"};
 }
 
 bool HoldsCopyOf(const TeamCopy& copy, const std::string& address) {
-  return GetFileAttributesW(tk::WideFrom936(copy.copyPath).c_str()) != INVALID_FILE_ATTRIBUTES &&
+  return GetFileAttributesW(copy.copyPath.c_str()) != INVALID_FILE_ATTRIBUTES &&
          ReadState(copy.statePath).address == address;
 }
 
@@ -191,10 +191,10 @@ struct Job {
   TeamCopy copy;
 };
 
-TeamCopy Copy() { return TeamCopyIn(UserFile("data")); }
+TeamCopy Copy() { return TeamCopyIn(UserFile(L"data")); }
 
 void ShowCopy(tk::Form& main) {
-  TeamThesaurus().Load(haveCopy ? Copy().copyPath : std::string());
+  TeamThesaurus().Load(haveCopy ? Copy().copyPath : std::wstring());
   TeamThesaurusChanged(main);
 }
 

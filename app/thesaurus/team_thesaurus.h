@@ -37,9 +37,9 @@ TeamCheck CheckTeamThesaurus(const std::string& address, const TeamValidators& k
 
 // The last good copy and what it was fetched from, in the user's data folder.
 struct TeamCopy {
-  std::string copyPath, statePath;
+  std::wstring copyPath, statePath;
 };
-TeamCopy TeamCopyIn(const std::string& dataFolder);
+TeamCopy TeamCopyIn(const std::wstring& dataFolder);
 // Whether the copy is there and came from this address.
 bool HoldsCopyOf(const TeamCopy& copy, const std::string& address);
 // The validators of the copy when it came from this address (none otherwise, or without a copy).

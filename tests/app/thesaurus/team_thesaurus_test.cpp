@@ -19,7 +19,7 @@ app::TeamCopy FreshCopy() {
   const std::string folder = std::string(".\\团队_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   tk::RemoveFolderTree(tk::WideFrom936(folder));
   CreateDirectoryA(folder.c_str(), nullptr);
-  return app::TeamCopyIn(folder);
+  return app::TeamCopyIn(tk::WideFrom936(folder));
 }
 
 const std::string kV1 = "[价格]\r\n回答=团队价|:|包邮\r\n[售后]\r\n回答=七天\r\n";
@@ -90,7 +90,7 @@ TEST(TeamThesaurus, FromAFileInAnotherFolder) {
   const std::string path = folder + "\\团队词库.db";
   DeleteFileA(path.c_str());
   Lifecycle(
-      path, [&](const std::string& bytes) { ASSERT_TRUE(tk::WriteWholeFile(path, bytes)); },
+      path, [&](const std::string& bytes) { ASSERT_TRUE(tk::WriteWholeFile(tk::WideFrom936(path), bytes)); },
       [&] { ASSERT_TRUE(DeleteFileA(path.c_str())); }, [] { return size_t{1}; });
 }
 
