@@ -4,8 +4,26 @@
 
 #include "toolkit/base/files.h"
 #include "toolkit/base/handle.h"
+#include "toolkit/base/text.h"
 
 namespace tk {
+
+std::string CleanupScriptBytes(const std::wstring& text) {
+  std::string bytes = "\xFF\xFE";
+  for (wchar_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>((c >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
+std::wstring CleanupScriptTextOf(const std::string& bytes) {
+  if (bytes.compare(0, 2, "\xFF\xFE") != 0) return WideFrom936(bytes);
+  std::wstring text;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  return text;
+}
 
 void RemoveStagingFolders(const std::wstring& folder) {
   WIN32_FIND_DATAW found;

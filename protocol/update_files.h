@@ -14,7 +14,15 @@
 namespace tk {
 
 // The clean-up script that deletes the package once the updater has ended.
-inline constexpr char kCleanupScriptName[] = "tem.vbs";
+#define TK_CLEANUP_SCRIPT_NAME "tem.vbs"
+inline constexpr char kCleanupScriptName[] = TK_CLEANUP_SCRIPT_NAME;
+inline constexpr wchar_t kCleanupScriptNameWide[] = TK_WIDE_TEXT(TK_CLEANUP_SCRIPT_NAME);
+// The script file's bytes: UTF-16LE after a byte-order mark, which the script host reads the
+// same on every system (the paths in it may hold letters of any language).
+std::string CleanupScriptBytes(const std::wstring& text);
+// The text of a script file: UTF-16LE after the mark; a file without it (written by earlier
+// versions) is code page 936.
+std::wstring CleanupScriptTextOf(const std::string& bytes);
 // Hidden folders in which the updater stages the package's entries ("<prefix><number>").
 inline constexpr char kStagingPrefix[] = TK_STAGING_PREFIX;
 inline constexpr wchar_t kStagingPrefixWide[] = TK_WIDE_TEXT(TK_STAGING_PREFIX);

@@ -30,7 +30,7 @@ UpdateOffer FetchUpdateOffer(const std::string& baseUrl);
 int AskAboutUpdate(const UpdateOffer& offer);
 // At start-up: removes an earlier update's leftovers in the run directory and fetches the
 // offer on a thread of its own; the main window asks about it once the answer is in.
-void StartUpdateCheck(const std::string& baseUrl, const std::string& runDirectory);
+void StartUpdateCheck(const std::string& baseUrl, const std::wstring& runDirectory);
 // Starts the updater through the Testing export of bin\update.dll.
 void StartUpdater();
 

@@ -26,7 +26,7 @@ constexpr char kUnwritableUpdateKey[] = "UnwritableUpdate";
 
 struct CheckJob {
   std::string baseUrl;
-  std::string runDirectory;
+  std::wstring runDirectory;
 };
 
 // The check's thread: leftovers first (deleting many files must not hold the window), then
@@ -76,7 +76,7 @@ int AskAboutUpdate(const UpdateOffer& offer) {
   tk::EndProgram(0);
 }
 
-void StartUpdateCheck(const std::string& baseUrl, const std::string& runDirectory) {
+void StartUpdateCheck(const std::string& baseUrl, const std::wstring& runDirectory) {
   auto* job = new CheckJob{baseUrl, runDirectory};
   tk::Handle thread(CreateThread(nullptr, 0, RunUpdateCheck, job, 0, nullptr));
   if (!thread) delete job;

@@ -37,7 +37,7 @@ bool OnMayClose(tk::Form&) {
 
 void OnCreated(tk::Form& form) {
   // What an earlier run that ended mid-save left: our temporary files, nothing else.
-  for (const std::string& file : {ConfigFile(), ProcessIdFile()}) tk::DeleteFileAt(tk::TemporaryBeside(file));
+  for (const std::wstring& file : {ConfigFile(), ProcessIdFile()}) tk::DeleteFileAt(tk::TemporaryBeside(file));
   // 1. Hand the process id to the updater.
   processId = GetCurrentProcessId();
   tk::IniWrite(ProcessIdFile(), kConfigSection, "Process ID", std::to_string(processId));
@@ -55,8 +55,8 @@ void OnCreated(tk::Form& form) {
     form.SetTimerPeriod(kProbeTimer, 100);
   }
   // 5., 6. Cursors: the window's own, and the controls'.
-  windowCursor = tk::ReadWholeFile(ProgramFile("res\\cursor.cur"));
-  controlCursor = tk::ReadWholeFile(ProgramFile("res\\cursor_down.cur"));
+  windowCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor.cur"));
+  controlCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor_down.cur"));
   form.SetCursor(0, windowCursor);
   for (int id : {kKeywordList, kReplyList, kKeywordBox, kKeywordLabel, kReplyLabel, kMakerLabel, kAddReplyButton,
                  kDeleteReplyButton, kEditReplyButton, kClearRepliesButton, kSaveEntryButton, kDeleteEntryButton})

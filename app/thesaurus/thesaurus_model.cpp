@@ -60,19 +60,19 @@ bool Thesaurus::Holds(const std::string& bytes) const {
 bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore) {
   std::string bytes;
   const bool readable = tk::ReadExistingFile(path_, &bytes);
-  const bool present = GetFileAttributesW(tk::WideFrom936(path_).c_str()) != INVALID_FILE_ATTRIBUTES;
+  const bool present = GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
   if (readable && readable_ && !foreign_ && present == present_ && Holds(bytes)) return false;
   *rowsBefore = std::move(keywords_);
   Take(std::move(bytes), readable, present);
   return true;
 }
 
-void Thesaurus::Load(const std::string& path) {
+void Thesaurus::Load(const std::wstring& path) {
   path_ = path;
   std::string bytes;
   const bool blank = tk::IsBlank(path);
   const bool readable = blank || tk::ReadExistingFile(path, &bytes);
-  Take(std::move(bytes), readable, !blank && GetFileAttributesW(tk::WideFrom936(path).c_str()) != INVALID_FILE_ATTRIBUTES);
+  Take(std::move(bytes), readable, !blank && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES);
 }
 
 void Thesaurus::Take(std::string bytes, bool readable, bool present) {

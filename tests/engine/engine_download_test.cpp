@@ -16,6 +16,9 @@
 #include "tests/support/http_fixture.h"
 #include "toolkit/base/files.h"
 #include "toolkit/base/text.h"
+#include "tests/support/wide_path.h"
+
+using testsupport::W;
 
 namespace {
 
@@ -122,7 +125,7 @@ TEST_F(Engine, CompleteDownloadThroughPlainRedirectAndRangelessServers) {
       while (at < order.size() && order[at] != s) ++at;
       EXPECT_LT(at, order.size()) << "state " << s << " out of order";
     }
-    EXPECT_EQ(tk::ReadWholeFile(dir + "\\" + c.name), bytes);
+    EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\" + c.name)), bytes);
     EXPECT_FALSE(Exists(dir + "\\" + c.name + ".part"));
     EXPECT_EQ(out.last.nTotalSize, static_cast<int64_t>(bytes.size()));
     EXPECT_EQ(out.last.nTotalDownload, static_cast<int64_t>(bytes.size()));
@@ -164,7 +167,7 @@ TEST_F(Engine, ResumeAfterDropContinuesOrRestarts) {
     std::string retryPath = testhttp::Unique(std::string(c.retryPrefix) + "/engine/" + c.name);
     Outcome second = Download(testhttp::Url(retryPath), c.name, dir, options);
     EXPECT_EQ(second.last.stat, xl::kStateComplete);
-    EXPECT_EQ(tk::ReadWholeFile(dir + "\\" + c.name), bytes);
+    EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\" + c.name)), bytes);
     auto log = testhttp::RequestsFor(retryPath);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].range, c.rangeAsked);
@@ -188,15 +191,15 @@ TEST_F(Engine, PartialFileWithoutAMatchingValidatorIsFetchedAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string dir = SaveDir("shrunk");
-    ASSERT_TRUE(tk::WriteWholeFile(dir + "\\shrunk.bin.part", std::string(150000, 'x')));
+    ASSERT_TRUE(tk::WriteWholeFile(W(dir + "\\shrunk.bin.part"), std::string(150000, 'x')));
     if (c.validator) {
       std::string v(reinterpret_cast<const char*>(c.validator), std::wcslen(c.validator) * sizeof(wchar_t));
-      ASSERT_TRUE(tk::WriteWholeFile(dir + "\\shrunk.bin.part.validator", v));
+      ASSERT_TRUE(tk::WriteWholeFile(W(dir + "\\shrunk.bin.part.validator"), v));
     }
     std::string path = testhttp::Unique("/engine/shrunk.bin");
     Outcome out = Download(testhttp::Url(path), "shrunk.bin", dir);
     EXPECT_EQ(out.last.stat, xl::kStateComplete);
-    EXPECT_EQ(tk::ReadWholeFile(dir + "\\shrunk.bin"), bytes);
+    EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\shrunk.bin")), bytes);
     auto log = testhttp::RequestsFor(path);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].range + " " + log[0].status, c.logged);
@@ -219,7 +222,7 @@ TEST_F(Engine, ChangedServerFileRestartsTheResumedDownload) {
   std::string path = testhttp::Unique("/engine/changing.bin");
   Outcome second = Download(testhttp::Url(path), "changing.bin", dir);
   EXPECT_EQ(second.last.stat, xl::kStateComplete);
-  EXPECT_TRUE(tk::ReadWholeFile(dir + "\\changing.bin") == after);
+  EXPECT_TRUE(tk::ReadWholeFile(W(dir + "\\changing.bin")) == after);
   auto log = testhttp::RequestsFor(path);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].range, "bytes=100000-");
@@ -245,7 +248,7 @@ TEST_F(Engine, RedirectsStayOnTheOrigin) {
     Outcome out = Download(testhttp::Url("/elsewhere/302/" + c.target + "/engine/redirected.bin"), "redirected.bin", dir);
     if (c.completes) {
       EXPECT_EQ(out.last.stat, xl::kStateComplete);
-      EXPECT_EQ(tk::ReadWholeFile(dir + "\\redirected.bin"), bytes);
+      EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\redirected.bin")), bytes);
     } else {
       EXPECT_EQ(out.last.stat, xl::kStateFailed);
       EXPECT_EQ(out.last.fail_code, ERROR_HTTP_REDIRECT_FAILED);
@@ -359,7 +362,7 @@ TEST_F(Engine, ChineseFileNamesInTheSaveNameAndTheAddress) {
   std::string query = testhttp::Unique("");
   Outcome out = Download(testhttp::Url("/engine/中文路径.bin" + query), "更新包.zip", dir);
   EXPECT_EQ(out.last.stat, xl::kStateComplete);
-  EXPECT_EQ(tk::ReadWholeFile(dir + "\\更新包.zip"), bytes);
+  EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\更新包.zip")), bytes);
   EXPECT_EQ(Ansi(out.last.szFilename, 260), "更新包.zip");
   // The address went out as UTF-8 percent escapes.
   EXPECT_EQ(testhttp::RequestsFor("/engine/%E4%B8%AD%E6%96%87%E8%B7%AF%E5%BE%84.bin" + query).size(), 1u);
@@ -376,15 +379,15 @@ TEST_F(Engine, ExistingFileIsReplacedOrKeptBesideANewName) {
     SCOPED_TRACE(c.savedAs);
     std::string dir = SaveDir(c.disableAutoRename ? "replace" : "rename");
     DeleteFileA((dir + "\\same(1).bin").c_str());
-    ASSERT_TRUE(tk::WriteWholeFile(dir + "\\same.bin", "old"));
+    ASSERT_TRUE(tk::WriteWholeFile(W(dir + "\\same.bin"), "old"));
     TaskOptions options;
     options.disableAutoRename = c.disableAutoRename;
     Outcome out = Download(testhttp::Url("/engine/same.bin"), "same.bin", dir, options);
     EXPECT_EQ(out.last.stat, xl::kStateComplete);
-    EXPECT_EQ(tk::ReadWholeFile(dir + "\\" + c.savedAs), bytes);
+    EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\" + c.savedAs)), bytes);
     EXPECT_EQ(Ansi(out.last.szFilename, 260), c.savedAs);
     if (!c.disableAutoRename) {
-      EXPECT_EQ(tk::ReadWholeFile(dir + "\\same.bin"), "old");
+      EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\same.bin")), "old");
     }
   }
 }
@@ -415,7 +418,7 @@ TEST_F(Engine, SlowServerShowsPlausibleSpeedWhileConnected) {
     Sleep(50);
   }
   EXPECT_EQ(info.stat, xl::kStateComplete);
-  EXPECT_EQ(tk::ReadWholeFile(dir + "\\slow.bin"), bytes);
+  EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\slow.bin")), bytes);
   EXPECT_TRUE(sawConnected);
   ASSERT_FALSE(speeds.empty());
   std::sort(speeds.begin(), speeds.end());

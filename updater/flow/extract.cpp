@@ -98,14 +98,13 @@ bool RoomForEntries(unzFile zip, const std::wstring& prefix) {
 
 }  // namespace
 
-ExtractResult ExtractPackage(const std::string& archivePath, const std::string& targetDir,
+ExtractResult ExtractPackage(const std::wstring& archiveWide, const std::wstring& targetWide,
                              const std::function<void(int)>& progress) {
   ExtractResult result;
   auto report = [&](int percent) {
     if (progress) progress(percent);
   };
 
-  std::wstring targetWide = tk::WideFrom936(targetDir), archiveWide = tk::WideFrom936(archivePath);
   if (targetWide.empty()) {
     result.error = "目标文件夹不存在";
     return result;

@@ -28,7 +28,7 @@ struct ExtractResult {
 // Existing folders whose every file the package replaces are swapped whole. The replaced
 // files stay in the staging folder named by `leftover`, for RemoveLeftover; what is left
 // there when the process ends, the program's next start removes.
-ExtractResult ExtractPackage(const std::string& archivePath, const std::string& targetDir,
+ExtractResult ExtractPackage(const std::wstring& archivePath, const std::wstring& targetDir,
                              const std::function<void(int)>& progress = {});
 
 // Deletes the replaced files of a successful extraction (as far as none is in use).

@@ -36,7 +36,7 @@ using tk::Kind;
 struct Update {
   tk::Form* form = nullptr;
   std::string packageName;
-  std::string saveDirectory;
+  std::wstring saveDirectory;
   std::string packageSha256;
   bool installing = false;  // GUI thread only: while true the window refuses to close
 };
@@ -85,7 +85,7 @@ DWORD WINAPI RunUpdate(void* parameter) {
       // Only a web address is opened: any other text could start a program.
       std::string address = WebAddressToOpen(manifest.url);
       if (!address.empty())
-        form.PostAndWait([address] { tk::ShellOpen(address, ""); });
+        form.PostAndWait([address] { tk::ShellOpen(tk::WideFrom936(address)); });
     }
     // The notice holds this thread only, never the program's windows: no owner, and not task
     // modal, which on the GUI thread would disable them.
@@ -130,9 +130,8 @@ void FinishInstallation(Update& update) {
   form.SetProgress(kProgressBar, 100);
   form.SetText(0, "安装完成，即将结束");
   tk::WaitPumped(2000, 1, 0);
-  std::string directory = tk::RunDirectory() + "\\";
-  std::string script = WriteCleanupScript(directory, update.packageName);
-  if (!script.empty()) tk::ShellOpen(script, "");
+  std::wstring script = WriteCleanupScript(tk::RunDirectory() + L"\\", tk::WideFrom936(update.packageName));
+  if (!script.empty()) tk::ShellOpen(script);
   tk::WaitPumped(1000, 1, 0);
   ExitProcess(0);
 }
@@ -153,7 +152,7 @@ DWORD WINAPI RunInstallation(void* parameter) {
     tk::Form& form = *update.form;
     Sleep(1000);
     form.Post([&form] { form.SetProgress(kProgressBar, 0); });
-    std::string package = update.saveDirectory + "\\" + update.packageName;
+    std::wstring package = update.saveDirectory + L"\\" + tk::WideFrom936(update.packageName);
     if (!FileMatchesSha256(package, update.packageSha256)) {
       // Not the package the maker signed for: nothing of it stays in the program folder.
       tk::DeleteFileAt(package);
@@ -166,7 +165,7 @@ DWORD WINAPI RunInstallation(void* parameter) {
       shown = percent;
       form.Post([&form, percent] { form.SetProgress(kProgressBar, percent); });
     };
-    ExtractResult result = ExtractPackage(package, update.saveDirectory + "\\", progress);
+    ExtractResult result = ExtractPackage(package, update.saveDirectory + L"\\", progress);
     if (!result.ok) {
       PostInstallationFailed(update, " [ 安装失败：" + result.error + " ]");
       return 0;
@@ -234,14 +233,18 @@ tk::FormLayout WindowLayout(Update& update) {
   layout.width = 466;
   layout.height = 242;
   layout.controls = {
+      // Three labels side by side, each ending where the next begins: a label's box paints
+      // its background, so one reaching into its neighbour would hide that one's first
+      // characters.
       {kAddressGroup, Kind::GroupBox, "获取下载地址", 15, 14, 430, 50},
-      {kCurrentVersionLabel, Kind::Label, "当前版本：Unknown", 11, 18, 152, 24, kAddressGroup},
-      {kLatestVersionLabel, Kind::Label, "最新版本：Unknown", 139, 16, 152, 24, kAddressGroup},
-      {kSizeLabel, Kind::Label, "文件大小：Unknown", 267, 16, 152, 24, kAddressGroup},
+      {kCurrentVersionLabel, Kind::Label, "当前版本：Unknown", 11, 18, 136, 24, kAddressGroup},
+      {kLatestVersionLabel, Kind::Label, "最新版本：Unknown", 147, 16, 136, 24, kAddressGroup},
+      {kSizeLabel, Kind::Label, "文件大小：Unknown", 283, 16, 136, 24, kAddressGroup},
       {kFeedbackGroup, Kind::GroupBox, "信息回传", 15, 70, 430, 106},
-      {kSpeedLabel, Kind::Label, "即时速度：", 27, 18, 120, 24, kFeedbackGroup},
-      {kDownloadedLabel, Kind::Label, "已下载：", 154, 18, 120, 24, kFeedbackGroup},
-      {kSourcesLabel, Kind::Label, "资源数：", 282, 18, 120, 24, kFeedbackGroup},
+      // The first row ends where the second begins.
+      {kSpeedLabel, Kind::Label, "即时速度：", 27, 18, 120, 22, kFeedbackGroup},
+      {kDownloadedLabel, Kind::Label, "已下载：", 154, 18, 120, 22, kFeedbackGroup},
+      {kSourcesLabel, Kind::Label, "资源数：", 282, 18, 120, 22, kFeedbackGroup},
       {kPercentLabel, Kind::Label, "下载进度：", 27, 40, 120, 24, kFeedbackGroup},
       {kP2pLabel, Kind::Label, "P2P加速：", 154, 40, 120, 24, kFeedbackGroup},
       {kProgressBar, Kind::ProgressBar, "", 24, 72, 382, 16, kFeedbackGroup},

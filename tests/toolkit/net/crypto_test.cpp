@@ -8,12 +8,15 @@
 #include "tests/support/update_signing.h"
 #include "toolkit/net/crypto.h"
 #include "toolkit/base/files.h"
+#include "tests/support/wide_path.h"
+
+using testsupport::W;
 
 namespace {
 
 std::string Fixture(const char* suffix) {
   const char* path = std::getenv("REPLIQO_SIGNED_FIXTURE");
-  return tk::ReadWholeFile(std::string(path ? path : "") + suffix);
+  return tk::ReadWholeFile(W(std::string(path ? path : "") + suffix));
 }
 
 TEST(Signature, OpensslSignatureVerifies) {

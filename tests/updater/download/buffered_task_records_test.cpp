@@ -246,21 +246,22 @@ TEST(TaskParamRecord, DefineWithOnlyAnAddressTakesTheDefaults) {
 
 TEST(TaskParamRecord, DefineWithEveryArgumentFillsTheEngineLayout) {
   TaskParamRecord p;
-  DWORD block = p.Define("http://h/a/pkg.zip", "http://h/", "k=v", "pkg.zip", "C:\\程序", true, true, false);
+  const std::wstring folder = L"C:\\程序\\Mu\u00F1oz \uD55C";  // a path 936 cannot hold stays whole
+  DWORD block = p.Define("http://h/a/pkg.zip", "http://h/", "k=v", "pkg.zip", folder, true, true, false);
   ASSERT_NE(block, 0u);
   const xl::TaskParam& seen = *reinterpret_cast<const xl::TaskParam*>(block);
   EXPECT_STREQ(seen.szTaskUrl, L"http://h/a/pkg.zip");
   EXPECT_STREQ(seen.szRefUrl, L"http://h/");
   EXPECT_STREQ(seen.szCookies, L"k=v");
   EXPECT_STREQ(seen.szFilename, L"pkg.zip");
-  EXPECT_STREQ(seen.szSavePath, L"C:\\\u7A0B\u5E8F");
+  EXPECT_EQ(std::wstring(seen.szSavePath), folder);
   EXPECT_EQ(seen.IsOnlyOriginal, 1);
   EXPECT_EQ(seen.DisableAutoRename, 1);
   EXPECT_EQ(seen.IsResume, 0);
   EXPECT_EQ(seen.nReserved1, 5);
   EXPECT_EQ(seen.nReserved, 0);
   EXPECT_EQ(seen.bReserved, 0);
-  EXPECT_EQ(p.szSavePath(), "C:\\程序");
+  EXPECT_EQ(p.szSavePath(), folder);
   EXPECT_EQ(p.szCookies(), "k=v");
 }
 

@@ -2,6 +2,9 @@
 // test and what its updater window showed.
 #include "tests/updater/e2e/update_fixture.h"
 
+#include "protocol/update_files.h"
+#include "toolkit/base/text.h"
+
 #include <gtest/gtest.h>
 #include <commctrl.h>
 #include <tlhelp32.h>
@@ -335,12 +338,14 @@ bool IsHidden(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN);
 }
 
+// The script's bytes: UTF-16 after a byte-order mark, so that any folder name survives.
 std::string CleanupScript(const std::string& directory, const std::string& packageName) {
-  return "  Dim fso\r\n"
-         "  Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
-         "  Wscript.Sleep(1000)\r\n"
-         "  fso.DeleteFile(\"" + directory + packageName + "\")\r\n"
-         "  fso.DeleteFile(\"" + directory + "tem.vbs\")";
+  const std::string text = "  Dim fso\r\n"
+                           "  Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+                           "  Wscript.Sleep(1000)\r\n"
+                           "  fso.DeleteFile(\"" + directory + packageName + "\")\r\n"
+                           "  fso.DeleteFile(\"" + directory + "tem.vbs\")";
+  return tk::CleanupScriptBytes(tk::WideFrom936(text));
 }
 
 }  // namespace update_e2e
