@@ -8,7 +8,7 @@ namespace app {
 
 namespace {
 
-bool IsShown(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool IsShown(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 void SetShown(HWND window, bool shown) {
   if (IsShown(window) == shown) return;

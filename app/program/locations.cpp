@@ -2,30 +2,31 @@
 
 #include "toolkit/base/files.h"
 #include "toolkit/base/folders.h"
+#include "toolkit/base/text.h"
 
 namespace app {
 
 namespace {
 
-constexpr char kPerUserName[] = "Repliqo";
+constexpr wchar_t kPerUserName[] = L"Repliqo";
 // What the per-user folder takes over from the program folder on first use.
-constexpr const char* kUserEntries[] = {"config.ini", "bin\\config.ini", "data"};
+constexpr const wchar_t* kUserEntries[] = {L"config.ini", L"bin\\config.ini", L"data"};
 
 struct UserFiles {
-  std::string folder;
+  std::wstring folder;
   bool perUser = false;
 };
 
 UserFiles DecideUserFiles() {
-  const std::string& program = ProgramFolder();
+  const std::wstring& program = ProgramFolder();
   bool writable = tk::IsFolderWritable(program);
   UserFiles files;
-  std::string perUser = writable ? std::string() : tk::PerUserFolder(kPerUserName);
+  std::wstring perUser = writable ? std::wstring() : tk::PerUserFolder(kPerUserName);
   // Without a per-user folder the program folder is all there is: writes fail as before.
   files.perUser = !perUser.empty();
   files.folder = files.perUser ? perUser : program;
-  if (files.perUser && tk::MakeFolders(files.folder + "\\bin")) {
-    for (const char* entry : kUserEntries) tk::CopyMissing(program + "\\" + entry, files.folder + "\\" + entry);
+  if (files.perUser && tk::MakeFolders(files.folder + L"\\bin")) {
+    for (const wchar_t* entry : kUserEntries) tk::CopyMissing(program + L"\\" + entry, files.folder + L"\\" + entry);
   }
   return files;
 }
@@ -35,29 +36,30 @@ const UserFiles& TheUserFiles() {
   return files;
 }
 
-std::string Join(const std::string& folder, const std::string& relative) {
-  std::string rest = relative;
-  while (rest.compare(0, 2, ".\\") == 0 || rest.compare(0, 2, "./") == 0) rest.erase(0, 2);
-  while (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.erase(0, 1);
-  return folder + "\\" + rest;
+std::wstring Join(const std::wstring& folder, const std::wstring& relative) {
+  std::wstring rest = relative;
+  while (rest.compare(0, 2, L".\\") == 0 || rest.compare(0, 2, L"./") == 0) rest.erase(0, 2);
+  while (!rest.empty() && (rest[0] == L'\\' || rest[0] == L'/')) rest.erase(0, 1);
+  return folder + L"\\" + rest;
 }
 
 }  // namespace
 
-const std::string& ProgramFolder() {
-  static const std::string folder = tk::RunDirectory();
+const std::wstring& ProgramFolder() {
+  static const std::wstring folder = tk::RunDirectory();
   return folder;
 }
 
-const std::string& UserFilesFolder() { return TheUserFiles().folder; }
+const std::wstring& UserFilesFolder() { return TheUserFiles().folder; }
 bool UserFilesArePerUser() { return TheUserFiles().perUser; }
 
-std::string ProgramFile(const std::string& relative) { return Join(ProgramFolder(), relative); }
-std::string UserFile(const std::string& relative) { return Join(UserFilesFolder(), relative); }
+std::wstring ProgramFile(const std::wstring& relative) { return Join(ProgramFolder(), relative); }
+std::wstring UserFile(const std::wstring& relative) { return Join(UserFilesFolder(), relative); }
 
-std::string ResolveUserPath(const std::string& configured) {
-  if (tk::IsBlank(configured) || tk::IsRootedPath(configured)) return configured;
-  return UserFile(configured);
+std::wstring ResolveUserPath(const std::string& configured) {
+  const std::wstring path = tk::WideFrom936(configured);
+  if (tk::IsBlank(path) || tk::IsRootedPath(path)) return path;
+  return UserFile(path);
 }
 
 }  // namespace app

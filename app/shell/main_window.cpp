@@ -11,6 +11,7 @@
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/exchange_window.h"
 #include "app/thesaurus/raw_editor.h"
+#include "app/thesaurus/restore_window.h"
 #include "build_settings.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/ui/events.h"
@@ -36,7 +37,7 @@ bool OnMayClose(tk::Form&) {
 
 void OnCreated(tk::Form& form) {
   // What an earlier run that ended mid-save left: our temporary files, nothing else.
-  for (const std::string& file : {ConfigFile(), ProcessIdFile()}) tk::DeleteFileAt(tk::TemporaryBeside(file));
+  for (const std::wstring& file : {ConfigFile(), ProcessIdFile()}) tk::DeleteFileAt(tk::TemporaryBeside(file));
   // 1. Hand the process id to the updater.
   processId = GetCurrentProcessId();
   tk::IniWrite(ProcessIdFile(), kConfigSection, "Process ID", std::to_string(processId));
@@ -54,8 +55,8 @@ void OnCreated(tk::Form& form) {
     form.SetTimerPeriod(kProbeTimer, 100);
   }
   // 5., 6. Cursors: the window's own, and the controls'.
-  windowCursor = tk::ReadWholeFile(ProgramFile("res\\cursor.cur"));
-  controlCursor = tk::ReadWholeFile(ProgramFile("res\\cursor_down.cur"));
+  windowCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor.cur"));
+  controlCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor_down.cur"));
   form.SetCursor(0, windowCursor);
   for (int id : {kKeywordList, kReplyList, kKeywordBox, kKeywordLabel, kReplyLabel, kMakerLabel, kAddReplyButton,
                  kDeleteReplyButton, kEditReplyButton, kClearRepliesButton, kSaveEntryButton, kDeleteEntryButton})
@@ -112,6 +113,7 @@ tk::FormLayout MainWindowLayout() {
       {kMenuExportCsv, Event::Clicked, ExportCsvClicked},
       {kMenuExportThesaurus, Event::Clicked, ExportThesaurusClicked},
       {kMenuRawEditor, Event::Clicked, OpenRawEditor},
+      {kMenuRestore, Event::Clicked, OpenRestoreWindow},
       {kMenuSettings, Event::Clicked, OpenSettings},
       {kMenuOptimisation, Event::Clicked, ToggleOptimisation},
       {kMenuAbout, Event::Clicked, OpenAbout},
@@ -125,6 +127,7 @@ tk::FormLayout MainWindowLayout() {
       {1, kMenuExit, "退出"},
       {0, 0, "&C.查看"},
       {1, kMenuRawEditor, "数据库编辑器"},
+      {1, kMenuRestore, "恢复备份…"},
       {0, 0, "&T.工具"},
       {1, kMenuSettings, "系统设置"},
       {1, 0, nullptr},

@@ -78,8 +78,9 @@ TEST(MainWindow, CaptionSizeControlsAndGeometry) {
   EXPECT_EQ((*bar)[0].items[2].text, "导出为词库文件…");
   EXPECT_TRUE((*bar)[0].items[3].separator);
   EXPECT_EQ((*bar)[0].items[4].text, "退出");
-  ASSERT_EQ((*bar)[1].items.size(), 1u);
+  ASSERT_EQ((*bar)[1].items.size(), 2u);
   EXPECT_EQ((*bar)[1].items[0].text, "数据库编辑器");
+  EXPECT_EQ((*bar)[1].items[1].text, "恢复备份…");
   ASSERT_EQ((*bar)[2].items.size(), 3u);
   EXPECT_EQ((*bar)[2].items[0].text, "系统设置");
   EXPECT_TRUE((*bar)[2].items[1].separator);
