@@ -112,8 +112,14 @@ void RefreshKeywordList(tk::Form& main, const RowChange* change, bool keepSelect
       main.SetSelection(kKeywordList, static_cast<int>(selected.row));
     return;
   }
-  Reindex();
-  std::vector<ShownRow> rows = ComposeRows(list.personalIndex, list.teamIndex, list.search);
+  // Only a search needs the index: a team thesaurus alone shows every row.
+  std::vector<ShownRow> rows;
+  if (list.search.empty()) {
+    rows = AllRows(LoadedThesaurus().Keywords().size(), TeamThesaurus().Keywords().size());
+  } else {
+    Reindex();
+    rows = ComposeRows(list.personalIndex, list.teamIndex, list.search);
+  }
   std::vector<std::string> texts = ShownTexts(rows, LoadedThesaurus(), TeamThesaurus());
   const std::vector<std::string>& before = list.composed ? list.texts : LoadedThesaurus().Keywords();
   // Rows shown one for one before this change: the list still holds the rows before it.
