@@ -229,7 +229,11 @@ TEST_F(FromNotepad, DeclinedIsOnlyRead) {
   ASSERT_TRUE(question);
   ASSERT_TRUE(drv::Answer(question.box, IDNO));
   ASSERT_NO_FATAL_FAILURE(Shown());
-  // Saving, deleting and the raw editor are refused with the same words; nothing is written.
+  // Saving, deleting and the raw editor are refused with the same words; nothing is written,
+  // not even a backup when the replies are cleared.
+  ASSERT_NO_FATAL_FAILURE(ClickAndSettle(app::kClearRepliesButton));
+  EXPECT_TRUE(Replies().empty());
+  ASSERT_NO_FATAL_FAILURE(AddReplyTyped("新"));
   drv::MessageBoxInfo refusal = BoxAfterClick(app::kSaveEntryButton);
   ASSERT_TRUE(refusal);
   EXPECT_EQ(refusal.text, app::kForeignThesaurusReadOnly);
