@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/program/program.h"
+#include "app/program/stored_settings.h"
 #include "toolkit/base/files.h"
 #include "toolkit/base/text.h"
 
@@ -84,7 +85,7 @@ const std::vector<ChatClass>& ConfiguredChatClasses() {
   seenMissing = missing;
   seenWrite = data.ftLastWriteTime;
   seenSize = data.nFileSizeLow;
-  classes = ParseChatClasses(missing ? std::string() : tk::IniRead(config, kConfigSection, kChatClassesKey));
+  classes = ParseChatClasses(missing ? std::string() : StoredChatWindowClasses());
   return classes;
 }
 

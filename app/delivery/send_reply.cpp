@@ -1,5 +1,6 @@
 #include "app/delivery/delivery.h"
 #include "app/program/program.h"
+#include "app/program/stored_settings.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/ui/events.h"
 #include "toolkit/base/files.h"
@@ -74,10 +75,10 @@ void SendSelectedReply(HWND mainWindow, SelectedReplyReader selectedReply) {
   tk::ProcessPendingEvents();
   const std::string text = selectedReply ? selectedReply() : std::string();
 
-  const std::string mode = tk::IniRead(ConfigFile(), kConfigSection, "Set");
-  const std::string hotkey = tk::IniRead(ConfigFile(), kConfigSection, "Hotkey");
+  const SendMode mode = StoredSendMode();
+  const SendKey key = StoredSendKey();
   Send send(mainWindow, target);
-  if (mode == "1") {
+  if (mode == SendMode::Manual) {
     tk::ProcessPendingEvents();
     send.Activate();
     Pause();
@@ -85,16 +86,16 @@ void SendSelectedReply(HWND mainWindow, SelectedReplyReader selectedReply) {
     Pause();
     tk::ProcessPendingEvents();
     ActivateWindow(mainWindow);
-  } else if (mode == "2") {
+  } else if (mode == SendMode::Automatic) {
     tk::ProcessPendingEvents();
     send.Type(text);
     tk::ProcessPendingEvents();
     Pause();
-    if (hotkey == "1") {
+    if (key == SendKey::Enter) {
       Pause();
       send.PostEnter();
       tk::ProcessPendingEvents();
-    } else if (hotkey == "2") {
+    } else if (key == SendKey::CtrlEnter) {
       Pause();
       send.Activate();
       Pause();

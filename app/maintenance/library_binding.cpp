@@ -11,15 +11,23 @@
 
 namespace app {
 
-FARPROC BindLibraryExport(const char* libraryName, const char* exportName) {
+FARPROC FindLibraryExport(const char* libraryName, const char* exportName) {
   // Only the copy in the program folder: a name handed to the system loader as it stands
   // would be looked up on the current drive's root ("\plugin\..."), where anyone may put one.
   HMODULE library = tk::LoadLibraryAt(ProgramFile(libraryName));
-  FARPROC entry = library ? GetProcAddress(library, exportName) : nullptr;
+  return library ? GetProcAddress(library, exportName) : nullptr;
+}
+
+void TellMissingExport(const char* libraryName, const char* exportName) {
+  char text[1024];
+  wsprintfA(text, "无法找到指定DLL库文件“%s”中的输出命令“%s”", libraryName, exportName);
+  tk::MessageBox(text, 16, "错误", MainWindow().Handle());
+}
+
+FARPROC BindLibraryExport(const char* libraryName, const char* exportName) {
+  FARPROC entry = FindLibraryExport(libraryName, exportName);
   if (!entry) {
-    char text[1024];
-    wsprintfA(text, "无法找到指定DLL库文件“%s”中的输出命令“%s”", libraryName, exportName);
-    tk::MessageBox(text, 16, "错误", MainWindow().Handle());
+    TellMissingExport(libraryName, exportName);
     tk::EndProgram(-1);
   }
   return entry;

@@ -20,6 +20,18 @@ bool UserFilesArePerUser();
 std::string ProgramFile(const std::string& relative);
 // <user files folder>\relative, e.g. "data\\Thesaurus.db".
 std::string UserFile(const std::string& relative);
+// The thesaurus where config.ini names none, relative to the user files folder.
+inline constexpr char kDefaultThesaurus[] = "data\\Thesaurus.db";
+// The folder of the program folder that holds the sample user files, laid out as the user
+// files folder is ("defaults\config.ini", "defaults\data\Thesaurus.db").
+inline constexpr char kDefaultsFolder[] = "defaults";
+
+// Gives every user file that is missing its sample: the copy in the program folder's
+// defaults\ where there is one, else the copy built into the program. Files that exist are
+// never touched. True when a file had to come from the built-in copies, that is when the
+// program was started without its folder (from inside the zip, or copied alone).
+bool PrepareUserFiles();
+
 // A path as config.ini holds it (normally ".\data\Thesaurus.db"): a relative one is taken
 // from the user files folder, a rooted one as it stands; blank stays blank.
 std::string ResolveUserPath(const std::string& configured);

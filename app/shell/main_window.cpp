@@ -8,6 +8,7 @@
 #include "app/program/resource_ids.h"
 #include "app/shell/delivery_hooks.h"
 #include "app/program/locations.h"
+#include "app/program/stored_settings.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/raw_editor.h"
 #include "build_settings.h"
@@ -32,21 +33,31 @@ bool OnMayClose(tk::Form&) {
   return false;
 }
 
+// Started without the program folder's files (from inside the zip, or the program copied
+// alone), the user learns once where the new settings and thesaurus are kept.
+void TellWhereDataLives(tk::Form& form) {
+  tk::MessageBox("没有找到词库和设置文件，已为您新建示例词库和默认设置，保存在：\r\n" + UserFilesFolder() +
+                     "\r\n\r\n您添加的词条和更改的设置都会保存在这个文件夹中。",
+                 64, "提示", form.Handle());
+}
+
 void OnCreated(tk::Form& form) {
+  // Whatever is missing of the user's files gets its sample first, so that every later step
+  // (and the first save) finds a place to read and write.
+  if (PrepareUserFiles()) TellWhereDataLives(form);
   // 1. Hand the process id to the updater.
   processId = GetCurrentProcessId();
-  tk::IniWrite(ProcessIdFile(), kConfigSection, "Process ID", std::to_string(processId));
-  // 2., 3. The thesaurus and its keyword list.
-  thesaurusPath = ResolveUserPath(tk::IniRead(ConfigFile(), kConfigSection, "Thesaurus"));
+  StoreProcessId(processId);
+  // A settings file held by another program reads as empty: say so rather than start bare.
+  CheckSettingsReadable();
+  // 2., 3. The thesaurus and its keyword list; without a path in the settings, the default one.
+  std::string storedThesaurus = StoredThesaurus();
+  thesaurusPath = ResolveUserPath(tk::IsBlank(storedThesaurus) ? kDefaultThesaurus : storedThesaurus);
   LoadKeywordList();
   // 4. Auto show/hide.
-  std::string showHide = tk::IniRead(ConfigFile(), kConfigSection, "Form");
-  if (showHide == "0") {
-    autoShowHide = 0;
-    form.SetTimerPeriod(kProbeTimer, 0);
-  } else if (showHide == "1") {
-    autoShowHide = 1;
-    form.SetTimerPeriod(kProbeTimer, 100);
+  if (std::optional<bool> showHide = StoredAutoShowHide()) {
+    autoShowHide = *showHide ? 1 : 0;
+    form.SetTimerPeriod(kProbeTimer, *showHide ? 100 : 0);
   }
   // 5., 6. Cursors: the window's own, and the controls'.
   windowCursor = tk::ReadWholeFile(ProgramFile("res\\cursor.cur"));
@@ -56,7 +67,7 @@ void OnCreated(tk::Form& form) {
                  kDeleteReplyButton, kEditReplyButton, kClearRepliesButton, kSaveEntryButton, kDeleteEntryButton})
     form.SetCursor(id, controlCursor);
   // 7. Memory optimisation.
-  ApplyOptimizationSetting(tk::IniRead(ConfigFile(), kConfigSection, "Optimization"));
+  ApplyOptimizationSetting(StoredOptimization());
   // 8. The update check, beside the window: the prompt comes when the answer is in.
   StartUpdateCheck(tk::UpdateFolderUrl(), ProgramFolder());
 }

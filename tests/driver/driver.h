@@ -57,7 +57,8 @@ bool Settle(HWND anyWindowOfThread, DWORD timeoutMs = kTimeout);
 // ---- Installation -------------------------------------------------------------------------
 
 // A fresh copy of the program folder under the work folder (a new unique name each time),
-// removed again on destruction. Relative paths are like "config.ini", "data\\Thesaurus.db".
+// removed again on destruction. Where the folder has defaults\, the user's files are put in
+// place from it, as the program's first start does. Relative paths are like "config.ini", "data\\Thesaurus.db".
 // Declare it before the App that runs in it, so that the program is ended first.
 class Installation {
 public:

@@ -79,6 +79,20 @@ bool CopyTree(const std::string& from, const std::string& to) {
   return ok;
 }
 
+namespace {
+
+// Copies what the target does not have yet, leaving every file it has.
+bool CopyMissingTree(const std::string& from, const std::string& to) {
+  if (!IsFolder(from)) return FileExists(to) || CopyTree(from, to);
+  if (!MakeFolders(to)) return false;
+  bool ok = true;
+  for (const std::string& name : FolderEntries(from))
+    ok = CopyMissingTree(JoinPath(from, name), JoinPath(to, name)) && ok;
+  return ok;
+}
+
+}  // namespace
+
 // ---- Installation -------------------------------------------------------------------------
 
 Installation::Installation(const std::string& source) {
@@ -97,6 +111,8 @@ Installation::Installation(const std::string& source) {
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   ok_ = !dir_.empty() && IsFolder(source) && CopyTree(source, dir_);
+  // As after the program's first start: the user's files are the samples of defaults\.
+  if (ok_ && IsFolder(JoinPath(dir_, "defaults"))) ok_ = CopyMissingTree(JoinPath(dir_, "defaults"), dir_);
 }
 
 Installation::~Installation() {

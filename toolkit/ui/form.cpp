@@ -225,6 +225,11 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       int id = LOWORD(wParam), code = HIWORD(wParam);
       if (lParam == 0) {
+        // Esc comes from the dialog keys as IDCANCEL without a control behind it.
+        if (id == IDCANCEL && layout_.escapeCloses) {
+          PostMessageW(hwnd, WM_CLOSE, 0, 0);
+          return 0;
+        }
         if (code == 0) Fire(id, Event::Clicked);  // menu item
         return 0;
       }
@@ -234,7 +239,8 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (code == LBN_SELCHANGE) Fire(id, Event::Selected);
         else if (code == LBN_DBLCLK) Fire(id, Event::DoubleClicked);
       } else if (c->kind == Kind::LinkLabel && code == STN_CLICKED) {
-        if (!(c->flags & kNoAddress) && c->caption && *c->caption) ShellOpen(c->caption, "");
+        const char* address = c->address ? c->address : c->caption;
+        if (!(c->flags & kNoAddress) && address && *address) ShellOpen(address, "");
         Fire(id, Event::Clicked);
       } else if (code == BN_CLICKED || code == STN_CLICKED) {
         Fire(id, Event::Clicked);

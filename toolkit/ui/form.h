@@ -29,17 +29,20 @@ enum : unsigned {
   kNumbers = 1u << 3,     // edit: digits only
   kNoAddress = 1u << 4,   // link label that opens nothing by itself
   kFirstInGroup = 1u << 5, // radio box: starts a new group of radio boxes
-  kTypeAhead = 1u << 6     // list box: typed characters go to FormLayout::typeAhead
+  kTypeAhead = 1u << 6,    // list box: typed characters go to FormLayout::typeAhead
+  kCentred = 1u << 7       // label: text centred in its place (a label that grows keeps its centre)
 };
 
 struct ControlDef {
   int id;               // unique in the form, >= 100 (1 and 2 are the dialog keys' ids)
   Kind kind;
   const char* caption;  // picture box: "#<bitmap resource id>"; link label: also its address
+                        // unless `address` is given
   int x, y, width, height;
   int group = 0;        // id of the group box the geometry is measured from, or 0
   unsigned flags = 0;
   const char* windowClass = nullptr;  // Kind::Custom only
+  const char* address = nullptr;      // link label: the address opened, when not its caption
 };
 
 class Form;
@@ -77,6 +80,7 @@ struct FormLayout {
   Handler created = nullptr;              // after the controls exist and the form is shown
   std::function<bool(Form&)> mayClose;    // close box: false refuses the close
   Handler closing = nullptr;              // the form is about to be destroyed (any way)
+  bool escapeCloses = false;              // Esc closes the form as its close box does
   // A list box with kTypeAhead: a typed character (its code page 936 bytes; a double-byte
   // character typed on the keyboard comes as two calls of one byte, one from the IME as one
   // call) and the selected row (-1 for none); returns the row to select (the list's Selected

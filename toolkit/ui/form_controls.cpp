@@ -21,7 +21,7 @@ ControlClass ClassOf(const ControlDef& c) {
     case Kind::GroupBox: return {L"BUTTON", child | BS_GROUPBOX, WS_EX_TRANSPARENT};
     case Kind::ListBox:
       return {L"LISTBOX", child | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE};
-    case Kind::Label: return {L"STATIC", child | SS_LEFT | SS_NOTIFY, 0};
+    case Kind::Label: return {L"STATIC", child | ((c.flags & kCentred) ? SS_CENTER : SS_LEFT) | SS_NOTIFY, 0};
     case Kind::VerticalLabel: return {L"STATIC", child | SS_OWNERDRAW | SS_NOTIFY, 0};
     case Kind::Edit: {
       DWORD style = child | WS_TABSTOP | ES_LEFT;
@@ -146,8 +146,8 @@ void Form::ApplyDpi(int dpi, const RECT& suggested) {
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// A label grows (right and down) until its text fits in its font; it never shrinks below
-// its place in the layout.
+// A label grows (right and down; a centred one to both sides) until its text fits in its
+// font; it never shrinks below its place in the layout.
 void Form::FitToText(const ControlDef& c, HWND h) {
   if (c.kind != Kind::Label && c.kind != Kind::LinkLabel && c.kind != Kind::VerticalLabel) return;
   RECT r{};
@@ -159,8 +159,15 @@ void Form::FitToText(const ControlDef& c, HWND h) {
     SIZE line = TextExtent(h, c.kind, 0);
     if (r.bottom < 2 * line.cy && Text(c.id).find('\n') == std::string::npos) need = line;
   }
-  SetWindowPos(h, nullptr, 0, 0, std::max<int>(r.right, need.cx), std::max<int>(r.bottom, need.cy),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int width = std::max<int>(r.right, need.cx), height = std::max<int>(r.bottom, need.cy);
+  if (c.flags & kCentred) {
+    RECT place{};
+    GetWindowRect(h, &place);
+    MapWindowPoints(nullptr, GetParent(h), reinterpret_cast<POINT*>(&place), 2);
+    SetWindowPos(h, nullptr, place.left - (width - r.right) / 2, place.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  SetWindowPos(h, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Form::SetText(int id, const std::string& text) {

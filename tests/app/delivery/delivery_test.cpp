@@ -11,6 +11,7 @@
 
 #include "app/delivery/delivery.h"
 #include "app/program/program.h"
+#include "app/program/stored_settings.h"
 #include "tests/app/delivery/scripted_post_sink.h"
 #include "tests/support/mixed_text.h"
 #include "toolkit/base/files.h"
@@ -423,7 +424,7 @@ TEST(IsChatClass, ClassExactlyImageAsAFileName) {
 
 void WriteChatClasses(const char* value) {
   tk::DeleteFileAt(app::ConfigFile());
-  if (value) tk::IniWrite(app::ConfigFile(), app::kConfigSection, app::kChatClassesKey, value);
+  if (value) tk::IniWrite(app::ConfigFile(), app::kConfigSection, app::config_keys::kChatClasses, value);
 }
 
 TEST(ProbechatWindow, ATopLevelWindowOfAListedClassUnderTheCentreCounts) {
