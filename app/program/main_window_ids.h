@@ -19,13 +19,20 @@ enum MainWindowId : int {
   kSaveEntryButton = 110,
   kDeleteEntryButton = 111,
   kMakerLabel = 112,
+  kSearchBox = 113,
+  kTeamStatusLabel = 114,
   kProbeTimer = 120,
   kOptimisationTimer = 121,
+  kTeamCheckTimer = 122,
   kMenuExit = 130,
   kMenuRawEditor = 131,
   kMenuSettings = 132,
   kMenuOptimisation = 133,
   kMenuAbout = 134,
+  kMenuRestore = 135,
+  kMenuExportCsv = 136,
+  kMenuExportThesaurus = 137,
+  kMenuImport = 138,
 };
 
 // The main window (made and loaded first by the shell, lives for the whole run).

@@ -83,7 +83,9 @@ tk::FormLayout MainWindowLayout() {
   layout.bottomRight = true;
   layout.controls = {
       {kEntryGroup, Kind::GroupBox, "词条管理", 13, 9, 484, 199},
-      {kKeywordList, Kind::ListBox, "", 16, 18, 219, 133, kEntryGroup, tk::kTypeAhead},
+      {kSearchBox, Kind::Edit, "搜索关键词或回复", 16, 18, 219, 21, kEntryGroup, tk::kCueText},
+      {kKeywordList, Kind::ListBox, "", 16, 43, 219, 118, kEntryGroup, tk::kTypeAhead},
+      {kTeamStatusLabel, Kind::Label, "", 16, 164, 219, 30, kEntryGroup},
       {kKeywordLabel, Kind::VerticalLabel, "关键词", 241, 18, 16, 42, kEntryGroup},
       {kKeywordBox, Kind::Edit, "", 259, 17, 208, 46, kEntryGroup, tk::kMultiLine | tk::kVScroll},
       {kReplyLabel, Kind::VerticalLabel, "回复语", 241, 74, 16, 45, kEntryGroup},
@@ -97,6 +99,7 @@ tk::FormLayout MainWindowLayout() {
       {kMakerLabel, Kind::Label, "Vantrel软件有限公司", 13, 232, 131, 24},
   };
   layout.events = {
+      {kSearchBox, Event::Changed, SearchChanged},
       {kKeywordList, Event::Selected, ShowEntry},
       {kReplyList, Event::DoubleClicked, OnReplyDoubleClicked},
       {kAddReplyButton, Event::Clicked, AddReply},
@@ -129,6 +132,7 @@ tk::FormLayout MainWindowLayout() {
   layout.created = OnCreated;
   layout.mayClose = OnMayClose;
   layout.typeAhead = KeywordTypedAhead;
+  layout.keyDown = SearchKeys;
   return layout;
 }
 

@@ -6,6 +6,7 @@
 #include "app/program/main_window_ids.h"
 #include "app/program/program.h"
 #include "app/thesaurus/backups.h"
+#include "app/thesaurus/keyword_view.h"
 #include "app/thesaurus/store.h"
 #include "app/thesaurus/thesaurus_model.h"
 #include "app/thesaurus/type_ahead.h"
@@ -30,15 +31,89 @@ void ShowReplies(tk::Form& main, std::vector<std::string> replies) {
   shownReplies = std::move(replies);
 }
 
-// The stored keyword of a row of the keyword list (the list shows the model's rows).
+// What the keyword list shows (keyword_view.h): with a search text or a team thesaurus, the
+// rows found; otherwise the personal thesaurus's rows one for one, changed row by row.
+struct KeywordList {
+  std::string search;
+  bool composed = false;
+  std::vector<ShownRow> rows;     // while composed
+  std::vector<std::string> texts;  // while composed: the list's texts
+  SearchIndex personalIndex, teamIndex;
+  unsigned long personalVersion = 0, teamVersion = 0;
+  bool personalIndexed = false, teamIndexed = false;
+} list;
+
+bool ShouldCompose() { return !list.search.empty() || !TeamThesaurus().Keywords().empty(); }
+
+ShownRow RowAt(int row) {
+  if (row < 0) return {false, static_cast<size_t>(-1)};
+  if (!list.composed) return {false, static_cast<size_t>(row)};
+  return static_cast<size_t>(row) < list.rows.size() ? list.rows[static_cast<size_t>(row)]
+                                                       : ShownRow{false, static_cast<size_t>(-1)};
+}
+
+const Thesaurus& SourceOf(const ShownRow& r) { return r.team ? TeamThesaurus() : LoadedThesaurus(); }
+
+// The stored keyword of a row of the keyword list.
 std::string KeywordOfRow(int row) {
-  const std::vector<std::string>& keywords = LoadedThesaurus().Keywords();
-  return row >= 0 && static_cast<size_t>(row) < keywords.size() ? keywords[static_cast<size_t>(row)] : std::string();
+  const ShownRow r = RowAt(row);
+  const std::vector<std::string>& keywords = SourceOf(r).Keywords();
+  return r.row < keywords.size() ? keywords[r.row] : std::string();
 }
 
 void ShowKeywordChange(tk::Form& main, const RowChange& change) {
   if (change.None()) return;
   main.ReplaceItems(kKeywordList, static_cast<int>(change.first), static_cast<int>(change.removed), change.inserted);
+}
+
+void Reindex() {
+  if (!list.personalIndexed || list.personalVersion != LoadedThesaurus().Version()) {
+    IndexThesaurus(LoadedThesaurus(), list.personalIndex);
+    list.personalVersion = LoadedThesaurus().Version();
+    list.personalIndexed = true;
+  }
+  if (!list.teamIndexed || list.teamVersion != TeamThesaurus().Version()) {
+    IndexThesaurus(TeamThesaurus(), list.teamIndex);
+    list.teamVersion = TeamThesaurus().Version();
+    list.teamIndexed = true;
+  }
+}
+
+// Shows the rows for the current search and thesauri; `change` is how the personal rows
+// changed since the list was last shown (used while the list shows them one for one). The
+// selected entry stays selected wherever it now is, when it is still shown.
+void RefreshKeywordList(tk::Form& main, const RowChange* change, bool keepSelection) {
+  const ShownRow selected = RowAt(main.Selection(kKeywordList));
+  const bool hadSelection = main.Selection(kKeywordList) >= 0;
+  if (!ShouldCompose()) {
+    if (list.composed) {
+      main.ReplaceItems(kKeywordList, 0, main.Count(kKeywordList), LoadedThesaurus().Keywords());
+      list.composed = false;
+      list.rows.clear();
+      list.texts.clear();
+    } else if (change) {
+      ShowKeywordChange(main, *change);
+    }
+    if (keepSelection && hadSelection && !selected.team && selected.row < LoadedThesaurus().Keywords().size())
+      main.SetSelection(kKeywordList, static_cast<int>(selected.row));
+    return;
+  }
+  Reindex();
+  std::vector<ShownRow> rows = ComposeRows(list.personalIndex, list.teamIndex, list.search);
+  std::vector<std::string> texts = ShownTexts(rows, LoadedThesaurus(), TeamThesaurus());
+  const std::vector<std::string>& before = list.composed ? list.texts : LoadedThesaurus().Keywords();
+  // Rows shown one for one before this change: the list still holds the rows before it.
+  RowChange shown = list.composed || !change ? DiffRows(before, texts) : RowChange{0, static_cast<size_t>(main.Count(kKeywordList)), texts};
+  ShowKeywordChange(main, shown);
+  list.composed = true;
+  list.rows = std::move(rows);
+  list.texts = std::move(texts);
+  if (keepSelection && hadSelection)
+    for (size_t i = 0; i < list.rows.size(); ++i)
+      if (list.rows[i] == selected) {
+        main.SetSelection(kKeywordList, static_cast<int>(i));
+        break;
+      }
 }
 
 // A change that replaces or removes stored replies is preceded by a backup; without one the
@@ -55,22 +130,56 @@ int KeywordTypedAhead(tk::Form&, int, const std::string& typed, int current) {
   static TypeAhead typeAhead;
   std::string character = typed.size() == 1 ? CharacterOfByte(typeAhead, static_cast<unsigned char>(typed[0])) : typed;
   if (character.empty()) return -1;  // the lead byte of a character: its trail comes next
-  return TypeAheadRow(typeAhead, character, GetTickCount(), current, LoadedThesaurus().Keywords());
+  return TypeAheadRow(typeAhead, character, GetTickCount(), current,
+                      list.composed ? list.texts : LoadedThesaurus().Keywords());
 }
 
 void LoadKeywordList() {
   tk::Form& main = MainWindow();
   LoadedThesaurus().Load(thesaurusPath);
   main.ClearList(kKeywordList);
+  list.composed = false;
   main.AddItems(kKeywordList, LoadedThesaurus().Keywords());
+  if (ShouldCompose()) RefreshKeywordList(main, nullptr, false);
 }
 
 void ReloadKeywordList() {
   tk::Form& main = MainWindow();
   std::vector<std::string> before = LoadedThesaurus().Keywords();
   LoadedThesaurus().Load(thesaurusPath);
-  ShowKeywordChange(main, DiffRows(before, LoadedThesaurus().Keywords()));
+  RowChange change = DiffRows(before, LoadedThesaurus().Keywords());
+  RefreshKeywordList(main, &change, false);
   main.SetSelection(kKeywordList, -1);  // as after a rebuild
+}
+
+void SearchChanged(tk::Form& main) {
+  std::string text = main.Text(kSearchBox);
+  if (text == list.search) return;
+  list.search = std::move(text);
+  RefreshKeywordList(main, nullptr, true);
+}
+
+void TeamThesaurusChanged(tk::Form& main) { RefreshKeywordList(main, nullptr, true); }
+
+bool SearchKeys(tk::Form& main, int focused, UINT key, bool ctrl) {
+  if (ctrl && key == 'F') {
+    main.Focus(kSearchBox);
+    return true;
+  }
+  if (key == VK_ESCAPE && focused == kSearchBox) {
+    main.SetText(kSearchBox, "");  // its change event shows the whole list again
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::string> ShownEntriesForExport(bool* filtered) {
+  *filtered = list.composed && !list.search.empty();
+  std::vector<std::string> keywords;
+  if (!*filtered) return LoadedThesaurus().Keywords();
+  for (const ShownRow& r : list.rows)
+    if (!r.team && r.row < LoadedThesaurus().Keywords().size()) keywords.push_back(LoadedThesaurus().Keywords()[r.row]);
+  return keywords;
 }
 
 const std::string* ShownReply(int row) {
@@ -85,7 +194,7 @@ void ShowEntry(tk::Form& main) {
   }
   std::string stored = KeywordOfRow(row);
   main.SetText(kKeywordBox, UnescapeKeyword(stored));
-  ShowReplies(main, LoadedThesaurus().Replies(stored));
+  ShowReplies(main, SourceOf(RowAt(row)).Replies(stored));
 }
 
 void AddReply(tk::Form& main) {
@@ -140,13 +249,13 @@ void SaveEntryClicked(tk::Form& main) {
   if (!saved) {
     // Nothing was written: keep what the user typed so that it can be saved again. Rows
     // another program changed show all the same.
-    ShowKeywordChange(main, change);
+    RefreshKeywordList(main, &change, true);
     ShowError(main, saved.failure == tk::SaveFailure::LineBreak ? "关键词或回复中含有单独的换行符，无法保存。"
                                                                : kThesaurusNotWritable);
     return;
   }
   tk::ChangeControls(main, {kKeywordList, kKeywordBox, kReplyList}, [&] {
-    ShowKeywordChange(main, change);
+    RefreshKeywordList(main, &change, false);
     main.SetSelection(kKeywordList, -1);
     main.SetText(kKeywordBox, "");
     ShowReplies(main, {});
@@ -159,11 +268,15 @@ void DeleteEntryClicked(tk::Form& main) {
     ShowError(main, "请先选择一个项目！");
     return;
   }
+  if (RowAt(row).team) {
+    ShowError(main, kTeamEntryReadOnly);
+    return;
+  }
   if (tk::MessageBox("您确定要删除此词条吗？", 33, "询问", main.Handle()) == tk::kCancel) return;
   if (!BackedUp(main, "无法备份词库，词条未删除。")) return;
   RowChange change;
   const bool deleted = static_cast<bool>(LoadedThesaurus().DeleteEntry(KeywordOfRow(row), &change));
-  tk::ChangeControls(main, {kKeywordList}, [&] { ShowKeywordChange(main, change); });
+  tk::ChangeControls(main, {kKeywordList}, [&] { RefreshKeywordList(main, &change, false); });
   if (!deleted) ShowError(main, "无法删除词条，请检查词库文件是否存在且可写。");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Editing one thesaurus entry on the main window, and the keyword list.
 #include <string>
+#include <vector>
 
 #include "toolkit/ui/form.h"
 
@@ -14,6 +15,19 @@ void LoadKeywordList();
 // Reads the thesaurus file again (after the raw editor replaced it) and changes only the rows
 // of the keyword list that differ.
 void ReloadKeywordList();
+// What the user is told when a team entry is to be deleted.
+inline constexpr char kTeamEntryReadOnly[] = "这是团队词库的词条，只能发送，不能删除。";
+
+// The search box changed: the keyword list shows the entries whose keyword or any reply holds
+// its text (all of them for an empty box), the selected entry kept where it is still shown.
+void SearchChanged(tk::Form& main);
+// Ctrl+F goes to the search box, Esc in it empties it; true when the key was taken.
+bool SearchKeys(tk::Form& main, int focused, UINT key, bool ctrl);
+// The team thesaurus (TeamThesaurus()) was loaded afresh: its rows follow the personal ones.
+void TeamThesaurusChanged(tk::Form& main);
+// The stored keywords of the personal entries the list shows; *filtered tells whether a
+// search narrows it (otherwise these are all the entries).
+std::vector<std::string> ShownEntriesForExport(bool* filtered);
 // Typing in the keyword list: the row of the next keyword that begins with the typed text.
 int KeywordTypedAhead(tk::Form& main, int id, const std::string& typed, int current);
 // The whole text of a row of the reply list; null for no such row.

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "app/thesaurus/store.h"
 #include "toolkit/base/files.h"
 
@@ -66,6 +68,7 @@ bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore) {
 
 void Thesaurus::Load(const std::string& path) {
   path_ = path;
+  ++version_;
   RememberFileState();
   std::string bytes;
   readable_ = tk::IsBlank(path) || tk::ReadExistingFile(path, &bytes);
@@ -123,6 +126,7 @@ tk::SaveResult Thesaurus::Commit(const std::vector<size_t>& changedParts, const 
     return saved;
   }
   RememberFileState();
+  ++version_;
   RowChange rows = UpdateRows(changedParts);
   // Rows read afresh from a file another program changed: the change is against what was shown.
   if (shownBefore) rows = DiffRows(*shownBefore, keywords_);
@@ -144,6 +148,29 @@ tk::SaveResult Thesaurus::SaveEntry(const std::string& typedKeyword, const std::
   return Commit(ini_.SetValue(section, kReplyKey, value), reloaded ? &shown : nullptr, change);
 }
 
+tk::SaveResult Thesaurus::SaveEntries(const std::vector<Entry>& entries, RowChange* change) {
+  if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
+  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
+  for (const Entry& e : entries)
+    if ((EscapeKeyword(e.typedKeyword) + JoinReplies(e.replies)).find_first_of("\r\n") != std::string::npos)
+      return {tk::SaveFailure::LineBreak, 0};
+  std::vector<std::string> shown;
+  const bool reloaded = ReloadIfChangedOnDisk(&shown);
+  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
+  std::vector<size_t> changed;
+  for (const Entry& e : entries) {
+    std::vector<size_t> parts = ini_.SetValue(EscapeKeyword(e.typedKeyword), kReplyKey, JoinReplies(e.replies));
+    changed.insert(changed.end(), parts.begin(), parts.end());
+  }
+  if (changed.empty()) {
+    if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
+    return {};
+  }
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  return Commit(changed, reloaded ? &shown : nullptr, change);
+}
+
 tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChange* change) {
   if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
   if (!readable_) return {tk::SaveFailure::Unreadable, 0};
@@ -159,6 +186,11 @@ tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChang
 }
 
 Thesaurus& LoadedThesaurus() {
+  static Thesaurus thesaurus;
+  return thesaurus;
+}
+
+Thesaurus& TeamThesaurus() {
   static Thesaurus thesaurus;
   return thesaurus;
 }

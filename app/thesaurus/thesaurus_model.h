@@ -31,6 +31,9 @@ public:
   void Load(const std::string& path);
   const std::string& Path() const { return path_; }
   const std::vector<std::string>& Keywords() const { return keywords_; }
+  // Changes with every load and every change written, so that what is derived from the
+  // entries (the search index) knows when to be made again.
+  unsigned long Version() const { return version_; }
 
   // The whole "回答" value of the entry; empty for a blank keyword or a missing entry or key.
   std::string ReplyValue(const std::string& storedKeyword) const;
@@ -41,6 +44,12 @@ public:
   // success `change` tells how the keyword rows changed; on failure neither the file nor the
   // model changed.
   tk::SaveResult SaveEntry(const std::string& typedKeyword, const std::vector<std::string>& replies, RowChange* change);
+  // Writes several entries as SaveEntry does, in one save of the file: all of them or none.
+  struct Entry {
+    std::string typedKeyword;
+    std::vector<std::string> replies;
+  };
+  tk::SaveResult SaveEntries(const std::vector<Entry>& entries, RowChange* change);
   // Removes the entry (every section of the name) with all its keys.
   tk::SaveResult DeleteEntry(const std::string& storedKeyword, RowChange* change);
 
@@ -57,6 +66,7 @@ private:
   void RememberFileState();
 
   std::string path_;
+  unsigned long version_ = 0;
   bool readable_ = true;  // false: the file exists but could not be read, so nothing is saved over it
   tk::IniFile ini_;
   std::vector<std::string> keywords_;
@@ -72,6 +82,9 @@ private:
 
 // The program's thesaurus (the file named by thesaurusPath).
 Thesaurus& LoadedThesaurus();
+// The team's shared thesaurus as last fetched (its copy in the user's data folder); read
+// only: nothing ever saves it.
+Thesaurus& TeamThesaurus();
 
 // The full text of reply `index` (from 0) of the entry in the program's thesaurus; empty when
 // there is no such reply.

@@ -31,6 +31,10 @@ bool TranslateForForms(MSG& msg) {
     auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(root, GWLP_USERDATA));
     if (form && form->TakeTypedCharacter(msg)) return true;
   }
+  if (msg.message == WM_KEYDOWN) {
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(root, GWLP_USERDATA));
+    if (form && form->TakeKey(msg)) return true;
+  }
   return IsDialogMessageW(root, &msg) != 0;
 }
 
@@ -238,6 +242,8 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (c->kind == Kind::ListBox) {
         if (code == LBN_SELCHANGE) Fire(id, Event::Selected);
         else if (code == LBN_DBLCLK) Fire(id, Event::DoubleClicked);
+      } else if (c->kind == Kind::Edit) {
+        if (code == EN_CHANGE) Fire(id, Event::Changed);
       } else if (c->kind == Kind::LinkLabel && code == STN_CLICKED) {
         const char* address = c->address ? c->address : c->caption;
         if (!(c->flags & kNoAddress) && address && *address) ShellOpen(address, "");

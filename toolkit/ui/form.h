@@ -30,7 +30,8 @@ enum : unsigned {
   kNoAddress = 1u << 4,   // link label that opens nothing by itself
   kFirstInGroup = 1u << 5, // radio box: starts a new group of radio boxes
   kTypeAhead = 1u << 6,    // list box: typed characters go to FormLayout::typeAhead
-  kCentred = 1u << 7       // label: text centred in its place (a label that grows keeps its centre)
+  kCueText = 1u << 7,      // one-line edit: the caption is the grey cue shown while it is empty
+  kCentred = 1u << 8       // label: text centred in its place (a label that grows keeps its centre)
 };
 
 struct ControlDef {
@@ -55,6 +56,7 @@ enum class Event {
   Selected,       // list box selection changed by the user
   MouseDown,      // left mouse button pressed on the control
   Tick,           // timer with this id
+  Changed,        // edit: its text changed (by the user or by SetText)
 };
 
 struct EventDef {
@@ -86,6 +88,9 @@ struct FormLayout {
   // call) and the selected row (-1 for none); returns the row to select (the list's Selected
   // event follows) or -1 to leave the selection.
   std::function<int(Form&, int id, const std::string& typed, int current)> typeAhead;
+  // A key pressed in the form (any control of it has the focus): the focused control's id (0
+  // for none of the table's), the virtual key and whether Ctrl is held; true when taken.
+  std::function<bool(Form&, int focused, UINT key, bool ctrl)> keyDown;
   int iconId = 0;                         // icon resource of the module, or 0
   bool minimizeBox = false;
   // Where the window first appears: centred on the screen, or in the bottom right corner of
@@ -124,6 +129,8 @@ public:
   bool Visible(int id) const;
   void SetVisible(int id, bool visible);
   void SetCursor(int id, const std::string& cursorFileBytes);  // empty bytes: standard arrow
+  // Gives the control the keyboard focus; an edit's whole text is selected.
+  void Focus(int id);
   int Check(int id) const;
   void SetCheck(int id, int checked);
   void SetTimerPeriod(int timerId, UINT milliseconds);  // 0 stops the timer
@@ -148,6 +155,8 @@ public:
 
   // The event loop hands over characters typed into a kTypeAhead list box; true when taken.
   bool TakeTypedCharacter(const MSG& msg);
+  // ... and key presses for FormLayout::keyDown; true when taken.
+  bool TakeKey(const MSG& msg);
 
   const FormLayout& Layout() const { return layout_; }
   static WNDPROC WindowProcedure() { return WindowProc; }

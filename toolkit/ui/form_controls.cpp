@@ -88,7 +88,8 @@ void Form::CreateControls() {
   for (const ControlDef& c : layout_.controls) {
     const RECT place = PlaceOf(c);
     ControlClass cls = ClassOf(c);
-    const char* caption = (c.kind == Kind::PictureBox) ? "" : c.caption;
+    const bool cue = c.kind == Kind::Edit && (c.flags & kCueText);
+    const char* caption = (c.kind == Kind::PictureBox || cue) ? "" : c.caption;
     HWND h = CreateWindowExW(cls.exStyle, cls.className.c_str(), WideFrom936(caption ? caption : "").c_str(), cls.style,
                              place.left, place.top, place.right - place.left, place.bottom - place.top, hwnd_,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), ModuleInstance(), nullptr);
@@ -100,6 +101,7 @@ void Form::CreateControls() {
       case Kind::GroupBox: groups.push_back(h); break;
       case Kind::Edit:
         if (c.flags & kMultiLine) SendMessageA(h, EM_SETLIMITTEXT, 0, 0);  // as much as memory allows
+        if (cue) SendMessageW(h, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(WideFrom936(c.caption ? c.caption : "").c_str()));
         break;
       case Kind::ProgressBar: SendMessageA(h, PBM_SETRANGE32, 0, 100); break;
       case Kind::PictureBox:
@@ -310,6 +312,21 @@ void Form::ReplaceItems(int id, int first, int removed, const std::vector<std::s
 
 void Form::ClearList(int id) {
   if (HWND h = Item(id)) SendMessageA(h, LB_RESETCONTENT, 0, 0);
+}
+
+bool Form::TakeKey(const MSG& msg) {
+  if (!layout_.keyDown || (!IsChild(hwnd_, msg.hwnd) && msg.hwnd != hwnd_)) return false;
+  int id = msg.hwnd == hwnd_ ? 0 : GetDlgCtrlID(msg.hwnd);
+  if (id != 0 && Item(id) != msg.hwnd) id = 0;
+  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  return layout_.keyDown(*this, id, static_cast<UINT>(msg.wParam), ctrl);
+}
+
+void Form::Focus(int id) {
+  HWND h = Item(id);
+  if (!h) return;
+  SetFocus(h);
+  if (const ControlDef* c = DefOf(id); c && c->kind == Kind::Edit) SendMessageW(h, EM_SETSEL, 0, -1);
 }
 
 bool Form::TakeTypedCharacter(const MSG& msg) {

@@ -34,7 +34,9 @@ TEST(MainWindow, CaptionSizeControlsAndGeometry) {
   // Controls in the group box are measured from it (13, 9).
   const Expected controls[] = {
       {app::kEntryGroup, "Button", "词条管理", 13, 9, 484, 199},
-      {app::kKeywordList, "ListBox", "", 13 + 16, 9 + 18, 219, 133},
+      {app::kSearchBox, "Edit", "", 13 + 16, 9 + 18, 219, 21},  // empty: its cue text shows
+      {app::kKeywordList, "ListBox", "", 13 + 16, 9 + 43, 219, 118},
+      {app::kTeamStatusLabel, "Static", "", 13 + 16, 9 + 164, 219, 30},  // empty without a team thesaurus
       {app::kKeywordLabel, "Static", "关键词", 13 + 241, 9 + 18, 16, 42},
       {app::kKeywordBox, "Edit", "", 13 + 259, 9 + 17, 208, 46},
       {app::kReplyLabel, "Static", "回复语", 13 + 241, 9 + 74, 16, 45},

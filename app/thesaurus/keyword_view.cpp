@@ -1,0 +1,36 @@
+#include "app/thesaurus/keyword_view.h"
+
+namespace app {
+
+void IndexThesaurus(const Thesaurus& thesaurus, SearchIndex& index) {
+  index.Clear();
+  for (const std::string& keyword : thesaurus.Keywords()) index.AddRow(keyword, thesaurus.Replies(keyword));
+}
+
+std::vector<ShownRow> ComposeRows(const SearchIndex& personal, const SearchIndex& team, const std::string& text,
+                                  const std::vector<ShownRow>* narrowFrom) {
+  std::vector<size_t> withinPersonal, withinTeam;
+  if (narrowFrom)
+    for (const ShownRow& r : *narrowFrom) (r.team ? withinTeam : withinPersonal).push_back(r.row);
+  std::vector<size_t> mine = personal.Find(text, narrowFrom ? &withinPersonal : nullptr);
+  std::vector<size_t> theirs = team.Find(text, narrowFrom ? &withinTeam : nullptr);
+  std::vector<ShownRow> rows;
+  rows.reserve(mine.size() + theirs.size());
+  for (size_t row : mine) rows.push_back({false, row});
+  for (size_t row : theirs) rows.push_back({true, row});
+  return rows;
+}
+
+std::vector<std::string> ShownTexts(const std::vector<ShownRow>& rows, const Thesaurus& personal,
+                                    const Thesaurus& team) {
+  std::vector<std::string> texts;
+  texts.reserve(rows.size());
+  for (const ShownRow& r : rows) {
+    const std::vector<std::string>& keywords = (r.team ? team : personal).Keywords();
+    if (r.row >= keywords.size()) continue;
+    texts.push_back(r.team ? keywords[r.row] + kTeamMark : keywords[r.row]);
+  }
+  return texts;
+}
+
+}  // namespace app
