@@ -7,28 +7,46 @@
 #   REPLIQO_WINE_LANG  the Unix locale Wine takes its code page from (default zh_CN.UTF-8,
 #                      code page 936; en_US.UTF-8 gives 1252)
 #   REPLIQO_WINE_DPI   the screen's dots per inch (LogPixels; default 96)
+#   REPLIQO_WINE_SLOT  a name of the caller's own (a test's): a prefix and a display of its own,
+#                      cloned from the system's template prefix, so that tests that use the
+#                      screen, the focus or the foreground run side by side
+#   REPLIQO_WINE_SCREEN  the private display's size (default 1024x768)
+#   REPLIQO_WINE_DRIVES  extra drive letters for tests, "r=/some/folder;s=/other": each folder
+#                      is made empty and mapped at every start
 wine_build_dir="$(cd "$1" && pwd)"
 wine_lang="${REPLIQO_WINE_LANG:-zh_CN.UTF-8}"
 wine_dpi="${REPLIQO_WINE_DPI:-96}"
+wine_screen="${REPLIQO_WINE_SCREEN:-1024x768}"
 wine_prefix_name=wineprefix
 [ "$wine_lang" = zh_CN.UTF-8 ] || wine_prefix_name="$wine_prefix_name-${wine_lang%%.*}"
 [ "$wine_dpi" = 96 ] || wine_prefix_name="$wine_prefix_name-dpi$wine_dpi"
-export WINEPREFIX="$wine_build_dir/$wine_prefix_name"
+# Every prefix of a system is a copy of its template, set up once (see wine_env_template).
+wine_template="$wine_build_dir/templates/$wine_prefix_name"
+# A slot's display state lives beside its prefix; without a slot, one display for the build tree.
+if [ -n "${REPLIQO_WINE_SLOT:-}" ]; then
+  wine_slot_dir="$wine_build_dir/slots/${REPLIQO_WINE_SLOT//[^A-Za-z0-9._-]/_}"
+  export WINEPREFIX="$wine_slot_dir/prefix"
+  wine_display_dir="$wine_slot_dir"
+else
+  export WINEPREFIX="$wine_build_dir/$wine_prefix_name"
+  wine_display_dir="$wine_build_dir"
+fi
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 export LANG="$wine_lang" LC_ALL="$wine_lang"
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 
-# Starts (once per build tree) a private Xvfb and sets DISPLAY to it.
+# Starts (once per build tree, or once per slot) a private Xvfb and sets DISPLAY to it.
 wine_env_display() {
-  local state="$wine_build_dir/xvfb.display" pidf="$wine_build_dir/xvfb.pid"
-  exec 8>"$wine_build_dir/xvfb.lock"
+  mkdir -p "$wine_display_dir"
+  local state="$wine_display_dir/xvfb.display" pidf="$wine_display_dir/xvfb.pid"
+  exec 8>"$wine_display_dir/xvfb.lock"
   flock 8
   if [ -f "$pidf" ] && kill -0 "$(cat "$pidf")" 2>/dev/null && [ -s "$state" ]; then
     :
   else
     local fifo; fifo="$(mktemp -u)"; mkfifo "$fifo"
-    Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -ac 9>"$fifo" 8>&- >/dev/null 2>&1 &
+    Xvfb -displayfd 9 -screen 0 "${wine_screen}x24" -nolisten tcp -ac 9>"$fifo" 8>&- >/dev/null 2>&1 &
     echo $! >"$pidf"
     local n; read -r n <"$fifo"; rm -f "$fifo"
     echo ":$n" >"$state"
@@ -37,27 +55,66 @@ wine_env_display() {
   export DISPLAY="$(cat "$state")"
 }
 
-# Creates the prefix once and keeps one wineserver for the whole run.
-wine_env_prefix() {
-  exec 7>"$WINEPREFIX.lock"
-  flock 7
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i 7>&- >/dev/null 2>&1 || true
-    timeout 120 wineserver -w 7>&- || true
-  fi
+# The system's settings, made once in its template: the screen's DPI, Wine's own window
+# management. Runs with the template's own Wine server.
+wine_env_configure_template() {
   # Wine reads the screen's DPI from both places, depending on its version.
-  if [ ! -f "$WINEPREFIX/.repliqo-dpi-$wine_dpi" ]; then
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$wine_dpi" /f </dev/null >/dev/null 2>&1 7>&- &&
-      wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$wine_dpi" /f </dev/null >/dev/null 2>&1 7>&- &&
-      rm -f "$WINEPREFIX"/.repliqo-dpi-* &&
-      touch "$WINEPREFIX/.repliqo-dpi-$wine_dpi" || true
-  fi
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$wine_dpi" /f </dev/null >/dev/null 2>&1
+  wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$wine_dpi" /f </dev/null >/dev/null 2>&1
   # Without a window manager, Wine waits about 2 s on every window it hands to one: let it
   # manage its windows itself.
-  if [ ! -f "$WINEPREFIX/.repliqo-unmanaged" ]; then
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 7>&- &&
-      touch "$WINEPREFIX/.repliqo-unmanaged" || true
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+}
+
+# Makes the system's template prefix once: booted, configured, and its Wine server ended, so
+# that every byte of the registry is on disk before the template is copied.
+# A template made by an older wine_env_configure_template is made again, and so are its copies.
+wine_env_template_id() { declare -f wine_env_configure_template | md5sum | cut -c1-16; }
+wine_env_template() {
+  mkdir -p "$wine_build_dir/templates"
+  exec 6>"$wine_template.lock"
+  flock 6
+  if [ "$(cat "$wine_template/.repliqo-template" 2>/dev/null)" != "$(wine_env_template_id)" ]; then
+    rm -rf "$wine_template"
+    ( export WINEPREFIX="$wine_template"
+      wineboot -i 6>&- >/dev/null 2>&1 || true
+      wine_env_configure_template 6>&-
+      timeout 120 wineserver -w 6>&- || true )
+    [ -f "$wine_template/system.reg" ] && wine_env_template_id >"$wine_template/.repliqo-template"
   fi
+  flock -u 6; exec 6>&-
+}
+
+# Copies the template into $WINEPREFIX: the system's libraries as hard links (Wine only reads
+# them), everything else (registry, user folders) as copies of its own.
+wine_env_clone() {
+  local from="$wine_template" to="$WINEPREFIX"
+  [ -f "$to/system.reg" ] && wineserver -k >/dev/null 2>&1 </dev/null || true
+  rm -rf "$to"
+  mkdir -p "$to"
+  ( cd "$from" && find . -mindepth 1 -maxdepth 1 ! -name drive_c -exec cp -a {} "$to/" \; )
+  mkdir -p "$to/drive_c"
+  ( cd "$from/drive_c" && find . -mindepth 1 -maxdepth 1 ! -name windows -exec cp -a {} "$to/drive_c/" \; )
+  mkdir -p "$to/drive_c/windows"
+  ( cd "$from/drive_c/windows" && find . -mindepth 1 -maxdepth 1 ! -name system32 -exec cp -a {} "$to/drive_c/windows/" \; )
+  cp -al "$from/drive_c/windows/system32" "$to/drive_c/windows/system32"
+  mv "$to/.repliqo-template" "$to/.repliqo-ready"
+}
+
+# Creates the prefix once (a copy of the system's template) and keeps one wineserver for the
+# whole run.
+wine_env_prefix() {
+  wine_env_template
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  exec 7>"$WINEPREFIX.lock"
+  flock 7
+  [ "$(cat "$WINEPREFIX/.repliqo-ready" 2>/dev/null)" = "$(wine_env_template_id)" ] || wine_env_clone 7>&-
+  local drive
+  for drive in ${REPLIQO_WINE_DRIVES:+${REPLIQO_WINE_DRIVES//;/ }}; do
+    rm -rf "${drive#*=}"
+    mkdir -p "${drive#*=}"
+    ln -sfn "${drive#*=}" "$WINEPREFIX/dosdevices/${drive%%=*}:"
+  done
   # Wine's own services must not inherit the caller's output pipes (CTest would wait for
   # them to close): start the server and the services here, detached from stdout and stderr.
   wineserver -p </dev/null >/dev/null 2>&1 7>&- || true
@@ -92,13 +149,16 @@ wine_env_desktop() {
 }
 
 # Stops what wine_env_display, wine_env_prefix and wine_env_desktop started, in every prefix
-# of the build tree.
+# and slot of the build tree.
 wine_env_stop() {
-  local prefix
-  for prefix in "$wine_build_dir"/wineprefix*/; do
+  local prefix pidf
+  for prefix in "$wine_build_dir"/wineprefix*/ "$wine_build_dir"/slots/*/prefix/; do
     [ -f "$prefix/system.reg" ] && WINEPREFIX="${prefix%/}" wineserver -k >/dev/null 2>&1 || true
   done
-  rm -f "$wine_build_dir"/wineprefix*.keeper.pid
-  local pidf="$wine_build_dir/xvfb.pid"
-  if [ -f "$pidf" ]; then kill "$(cat "$pidf")" 2>/dev/null || true; rm -f "$pidf" "$wine_build_dir/xvfb.display"; fi
+  rm -f "$wine_build_dir"/wineprefix*.keeper.pid "$wine_build_dir"/slots/*/prefix.keeper.pid
+  for pidf in "$wine_build_dir/xvfb.pid" "$wine_build_dir"/slots/*/xvfb.pid; do
+    [ -f "$pidf" ] || continue
+    kill "$(cat "$pidf")" 2>/dev/null || true
+    rm -f "$pidf" "${pidf%.pid}.display"
+  done
 }

@@ -11,13 +11,49 @@ namespace app {
 
 namespace {
 
-bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
-
-std::string Trimmed(const std::string& text, size_t first, size_t last) {
-  while (first < last && IsBlankByte(text[first])) ++first;
-  while (last > first && IsBlankByte(text[last - 1])) --last;
-  return text.substr(first, last - first);
+// Code page 936 text is walked a character at a time: a trail byte may equal '@' or '\'.
+size_t CharAt(const std::string& text, size_t i) { return tk::CharLength936(text.data(), text.size(), i); }
+bool IsChar(const std::string& text, size_t i, size_t length, const char* c) {
+  return CharAt(text, i) == length && text.compare(i, length, c) == 0;
 }
+
+bool IsSeparator(const std::string& t, size_t i) {
+  return IsChar(t, i, 1, ";") || IsChar(t, i, 1, ",") || IsChar(t, i, 2, "；") || IsChar(t, i, 2, "，");
+}
+bool IsAtSign(const std::string& t, size_t i) { return IsChar(t, i, 1, "@") || IsChar(t, i, 2, "＠"); }
+bool IsBlank(const std::string& t, size_t i) {
+  return IsChar(t, i, 1, " ") || IsChar(t, i, 1, "\t") || IsChar(t, i, 2, "　");
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t first = 0;
+  while (first < text.size() && IsBlank(text, first)) first += CharAt(text, first);
+  size_t end = first;
+  for (size_t i = first; i < text.size(); i += CharAt(text, i))
+    if (!IsBlank(text, i)) end = i + CharAt(text, i);
+  return text.substr(first, end - first);
+}
+
+// The file name of an image given by name or by full path, quotes around it removed; empty
+// when nothing is left of it.
+std::string ImageFileName(std::string image) {
+  if (image.size() >= 2 && image.front() == '"' && image.back() == '"') image = Trimmed(image.substr(1, image.size() - 2));
+  size_t name = 0;
+  for (size_t i = 0; i < image.size(); i += CharAt(image, i))
+    if (IsChar(image, i, 1, "\\") || IsChar(image, i, 1, "/")) name = i + 1;
+  return image.substr(name);
+}
+
+bool FitsAFileName(const std::string& name) {
+  for (size_t i = 0; i < name.size(); i += CharAt(name, i)) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (CharAt(name, i) == 1 && (c < 32 || std::string("<>:\"|?*").find(static_cast<char>(c)) != std::string::npos))
+      return false;
+  }
+  return true;
+}
+
+constexpr size_t kLongestClassName = 255;
 
 char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -36,19 +72,30 @@ bool SameFileName(const std::string& a, const std::string& b) {
   return true;
 }
 
+std::vector<std::string>& Problems() {
+  static std::vector<std::string> problems;
+  return problems;
+}
+
 }  // namespace
 
-std::vector<ChatClass> ParseChatClasses(const std::string& value) {
+std::vector<ChatClass> ParseChatClasses(const std::string& value, std::vector<std::string>* unreadable) {
   std::vector<ChatClass> classes;
   size_t start = 0;
   while (start <= value.size()) {
-    size_t end = value.find(';', start);
-    if (end == std::string::npos) end = value.size();
-    size_t at = value.find('@', start);
-    if (at == std::string::npos || at > end) at = end;
-    ChatClass entry{Trimmed(value, start, at), at < end ? Trimmed(value, at + 1, end) : std::string()};
-    if (!entry.className.empty()) classes.push_back(entry);
-    start = end + 1;
+    size_t end = start, at = std::string::npos;
+    for (; end < value.size() && !IsSeparator(value, end); end += CharAt(value, end))
+      if (at == std::string::npos && IsAtSign(value, end)) at = end;
+    const std::string written = Trimmed(value.substr(start, end - start));
+    const size_t atLength = at == std::string::npos ? 0 : CharAt(value, at);
+    const std::string image =
+        at == std::string::npos ? std::string() : Trimmed(value.substr(at + atLength, end - at - atLength));
+    ChatClass entry{Trimmed(value.substr(start, (at == std::string::npos ? end : at) - start)), ImageFileName(image)};
+    const bool readable = !entry.className.empty() && entry.className.size() <= kLongestClassName &&
+                          (image.empty() || !entry.imageName.empty()) && FitsAFileName(entry.imageName);
+    if (readable) classes.push_back(entry);
+    else if (!written.empty() && unreadable) unreadable->push_back(written);
+    start = end + (end < value.size() ? CharAt(value, end) : 1);
   }
   if (classes.empty() && value != kDefaultChatClasses) return ParseChatClasses(kDefaultChatClasses);
   return classes;
@@ -71,6 +118,7 @@ bool NamesChatClass(const std::vector<ChatClass>& classes, const std::string& cl
 const std::vector<ChatClass>& ConfiguredChatClasses() {
   // The probe asks ten times a second: look at the file's time stamp, not at its contents.
   static std::vector<ChatClass> classes = ParseChatClasses("");
+  std::vector<std::string>& problems = Problems();
   static FILETIME seenWrite = {};
   static DWORD seenSize = 0;
   static bool seenMissing = false, read = false;
@@ -85,8 +133,14 @@ const std::vector<ChatClass>& ConfiguredChatClasses() {
   seenMissing = missing;
   seenWrite = data.ftLastWriteTime;
   seenSize = data.nFileSizeLow;
-  classes = ParseChatClasses(missing ? std::string() : StoredChatWindowClasses());
+  problems.clear();
+  classes = ParseChatClasses(missing ? std::string() : StoredChatWindowClasses(), &problems);
   return classes;
+}
+
+const std::vector<std::string>& ConfiguredChatClassProblems() {
+  ConfiguredChatClasses();
+  return Problems();
 }
 
 }  // namespace app

@@ -16,10 +16,13 @@ struct ChatClass {
   bool operator==(const ChatClass& o) const { return className == o.className && imageName == o.imageName; }
 };
 
-// Entries separated by ";", each "class" or "class@image.exe", blanks around either part
-// ignored. Entries without a class are skipped; a value that leaves no entry gives the
-// default list.
-std::vector<ChatClass> ParseChatClasses(const std::string& value);
+// Entries separated by ";" or "," (or their full-width forms "；" "，"), each "class" or
+// "class@image.exe" ("＠" too), blanks around either part ignored. The image may be given as a
+// full path (quoted or not): its file name counts. Entries that cannot be read (no class,
+// no file name after a path, characters no file name holds, a class longer than the system's
+// 256) are skipped and, when `unreadable` is given, added to it as written; a value that
+// leaves no entry gives the default list.
+std::vector<ChatClass> ParseChatClasses(const std::string& value, std::vector<std::string>* unreadable = nullptr);
 
 // True when a window of the class, owned by a process whose image file is named imageName,
 // counts as a chat window. Image names compare as Windows compares file names (ASCII letters
@@ -31,5 +34,7 @@ bool NamesChatClass(const std::vector<ChatClass>& classes, const std::string& cl
 
 // The list configured in .\config.ini, read again only when the file has changed.
 const std::vector<ChatClass>& ConfiguredChatClasses();
+// The entries of the configured list that could not be read.
+const std::vector<std::string>& ConfiguredChatClassProblems();
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/delivery/chat_window.h"
+#include "app/program/stored_settings.h"
 
 namespace app {
 
@@ -25,9 +26,12 @@ enum class SendStop {
   kNone,
   kWindowGone,     // the chat window closed or is no chat window any more
   kAccessDenied,   // the chat window runs with higher rights than the program
-  kNotResponding,  // its message queue stayed full
+  kNotResponding,  // its message queue stayed full, or it stopped answering before the send key
   kPostFailed,     // any other failure to post
   kNotInFront,     // the send key needs the chat window in front, and it is not
+  kMinimised,      // the send key needs the chat window shown, and it stayed minimised
+  kKeyNotTaken,    // the send key was pressed, and the chat window did not take it in time
+  kStopped,        // the user stopped the send
 };
 struct SendOutcome {
   SendStop stop = SendStop::kNone;
@@ -45,10 +49,77 @@ void ActivateWindow(HWND window);
 // The WM_CHAR parameters that type the text: its UTF-16 units (converted from code page 936)
 // for a Unicode window, its bytes (0-255, lead byte first) for any other.
 std::vector<WPARAM> CharacterUnits(const std::string& text, bool unicode);
-// Types the text into the target with one WM_CHAR per unit, in order, in bursts that leave the
-// chat window time to take them (a posted-message queue holds at most 10,000 messages), and
-// retrying while its queue is full. Stops when the target stops being the chat window or a
-// post fails.
+
+// Tells when the chat window's thread has taken everything queued for it so far (posted
+// messages and keyboard input): the window is marked for repainting, and a window is painted
+// only once its thread's queue holds nothing else. Not usable for a window that keeps no
+// region to repaint (hidden, or covered by its own children): then it never reports Taken.
+class QueueGauge {
+public:
+  // Marks the window; false when the gauge cannot be used for it.
+  bool Mark(HWND window);
+  bool Usable() const { return usable_; }
+  // True once the thread has come to the mark.
+  bool Taken() const;
+
+private:
+  HWND window_ = nullptr;
+  bool usable_ = false;
+};
+
+// Asks, without waiting, whether the chat window's thread still answers: a sent WM_NULL whose
+// answer comes back as a callback. Silent() is how long the oldest unanswered ask has waited.
+class Liveness {
+public:
+  explicit Liveness(HWND window) : window_(window) {}
+  ~Liveness();
+  Liveness(const Liveness&) = delete;
+  Liveness& operator=(const Liveness&) = delete;
+  // Asks again when the last ask was answered at least a while ago; returns how long the
+  // window has left an ask unanswered (0 when it answered).
+  DWORD Silent();
+
+private:
+  HWND window_;
+  struct Ask* ask_ = nullptr;  // the ask under way, shared with the callback
+  DWORD askedAt_ = 0;
+};
+
+// Types a text into the chat window, one WM_CHAR per unit in order, no faster than the window
+// takes them: a batch, and the next one once the window's queue has run empty, each batch
+// sized to about half a second of the window's measured pace (so the queue stays far below
+// its limit of 10,000 posted messages, and a stop leaves little behind). A refused post is
+// tried again while the queue stays full for less than five seconds. Advance does a slice of
+// the work and returns; the caller comes back on its next timer tick.
+class Typist {
+public:
+  Typist(const ChatTarget& target, const std::string& text);
+  // Posts for at most budgetMs; a failure ends the typing with its outcome.
+  SendOutcome Advance(double budgetMs);
+  bool AllPosted() const { return posted_ == units_.size(); }
+  // Every unit posted and taken by the window (as far as the gauge can tell).
+  bool AllTaken() const { return taken_ == units_.size(); }
+  size_t Total() const { return units_.size(); }
+  size_t Posted() const { return posted_; }
+  size_t Taken() const { return taken_; }
+
+private:
+  ChatTarget target_;
+  bool unicode_;
+  std::vector<WPARAM> units_;
+  size_t posted_ = 0, taken_ = 0, batchEnd_ = 0;
+  size_t batch_;  // units of the next batch, after the window's pace
+  double batchStart_ = 0, batchPosted_ = 0;
+  bool waiting_ = false;       // a batch is posted, and not yet taken
+  bool gaugeTrusted_ = true;
+  QueueGauge gauge_;
+  Liveness liveness_;
+  bool full_ = false;
+  DWORD fullSince_ = 0;
+};
+
+// Types the whole text (Typist), waiting between slices with the pumped wait; for callers
+// that have nothing else to do meanwhile.
 SendOutcome TypeText(const ChatTarget& target, const std::string& text);
 
 // The key message PostKey posts for a kind (1..5), or 0 when it posts nothing.
@@ -74,11 +145,34 @@ KeyEventSink SetKeyEventSink(KeyEventSink sink);
 // Reads the full text of the selected reply (empty when none is selected).
 using SelectedReplyReader = std::string (*)();
 
-// The reply list's double-click: types the selected reply into the chat window under the
-// centre and, in automatic mode, presses the send key. Everything goes to the window found at
-// the start; when it closes or a post fails on the way, the send stops there and the user is
-// told why. Without a chat window it tells the user so in a message box owned by the main
-// window.
+// What a send does, in order, for the send mode (Set) and send key (Hotkey) of config.ini.
+enum class SendStep {
+  kActivateChat,    // ActivateWindow(chat window)
+  kPause,           // 100 ms
+  kType,            // every character posted
+  kTaken,           // the chat window has taken everything so far
+  kPostEnter,       // WM_KEYDOWN 13 posted
+  kPressCtrlEnter,  // the chat window restored and in front, then Ctrl+Enter pressed
+  kActivateMain,    // ActivateWindow(main window)
+};
+std::vector<SendStep> SendSteps(SendMode mode, SendKey key);
+
+// The caption's progress note of a send, as the percentage of the reply taken.
+std::string SendProgressText(size_t taken, size_t total);
+
+// The reply list's double-click: finds the chat window under the centre and the selected
+// reply, and sends it: typed into that window and, in automatic mode, followed by the send
+// key. The send runs from a timer while the program goes on answering; a reply double-clicked
+// during a send waits until that send has ended (its send key taken) and then goes as a
+// message of its own to the window it was double-clicked for. When the window closes, a post
+// fails, the send key cannot be delivered or the user stops the send, it stops there and the
+// user is told why. Without a chat window it tells the user so in a message box owned by the
+// main window.
 void SendSelectedReply(HWND mainWindow, SelectedReplyReader selectedReply);
+// Esc on the main window: stops the running send before its send key (what was typed stays)
+// and drops the replies waiting behind it. False when no send was running.
+bool StopSending();
+// True while a send runs or waits.
+bool SendsPending();
 
 }  // namespace app

@@ -18,14 +18,6 @@ void SystemKeyEvents(const std::vector<KeyStroke>& strokes) {
 
 KeyEventSink keyEventSink = SystemKeyEvents;
 
-// A burst of character messages, then a pause for the chat window to take them: it keeps the
-// window's queue far below its limit, where the window's own messages would be refused too.
-constexpr size_t kUnitsPerBurst = 256;
-constexpr DWORD kBurstPauseMs = 5;
-// A queue that stays full this long belongs to a window that no longer takes input.
-constexpr DWORD kFullQueuePatienceMs = 5000;
-constexpr DWORD kFullQueueRetryMs = 10;
-
 }  // namespace
 
 SendOutcome PostFailure(DWORD error) {
@@ -48,9 +40,14 @@ std::string SendStopText(const SendOutcome& outcome) {
     case SendStop::kAccessDenied:
       return "无法向聊天窗口输入：它以比本程序更高的权限运行（例如“以管理员身份运行”），"
              "系统拒绝了输入。请以相同的权限运行本程序后再试。";
-    case SendStop::kNotResponding: return "聊天窗口没有响应，回复没有发完。";
+    case SendStop::kNotResponding: return "聊天窗口没有响应，回复没有发完，也没有按发送键。";
     case SendStop::kNotInFront:
       return "聊天窗口不在最前面，没有按下发送键（Ctrl+Enter）。请点一下聊天窗口后再试。";
+    case SendStop::kMinimised:
+      return "聊天窗口最小化了，没能把它还原，没有按下发送键（Ctrl+Enter）。回复已输入，请打开聊天窗口后自己按发送键。";
+    case SendStop::kKeyNotTaken:
+      return "发送键没有送达：聊天窗口没有及时接收发送键。回复已输入，可能还没有发出，请到聊天窗口查看，需要时自己按发送键。";
+    case SendStop::kStopped: return "已停止发送：已输入的部分留在聊天窗口里，没有按发送键。";
     case SendStop::kPostFailed: break;
   }
   return "无法向聊天窗口输入（系统错误 " + std::to_string(outcome.error) + "），回复没有发完。";
@@ -81,37 +78,6 @@ std::vector<WPARAM> CharacterUnits(const std::string& text, bool unicode) {
   units.reserve(wide.size());
   for (wchar_t unit : wide) units.push_back(static_cast<WPARAM>(unit));
   return units;
-}
-
-SendOutcome TypeText(const ChatTarget& target, const std::string& text) {
-  const bool unicode = IsWindowUnicode(target.window) != FALSE;
-  const std::vector<WPARAM> units = CharacterUnits(text, unicode);
-  size_t inBurst = 0;
-  bool full = false;
-  DWORD fullSince = 0;
-  for (size_t i = 0; i < units.size();) {
-    if (inBurst == kUnitsPerBurst) {
-      // Not a pumped wait: a nested send started here would type into the middle of this text.
-      Sleep(kBurstPauseMs);
-      if (!IsStillChatWindow(target, ConfiguredChatClasses())) return SendOutcome{SendStop::kWindowGone, 0};
-      inBurst = 0;
-    }
-    if (PostToChatWindow(target.window, unicode, WM_CHAR, units[i], 0)) {
-      full = false;
-      ++inBurst;
-      ++i;
-      continue;
-    }
-    const DWORD error = GetLastError();
-    if (error != ERROR_NOT_ENOUGH_QUOTA) return PostFailure(error);
-    // The queue is full: wait for the window to take some, then post the same unit again.
-    if (!full) fullSince = GetTickCount();
-    full = true;
-    if (GetTickCount() - fullSince > kFullQueuePatienceMs) return PostFailure(error);
-    Sleep(kFullQueueRetryMs);
-    if (!IsStillChatWindow(target, ConfiguredChatClasses())) return SendOutcome{SendStop::kWindowGone, 0};
-  }
-  return {};
 }
 
 UINT KeyMessageFor(int kind, int plain, int system) {

@@ -18,5 +18,6 @@ std::string SelectedReply() {
 
 void OnReplyDoubleClicked(tk::Form& main) { SendSelectedReply(main.Handle(), SelectedReply); }
 void OnProbeTick(tk::Form& main) { ProbeTimerTick(main.Handle()); }
+void OnEscape(tk::Form&) { StopSending(); }
 
 }  // namespace app

@@ -5,5 +5,6 @@ namespace app {
 
 void OnReplyDoubleClicked(tk::Form& main);  // reply list: send the selected reply
 void OnProbeTick(tk::Form& main);           // probe timer
+void OnEscape(tk::Form& main);              // Esc: stops a running send
 
 }  // namespace app

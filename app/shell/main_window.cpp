@@ -10,10 +10,13 @@
 #include "app/program/locations.h"
 #include "app/program/stored_settings.h"
 #include "app/thesaurus/entry_editing.h"
+#include "app/thesaurus/exchange_window.h"
 #include "app/thesaurus/raw_editor.h"
+#include "app/thesaurus/restore_window.h"
 #include "build_settings.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/ui/events.h"
+#include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
 #include "protocol/update_site.h"
 
@@ -45,6 +48,8 @@ void OnCreated(tk::Form& form) {
   // Whatever is missing of the user's files gets its sample first, so that every later step
   // (and the first save) finds a place to read and write.
   if (PrepareUserFiles()) TellWhereDataLives(form);
+  // What an earlier run that ended mid-save left: our temporary files, nothing else.
+  for (const std::string& file : {ConfigFile(), ProcessIdFile()}) tk::DeleteFileAt(tk::TemporaryBeside(file));
   // 1. Hand the process id to the updater.
   processId = GetCurrentProcessId();
   StoreProcessId(processId);
@@ -53,6 +58,7 @@ void OnCreated(tk::Form& form) {
   // 2., 3. The thesaurus and its keyword list; without a path in the settings, the default one.
   std::string storedThesaurus = StoredThesaurus();
   thesaurusPath = ResolveUserPath(tk::IsBlank(storedThesaurus) ? kDefaultThesaurus : storedThesaurus);
+  RemoveThesaurusLeftovers();
   LoadKeywordList();
   // 4. Auto show/hide.
   if (std::optional<bool> showHide = StoredAutoShowHide()) {
@@ -102,6 +108,8 @@ tk::FormLayout MainWindowLayout() {
       {kSearchBox, Event::Changed, SearchChanged},
       {kKeywordList, Event::Selected, ShowEntry},
       {kReplyList, Event::DoubleClicked, OnReplyDoubleClicked},
+      // The dialog keys' Esc (IDCANCEL): stops a reply being sent.
+      {IDCANCEL, Event::Clicked, OnEscape},
       {kAddReplyButton, Event::Clicked, AddReply},
       {kDeleteReplyButton, Event::Clicked, DeleteReply},
       {kEditReplyButton, Event::Clicked, EditReply},
@@ -112,16 +120,25 @@ tk::FormLayout MainWindowLayout() {
       {kProbeTimer, Event::Tick, OnProbeTick},
       {kOptimisationTimer, Event::Tick, OptimisationTick},
       {kMenuExit, Event::Clicked, OnExitMenu},
+      {kMenuImport, Event::Clicked, ImportClicked},
+      {kMenuExportCsv, Event::Clicked, ExportCsvClicked},
+      {kMenuExportThesaurus, Event::Clicked, ExportThesaurusClicked},
       {kMenuRawEditor, Event::Clicked, OpenRawEditor},
+      {kMenuRestore, Event::Clicked, OpenRestoreWindow},
       {kMenuSettings, Event::Clicked, OpenSettings},
       {kMenuOptimisation, Event::Clicked, ToggleOptimisation},
       {kMenuAbout, Event::Clicked, OpenAbout},
   };
   layout.menu = {
       {0, 0, "&F.程序"},
+      {1, kMenuImport, "导入…"},
+      {1, kMenuExportCsv, "导出为 CSV…"},
+      {1, kMenuExportThesaurus, "导出为词库文件…"},
+      {1, 0, nullptr},
       {1, kMenuExit, "退出"},
       {0, 0, "&C.查看"},
       {1, kMenuRawEditor, "数据库编辑器"},
+      {1, kMenuRestore, "恢复备份…"},
       {0, 0, "&T.工具"},
       {1, kMenuSettings, "系统设置"},
       {1, 0, nullptr},
@@ -130,6 +147,8 @@ tk::FormLayout MainWindowLayout() {
       {1, kMenuAbout, "关于"},
   };
   layout.created = OnCreated;
+  // The keyword list is filled before the window shows: it never stands visible and unanswering.
+  layout.createdBeforeShown = true;
   layout.mayClose = OnMayClose;
   layout.typeAhead = KeywordTypedAhead;
   layout.keyDown = SearchKeys;

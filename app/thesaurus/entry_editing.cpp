@@ -6,10 +6,13 @@
 #include "app/program/main_window_ids.h"
 #include "app/program/program.h"
 #include "app/thesaurus/backups.h"
+#include "app/thesaurus/foreign_encoding.h"
 #include "app/thesaurus/keyword_view.h"
 #include "app/thesaurus/store.h"
 #include "app/thesaurus/thesaurus_model.h"
 #include "app/thesaurus/type_ahead.h"
+#include "toolkit/base/durable_file.h"
+#include "toolkit/base/files.h"
 #include "toolkit/ui/control_batch.h"
 #include "toolkit/ui/dialogs.h"
 
@@ -18,12 +21,23 @@ namespace app {
 namespace {
 
 constexpr UINT kStopIcon = 16;
+constexpr UINT kQuestionYesNo = 36;
 
 // The replies of the reply list, row for row: the list box shows them, this holds them whole
 // (a list box's text cannot be read back safely beyond some hundred bytes).
 std::vector<std::string> shownReplies;
 
 void ShowError(tk::Form& main, const char* text) { tk::MessageBox(text, kStopIcon, "Error", main.Handle()); }
+
+// The entry last shown in the keyword box: its stored keyword and the text the box showed
+// for it. A keyword whose bytes code page 936 cannot show comes back from the box as other
+// bytes ("?"); while the box still holds what was shown, a save goes to the entry's own bytes.
+struct ShownKeyword {
+  std::string stored;
+  std::wstring shown;
+  bool valid = false;
+};
+ShownKeyword shownKeyword;
 
 void ShowReplies(tk::Form& main, std::vector<std::string> replies) {
   main.ClearList(kReplyList);
@@ -134,9 +148,47 @@ int KeywordTypedAhead(tk::Form&, int, const std::string& typed, int current) {
                       list.composed ? list.texts : LoadedThesaurus().Keywords());
 }
 
+namespace {
+
+// A thesaurus in UTF-8 (saved by Notepad, say): the user is told and may have it converted
+// to code page 936, after a backup; declined, it stays as it is and is only read.
+void OfferConversion(tk::Form& main) {
+  Thesaurus& thesaurus = LoadedThesaurus();
+  std::string bytes;
+  if (!thesaurus.ForeignEncoding() || !tk::ReadExistingFile(thesaurus.Path(), &bytes) || !IsForeignUtf8(bytes)) return;
+  const Conversion936 converted = ConvertUtf8To936(bytes);
+  std::string question =
+      "词库文件是 UTF-8 编码（例如由记事本保存），而本程序以 GBK 编码读写词库。\r\n\r\n"
+      "是否将词库转换为 GBK 编码？转换前会先备份原文件。";
+  if (!converted.leftOut.empty())
+    question += "\r\n\r\n以下字符 GBK 无法表示，转换后的词库中将不含它们（备份中仍保留）：\r\n" +
+                CharacterCodes(converted.leftOut, 20);
+  question += "\r\n\r\n选择“否”将以只读方式打开词库，不作任何修改。";
+  if (tk::MessageBox(question, kQuestionYesNo, "询问", main.Handle()) != tk::kYes) return;
+  std::string now;
+  if (!tk::ReadExistingFile(thesaurus.Path(), &now) || now != bytes) {
+    // Another program changed it while the user was asked: ask about the file as it is.
+    thesaurus.Load(thesaurus.Path());
+    OfferConversion(main);
+    return;
+  }
+  if (!BackUpThesaurus(thesaurus.Path())) {
+    ShowError(main, "无法备份词库，词库未转换，本次以只读方式打开。");
+    return;
+  }
+  if (!tk::SaveFileAtomically(thesaurus.Path(), converted.bytes)) {
+    ShowError(main, "无法写入转换后的词库，词库未作修改，本次以只读方式打开。");
+    return;
+  }
+  thesaurus.Load(thesaurus.Path());
+}
+
+}  // namespace
+
 void LoadKeywordList() {
   tk::Form& main = MainWindow();
   LoadedThesaurus().Load(thesaurusPath);
+  OfferConversion(main);
   main.ClearList(kKeywordList);
   list.composed = false;
   main.AddItems(kKeywordList, LoadedThesaurus().Keywords());
@@ -160,6 +212,10 @@ void SearchChanged(tk::Form& main) {
 }
 
 void TeamThesaurusChanged(tk::Form& main) { RefreshKeywordList(main, nullptr, true); }
+
+void ThesaurusChanged(tk::Form& main, const RowChange& change) {
+  tk::ChangeControls(main, {kKeywordList}, [&] { RefreshKeywordList(main, &change, true); });
+}
 
 bool SearchKeys(tk::Form& main, int focused, UINT key, bool ctrl) {
   if (ctrl && key == 'F') {
@@ -194,6 +250,7 @@ void ShowEntry(tk::Form& main) {
   }
   std::string stored = KeywordOfRow(row);
   main.SetText(kKeywordBox, UnescapeKeyword(stored));
+  shownKeyword = {stored, main.WideText(kKeywordBox), true};
   ShowReplies(main, SourceOf(RowAt(row)).Replies(stored));
 }
 
@@ -235,9 +292,16 @@ void ClearReplies(tk::Form& main) {
 }
 
 void SaveEntryClicked(tk::Form& main) {
-  std::string keyword = main.Text(kKeywordBox);
-  if (keyword.empty()) {
+  const std::wstring typed = main.WideText(kKeywordBox);
+  if (typed.empty()) {
     ShowError(main, "关键词不能为空！");
+    return;
+  }
+  std::string keyword;
+  if (shownKeyword.valid && typed == shownKeyword.shown) {
+    keyword = UnescapeKeyword(shownKeyword.stored);  // the shown entry, under its own bytes
+  } else if (!ExactlyIn936(typed, &keyword)) {
+    ShowError(main, "关键词中含有 GBK 无法表示的字符，无法保存。");
     return;
   }
   if (shownReplies.empty()) {
@@ -250,10 +314,12 @@ void SaveEntryClicked(tk::Form& main) {
     // Nothing was written: keep what the user typed so that it can be saved again. Rows
     // another program changed show all the same.
     RefreshKeywordList(main, &change, true);
-    ShowError(main, saved.failure == tk::SaveFailure::LineBreak ? "关键词或回复中含有单独的换行符，无法保存。"
-                                                               : kThesaurusNotWritable);
+    ShowError(main, saved.failure == tk::SaveFailure::LineBreak       ? "关键词或回复中含有单独的换行符，无法保存。"
+                    : saved.failure == tk::SaveFailure::OtherEncoding ? kForeignThesaurusReadOnly
+                                                                      : kThesaurusNotWritable);
     return;
   }
+  shownKeyword.valid = false;
   tk::ChangeControls(main, {kKeywordList, kKeywordBox, kReplyList}, [&] {
     RefreshKeywordList(main, &change, false);
     main.SetSelection(kKeywordList, -1);
@@ -273,11 +339,17 @@ void DeleteEntryClicked(tk::Form& main) {
     return;
   }
   if (tk::MessageBox("您确定要删除此词条吗？", 33, "询问", main.Handle()) == tk::kCancel) return;
+  if (LoadedThesaurus().ForeignEncoding()) {
+    ShowError(main, kForeignThesaurusReadOnly);
+    return;
+  }
   if (!BackedUp(main, "无法备份词库，词条未删除。")) return;
   RowChange change;
-  const bool deleted = static_cast<bool>(LoadedThesaurus().DeleteEntry(KeywordOfRow(row), &change));
+  const tk::SaveResult deleted = LoadedThesaurus().DeleteEntry(KeywordOfRow(row), &change);
   tk::ChangeControls(main, {kKeywordList}, [&] { RefreshKeywordList(main, &change, false); });
-  if (!deleted) ShowError(main, "无法删除词条，请检查词库文件是否存在且可写。");
+  if (!deleted)
+    ShowError(main, deleted.failure == tk::SaveFailure::OtherEncoding ? kForeignThesaurusReadOnly
+                                                                       : "无法删除词条，请检查词库文件是否存在且可写。");
 }
 
 }  // namespace app

@@ -3,12 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "app/thesaurus/thesaurus_model.h"
 #include "toolkit/ui/form.h"
 
 namespace app {
 
 // What the user is told when the thesaurus cannot be written (read-only, locked, missing folder).
 inline constexpr char kThesaurusNotWritable[] = "无法保存词条，请检查词库文件是否存在且可写。";
+// A UTF-8 thesaurus the user chose not to convert: it is shown, never written.
+inline constexpr char kForeignThesaurusReadOnly[] =
+    "词库文件是 UTF-8 编码，本次以只读方式打开，不能修改。\r\n要修改词库，请重新启动程序并同意将它转换为 GBK 编码。";
 
 // Reads the thesaurus file into memory and fills the main window's keyword list from it.
 void LoadKeywordList();
@@ -25,6 +29,8 @@ void SearchChanged(tk::Form& main);
 bool SearchKeys(tk::Form& main, int focused, UINT key, bool ctrl);
 // The team thesaurus (TeamThesaurus()) was loaded afresh: its rows follow the personal ones.
 void TeamThesaurusChanged(tk::Form& main);
+// The program's thesaurus changed by `change` (an import, a restored entry): the list follows.
+void ThesaurusChanged(tk::Form& main, const RowChange& change);
 // The stored keywords of the personal entries the list shows; *filtered tells whether a
 // search narrows it (otherwise these are all the entries).
 std::vector<std::string> ShownEntriesForExport(bool* filtered);

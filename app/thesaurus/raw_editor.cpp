@@ -11,6 +11,7 @@
 #include "app/thesaurus/backups.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/store.h"
+#include "app/thesaurus/thesaurus_model.h"
 #include "toolkit/base/caught.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/base/durable_file.h"
@@ -30,6 +31,7 @@ std::string ThesaurusFile() { return UserFile("data\\Thesaurus.db"); }
 std::string WorkingCopy() { return UserFile("data\\Thesaurus.ini"); }
 
 constexpr UINT kStopIcon = 16;
+constexpr UINT kQuestionYesNoCancel = 35;
 
 LRESULT Call(tk::Form& editor, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
   return SendMessageA(editor.Item(kEditorText), message, wParam, lParam);
@@ -97,12 +99,43 @@ std::string TextBytes(tk::Form& editor) {
   return buffer;
 }
 
+// The thesaurus as the editor took it: whether it existed and the digest of its content, so
+// that a save sees what another program changed meanwhile. The text waits here for the
+// created handler.
+struct OpenedThesaurus {
+  bool present = false;
+  std::string digest;
+  std::string text;
+};
+OpenedThesaurus opened;
+
+// The thesaurus file as it is now; false when it exists but cannot be read.
+bool ReadThesaurus(bool* present, std::string* bytes) {
+  *present = GetFileAttributesW(tk::WideFrom936(ThesaurusFile()).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return tk::ReadExistingFile(ThesaurusFile(), bytes);
+}
+
 void EditorCreated(tk::Form& editor) {
   editor.SetCursor(0, windowCursor);
   for (int id : {kEditorText, kEditorHelpLink, kEditorSave, kEditorCancel}) editor.SetCursor(id, controlCursor);
   editorWorkPath = WorkingCopy();
   SetUpTextArea(editor);
-  LoadText(editor, tk::ReadWholeFile(WorkingCopy()));
+  LoadText(editor, opened.text);
+  std::string().swap(opened.text);
+}
+
+void ShowError(tk::Form& editor, const char* text) { tk::MessageBox(text, kStopIcon, "Error", editor.Handle()); }
+
+// Another program changed the thesaurus since the editor took it: the user chooses.
+enum class Answer { Overwrite, Reload, Cancel };
+Answer AskAboutChange(tk::Form& editor) {
+  const int answer = tk::MessageBox(
+      "词库文件在数据库编辑器打开之后已被其他程序修改。\r\n\r\n"
+      "是：用编辑器中的内容覆盖词库文件（其他程序的修改会先备份）\r\n"
+      "否：重新载入词库文件（放弃编辑器中的修改）\r\n"
+      "取消：返回编辑器，不作任何修改",
+      kQuestionYesNoCancel, "询问", editor.Handle());
+  return answer == tk::kYes ? Answer::Overwrite : answer == tk::kNo ? Answer::Reload : Answer::Cancel;
 }
 
 // The working copy takes the thesaurus's place in one step, so that a failure at any moment
@@ -110,22 +143,51 @@ void EditorCreated(tk::Form& editor) {
 // the user's text.
 void SaveClicked(tk::Form& editor) {
   if (!tk::CheckWritable(ThesaurusFile())) {
-    tk::MessageBox(kThesaurusNotWritable, kStopIcon, "Error", editor.Handle());
+    ShowError(editor, kThesaurusNotWritable);
     return;
   }
+  // Nothing is written before the user has answered about another program's change.
+  bool present = false;
+  std::string current;
+  if (!ReadThesaurus(&present, &current)) {
+    ShowError(editor, kThesaurusNotWritable);
+    return;
+  }
+  std::string digest = ContentDigest(current);
+  if (present != opened.present || digest != opened.digest) {
+    switch (AskAboutChange(editor)) {
+      case Answer::Cancel: return;
+      case Answer::Reload:
+        LoadText(editor, current);
+        opened.present = present;
+        opened.digest = std::move(digest);
+        return;
+      case Answer::Overwrite:
+        opened.present = present;
+        opened.digest = std::move(digest);
+        break;
+    }
+  }
+  std::string().swap(current);
   tk::DeleteFileAt(editorWorkPath);
-  if (!WriteWorkingCopy(WorkingCopy(), TextBytes(editor))) {
-    tk::MessageBox("无法写入词库的工作副本，词库未作修改。", kStopIcon, "Error", editor.Handle());
+  if (DWORD error = WriteWorkingCopy(WorkingCopy(), TextBytes(editor))) {
+    ShowError(editor, IsDiskFull(error) ? "磁盘空间不足，无法写入词库的工作副本，词库未作修改。"
+                                        : "无法写入词库的工作副本，词库未作修改。");
     return;
   }
   tk::WaitPumped(100, 1, 0);
   if (!BackUpThesaurus(ThesaurusFile())) {
-    tk::MessageBox("无法备份词库，词库未作修改。", kStopIcon, "Error", editor.Handle());
+    ShowError(editor, "无法备份词库，词库未作修改。");
     return;
   }
   tk::WaitPumped(100, 1, 0);
+  // A change in the last moments (during the waits) is asked about as well.
+  if (!ReadThesaurus(&present, &current) || present != opened.present || ContentDigest(current) != opened.digest) {
+    SaveClicked(editor);
+    return;
+  }
   if (!ReplaceThesaurusFile(editorWorkPath, ThesaurusFile())) {
-    tk::MessageBox("无法替换词库文件，词库未作修改。", kStopIcon, "Error", editor.Handle());
+    ShowError(editor, "无法替换词库文件，词库未作修改。");
     return;
   }
   tk::WaitPumped(100, 1, 0);
@@ -142,13 +204,43 @@ void HelpPressed(tk::Form&) { OpenHelp(); }
 
 }  // namespace
 
+void RemoveThesaurusLeftovers() {
+  RemoveLeftovers(ThesaurusFile(), WorkingCopy());
+  if (thesaurusPath != ThesaurusFile()) RemoveLeftovers(thesaurusPath, "");
+}
+
 void OpenRawEditor(tk::Form& main) {
   static const bool registered = Scintilla_RegisterClasses(GetModuleHandleA(nullptr)) != 0;
   if (!registered) {
     tk::MessageBox("无法打开数据库编辑器。", kStopIcon, "Error", main.Handle());
     return;
   }
-  CopyFileW(tk::WideFrom936(ThesaurusFile()).c_str(), tk::WideFrom936(WorkingCopy()).c_str(), FALSE);
+  // A UTF-8 thesaurus the user chose not to convert is only read: the editor would mix in
+  // code page 936.
+  if (LoadedThesaurus().ForeignEncoding() && LoadedThesaurus().Path() == ThesaurusFile()) {
+    tk::MessageBox(kForeignThesaurusReadOnly, kStopIcon, "Error", main.Handle());
+    return;
+  }
+  // The editor opens only on a working copy proven to be the whole thesaurus.
+  bool present = false;
+  std::string bytes;
+  if (!ReadThesaurus(&present, &bytes)) {
+    tk::MessageBox("无法读取词库文件，数据库编辑器未打开。", kStopIcon, "Error", main.Handle());
+    return;
+  }
+  if (!present) {
+    // No thesaurus: a working copy left from an earlier opening is shown; saving creates it.
+    tk::ReadExistingFile(WorkingCopy(), &bytes);
+  } else if (DWORD error = WriteWorkingCopy(WorkingCopy(), bytes)) {
+    tk::DeleteFileAt(WorkingCopy());
+    tk::MessageBox(IsDiskFull(error) ? "磁盘空间不足，无法建立词库的工作副本，数据库编辑器未打开。"
+                                     : "无法建立词库的工作副本，数据库编辑器未打开。",
+                   kStopIcon, "Error", main.Handle());
+    return;
+  }
+  opened.present = present;
+  opened.digest = present ? ContentDigest(bytes) : std::string();
+  opened.text = std::move(bytes);
   tk::FormLayout layout;
   layout.caption = "数据库编辑器";
   layout.width = 340;

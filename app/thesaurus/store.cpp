@@ -7,7 +7,9 @@
 #include "app/thesaurus/thesaurus_model.h"
 #include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/ini_file.h"
 #include "toolkit/base/text.h"
+#include "toolkit/net/crypto.h"
 
 namespace app {
 
@@ -92,7 +94,9 @@ std::vector<std::string> KeywordsOfBytes(std::string_view bytes) {
   if (size == std::string_view::npos) size = bytes.size();
   // A typical entry takes a header line and a reply line of some tens of bytes.
   keywords.reserve(size / 48 + 1);
-  AppendKeywords(bytes.substr(0, size), keywords);
+  // A byte-order mark before the first line is not part of it (as the profile functions read).
+  const size_t mark = tk::Utf8MarkLength(bytes.substr(0, size));
+  AppendKeywords(bytes.substr(mark, size - mark), keywords);
   return keywords;
 }
 
@@ -142,12 +146,21 @@ bool DeleteEntry(const std::string& thesaurusPath, const std::string& storedKeyw
   return static_cast<bool>(thesaurus.DeleteEntry(storedKeyword, nullptr));
 }
 
-bool WriteWorkingCopy(const std::string& workingCopy, const std::string& bytes) {
-  if (tk::WriteFileDurably(workingCopy, bytes) != ERROR_SUCCESS) return false;
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(tk::WideFrom936(workingCopy).c_str(), GetFileExInfoStandard, &data)) return false;
-  return data.nFileSizeHigh == 0 && data.nFileSizeLow == bytes.size();
+std::string ContentDigest(std::string_view bytes) {
+  tk::Sha256 digest;
+  digest.Add(bytes.data(), bytes.size());
+  return digest.FinishBytes();
 }
+
+DWORD WriteWorkingCopy(const std::string& workingCopy, const std::string& bytes) {
+  if (DWORD error = tk::WriteFileDurably(workingCopy, bytes)) return error;
+  // Proven whole only by what the disk gives back: length and content.
+  std::string back;
+  if (!tk::ReadExistingFile(workingCopy, &back)) return GetLastError() ? GetLastError() : ERROR_READ_FAULT;
+  return back == bytes ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+bool IsDiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
 bool ReplaceThesaurusFile(const std::string& workingCopy, const std::string& thesaurus) {
   return tk::ReplaceInOneStep(workingCopy, thesaurus);

@@ -4,6 +4,8 @@
 // replies joined by "|:|". Entries are read and written through our INI engine
 // (toolkit/base/ini_file.h); the program keeps the file in memory (thesaurus_model.h), the
 // functions on paths below read or write it once per call.
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,9 +52,17 @@ bool SaveEntry(const std::string& thesaurusPath, const std::string& typedKeyword
 // Removes the entry with all its keys; false when the file could not be written.
 bool DeleteEntry(const std::string& thesaurusPath, const std::string& storedKeyword);
 
-// Creates or replaces the file with the bytes and flushes it to disk; true only when the
-// file then holds exactly those bytes.
-bool WriteWorkingCopy(const std::string& workingCopy, const std::string& bytes);
+// A digest of the content (SHA-256, raw bytes): two files of equal digests hold the same
+// bytes, whatever their sizes and times say. Empty when the system could not make one.
+std::string ContentDigest(std::string_view bytes);
+
+// Creates or replaces the file with the bytes and flushes it to disk, then reads it back:
+// ERROR_SUCCESS only when the file then holds exactly those bytes, else the system's error
+// code of the step that failed (ERROR_DISK_FULL for a full disk), ERROR_WRITE_FAULT when the
+// file reads back otherwise.
+DWORD WriteWorkingCopy(const std::string& workingCopy, const std::string& bytes);
+// Whether an error of WriteWorkingCopy means a full disk.
+bool IsDiskFull(DWORD error);
 // Puts the working copy in the thesaurus's place in one step (the thesaurus is either the
 // old or the new file at every moment). False when the move failed; both files are then as
 // they were.

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "app/thesaurus/foreign_encoding.h"
 #include "app/thesaurus/store.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 
 namespace app {
 
@@ -38,15 +40,6 @@ void ApplyRowChange(std::vector<std::string>& rows, const RowChange& change) {
 
 namespace {
 
-// Whether the file exists, its size and its time of last writing.
-bool FileState(const std::string& path, unsigned long long* size, unsigned long long* written) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
-  *size = static_cast<unsigned long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-  *written = static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
-  return true;
-}
-
 bool HasLoneCr(const std::string& bytes) {
   for (size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 1))
     if (at + 1 >= bytes.size() || bytes[at + 1] != '\n') return true;
@@ -55,23 +48,39 @@ bool HasLoneCr(const std::string& bytes) {
 
 }  // namespace
 
-void Thesaurus::RememberFileState() { present_ = !tk::IsBlank(path_) && FileState(path_, &size_, &written_); }
+bool Thesaurus::Holds(const std::string& bytes) const {
+  size_t at = 0;
+  for (std::string_view piece : ini_.Pieces()) {
+    if (piece.size() > bytes.size() - at || bytes.compare(at, piece.size(), piece.data(), piece.size()) != 0) return false;
+    at += piece.size();
+  }
+  return at == bytes.size();
+}
 
 bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore) {
-  unsigned long long size = 0, written = 0;
-  const bool present = FileState(path_, &size, &written);
-  if (present == present_ && (!present || (size == size_ && written == written_))) return false;
+  std::string bytes;
+  const bool readable = tk::ReadExistingFile(path_, &bytes);
+  const bool present = GetFileAttributesW(tk::WideFrom936(path_).c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (readable && readable_ && !foreign_ && present == present_ && Holds(bytes)) return false;
   *rowsBefore = std::move(keywords_);
-  Load(path_);
+  Take(std::move(bytes), readable, present);
   return true;
 }
 
 void Thesaurus::Load(const std::string& path) {
   path_ = path;
-  ++version_;
-  RememberFileState();
   std::string bytes;
-  readable_ = tk::IsBlank(path) || tk::ReadExistingFile(path, &bytes);
+  const bool blank = tk::IsBlank(path);
+  const bool readable = blank || tk::ReadExistingFile(path, &bytes);
+  Take(std::move(bytes), readable, !blank && GetFileAttributesW(tk::WideFrom936(path).c_str()) != INVALID_FILE_ATTRIBUTES);
+}
+
+void Thesaurus::Take(std::string bytes, bool readable, bool present) {
+  ++version_;
+  readable_ = readable;
+  present_ = present;
+  foreign_ = IsForeignUtf8(bytes);
+  if (foreign_) bytes = ConvertUtf8To936(bytes).bytes;
   rowsByPart_ = bytes.find('\0') == std::string::npos && !HasLoneCr(bytes);
   if (!rowsByPart_) keywords_ = KeywordsOfBytes(bytes);
   ini_ = tk::IniFile(std::move(bytes));
@@ -81,6 +90,12 @@ void Thesaurus::Load(const std::string& path) {
     partRows_.resize(ini_.PartCount());
     for (size_t i = 0; i < ini_.PartCount(); ++i) partRows_[i] = AppendKeywords(ini_.PartBytes(i), keywords_);
   }
+}
+
+tk::SaveResult Thesaurus::Refusal() const {
+  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
+  if (foreign_) return {tk::SaveFailure::OtherEncoding, 0};
+  return {};
 }
 
 std::string Thesaurus::ReplyValue(const std::string& storedKeyword) const {
@@ -125,7 +140,7 @@ tk::SaveResult Thesaurus::Commit(const std::vector<size_t>& changedParts, const 
     if (change && shownBefore) *change = DiffRows(*shownBefore, keywords_);
     return saved;
   }
-  RememberFileState();
+  present_ = true;
   ++version_;
   RowChange rows = UpdateRows(changedParts);
   // Rows read afresh from a file another program changed: the change is against what was shown.
@@ -137,26 +152,30 @@ tk::SaveResult Thesaurus::Commit(const std::vector<size_t>& changedParts, const 
 tk::SaveResult Thesaurus::SaveEntry(const std::string& typedKeyword, const std::vector<std::string>& replies,
                                     RowChange* change) {
   if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
-  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
   const std::string section = EscapeKeyword(typedKeyword), value = JoinReplies(replies);
   // CR LF in the keyword is escaped; a CR or LF standing alone (pasted text) is not, and
   // would split the header or the value over two lines.
   if ((section + value).find_first_of("\r\n") != std::string::npos) return {tk::SaveFailure::LineBreak, 0};
   std::vector<std::string> shown;
   const bool reloaded = ReloadIfChangedOnDisk(&shown);
-  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
+  if (tk::SaveResult refused = Refusal(); !refused) {
+    if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
+    return refused;
+  }
   return Commit(ini_.SetValue(section, kReplyKey, value), reloaded ? &shown : nullptr, change);
 }
 
 tk::SaveResult Thesaurus::SaveEntries(const std::vector<Entry>& entries, RowChange* change) {
   if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
-  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
   for (const Entry& e : entries)
     if ((EscapeKeyword(e.typedKeyword) + JoinReplies(e.replies)).find_first_of("\r\n") != std::string::npos)
       return {tk::SaveFailure::LineBreak, 0};
   std::vector<std::string> shown;
   const bool reloaded = ReloadIfChangedOnDisk(&shown);
-  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
+  if (tk::SaveResult refused = Refusal(); !refused) {
+    if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
+    return refused;
+  }
   std::vector<size_t> changed;
   for (const Entry& e : entries) {
     std::vector<size_t> parts = ini_.SetValue(EscapeKeyword(e.typedKeyword), kReplyKey, JoinReplies(e.replies));
@@ -173,10 +192,12 @@ tk::SaveResult Thesaurus::SaveEntries(const std::vector<Entry>& entries, RowChan
 
 tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChange* change) {
   if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
-  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
   std::vector<std::string> shown;
   const bool reloaded = ReloadIfChangedOnDisk(&shown);
-  if (!readable_) return {tk::SaveFailure::Unreadable, 0};
+  if (tk::SaveResult refused = Refusal(); !refused) {
+    if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
+    return refused;
+  }
   std::vector<size_t> emptied = ini_.DeleteSection(storedKeyword);
   if (emptied.empty()) {
     if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();

@@ -28,9 +28,13 @@ class Thesaurus {
 public:
   // Reads the file once; a blank path or a missing or unreadable file gives no entries (and
   // an unreadable one refuses every change, so that it is never replaced by a near-empty file).
+  // A file in UTF-8 (foreign_encoding.h) is shown as converted to code page 936 but refuses
+  // every change until it is converted on disk.
   void Load(const std::string& path);
   const std::string& Path() const { return path_; }
   const std::vector<std::string>& Keywords() const { return keywords_; }
+  // True when the file is UTF-8 and so is only read.
+  bool ForeignEncoding() const { return foreign_; }
   // Changes with every load and every change written, so that what is derived from the
   // entries (the search index) knows when to be made again.
   unsigned long Version() const { return version_; }
@@ -39,6 +43,10 @@ public:
   std::string ReplyValue(const std::string& storedKeyword) const;
   // The replies of the entry (at least one, possibly empty).
   std::vector<std::string> Replies(const std::string& storedKeyword) const;
+  // Whether an entry of the name is there (names match as the profile functions match them).
+  bool Has(const std::string& storedKeyword) const { return ini_.HasSection(storedKeyword); }
+  // The whole file as it now stands.
+  std::string Bytes() const { return ini_.Bytes(); }
 
   // Writes the key "回答" of the entry named by the typed keyword (its other keys stay). On
   // success `change` tells how the keyword rows changed; on failure neither the file nor the
@@ -50,29 +58,33 @@ public:
     std::vector<std::string> replies;
   };
   tk::SaveResult SaveEntries(const std::vector<Entry>& entries, RowChange* change);
-  // Removes the entry (every section of the name) with all its keys.
+  // Removes the first entry of the name with all its keys, as the profile functions delete;
+  // a later entry of the same name (in any letter case) stays.
   tk::SaveResult DeleteEntry(const std::string& storedKeyword, RowChange* change);
 
   // The replace step of saves; tests make it fail.
   void SetReplaceStep(tk::ReplaceStep step) { replace_ = step; }
 
 private:
-  // Reads the file again when another program changed it since it was read or written, so
-  // that a change never writes over theirs; true when it did, with the rows as they were.
+  // Reads the file again when another program changed it since it was read or written (its
+  // bytes are compared, so a change that keeps the size and the time is seen too), so that a
+  // change never writes over theirs; true when it did, with the rows as they were.
   bool ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore);
+  void Take(std::string bytes, bool readable, bool present);
+  // Whether the bytes are the file as this model holds it.
+  bool Holds(const std::string& bytes) const;
+  tk::SaveResult Refusal() const;
   tk::SaveResult Commit(const std::vector<size_t>& changedParts, const std::vector<std::string>* shownBefore,
                         RowChange* change);
   RowChange UpdateRows(const std::vector<size_t>& changedParts);
-  void RememberFileState();
 
   std::string path_;
   unsigned long version_ = 0;
   bool readable_ = true;  // false: the file exists but could not be read, so nothing is saved over it
+  bool foreign_ = false;  // the file is UTF-8: ini_ holds it converted, and nothing is saved over it
+  bool present_ = false;  // the file existed when last read or written
   tk::IniFile ini_;
   std::vector<std::string> keywords_;
-  // The file's size and time of last writing as this model last read or wrote it.
-  bool present_ = false;
-  unsigned long long size_ = 0, written_ = 0;
   // When the file has neither a zero byte nor a CR alone, its rows are the rows of its parts
   // one after another, and a change recounts only the parts it touched.
   bool rowsByPart_ = false;

@@ -1,16 +1,21 @@
 // Reply delivery timings of the installed program against the test chat window.
-//   bench_delivery PROGRAM_DIR WORK_DIR RUNS
+//   bench_delivery PROGRAM_DIR WORK_DIR RUNS BARE_WINDOW_EXE
 // Prints, for each send mode, the median time from the double-click to the last message that
 // the chat window receives, beside the sum of the waits that the mode goes through and
 // beside the same number of bare waits timed here; then the median and worst time from the
 // chat window leaving the screen centre to the main window hidden; then the typing time of a
 // 10,000-byte reply (first to last character in the chat window) beside the same characters
-// posted bare from here, into an ANSI and into a Unicode window.
+// posted bare from here, into an ANSI and into a Unicode window; then a 144,000-byte reply in
+// Enter mode: double-click to its Enter beside the same characters posted bare from here plus
+// the mode's two waits and the Enter, and the longest time the main window leaves a message
+// unanswered during the send beside a bare window of another process asked the same meanwhile.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/process_window.h"
@@ -109,6 +114,39 @@ private:
   HWND replies_ = nullptr;
 };
 
+// The longest round trip of a message to a window, asked again and again until stopped.
+class AnswerWatch {
+public:
+  explicit AnswerWatch(HWND window) : window_(window), thread_([this] { Run(); }) {}
+  ~AnswerWatch() { Stop(); }
+  double Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return longest_;
+  }
+
+private:
+  void Run() {
+    while (!stop_) {
+      const double sent = NowMs();
+      DWORD_PTR result = 0;
+      SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
+      longest_ = std::max(longest_, NowMs() - sent);
+      Sleep(5);
+    }
+  }
+  HWND window_;
+  std::atomic<bool> stop_{false};
+  double longest_ = 0;
+  std::thread thread_;
+};
+
+bool IsBareWindow(HWND hwnd) {
+  char caption[64] = "";
+  GetWindowTextA(hwnd, caption, sizeof caption);
+  return std::string(caption) == "Bare window";
+}
+
 struct Mode {
   const char* name;
   const char* set;
@@ -120,8 +158,8 @@ struct Mode {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: bench_delivery PROGRAM_DIR WORK_DIR RUNS\n");
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: bench_delivery PROGRAM_DIR WORK_DIR RUNS BARE_WINDOW_EXE\n");
     return 2;
   }
   const std::string dir = argv[1], work = argv[2];
@@ -231,6 +269,62 @@ int main(int argc, char** argv) {
     char name[64];
     std::snprintf(name, sizeof name, "(ms, %s window, %zu messages)", unicode ? "Unicode" : "ANSI", units);
     std::printf("%-34s %10.1f %10.1f %8.2f\n", name, Median(typing), Median(bare), Median(typing) / Median(bare));
+  }
+
+  // A 144,000-byte reply in Enter mode, beside the floor of posting it bare.
+  {
+    const std::string huge = test_text::MixedText(144000);
+    const size_t units = huge.size() + 1;  // and the Enter
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION bareInfo = {};
+    std::string bareExe = argv[4];
+    if (!CreateProcessA(bareExe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &bareInfo)) {
+      std::fprintf(stderr, "the bare window did not start\n");
+      return 1;
+    }
+    CloseHandle(bareInfo.hThread);
+    HWND bare = nullptr;
+    WaitFor([&] { return (bare = bench::TopLevelWindowOf(bareInfo.dwProcessId, IsBareWindow)) != nullptr; });
+    chatwin::Process chat;
+    if (!bare || !chat.Start(work + "\\bench-chat.log")) return 1;
+    Program program(dir, "2", "1", "0", huge);
+    if (!program.Ok()) return 1;
+    const int hugeRuns = std::max(1, runs / 5);
+    std::vector<double> sends, floors, mainLongest, bareLongest;
+    for (int run = 0; run < hugeRuns; ++run) {
+      size_t before = chat.Messages().size();
+      AnswerWatch mainWatch(program.Main()), bareWatch(bare);
+      const double start = NowMs();
+      program.DoubleClickReply();
+      if (!chat.WaitMessages(before + units, 300000)) {
+        std::fprintf(stderr, "the 144,000-byte reply did not arrive whole\n");
+        return 1;
+      }
+      sends.push_back(chat.Messages()[before + units - 1].ms - start);
+      mainLongest.push_back(mainWatch.Stop());
+      bareLongest.push_back(bareWatch.Stop());
+      Sleep(300);
+
+      before = chat.Messages().size();
+      const double bareStart = NowMs();
+      for (unsigned char byte : huge) PostMessageA(chat.Window(), WM_CHAR, byte, 0);
+      tk::WaitPumped(100, 1, 0);
+      tk::WaitPumped(100, 1, 0);
+      PostMessageA(chat.Window(), WM_KEYDOWN, 13, 0);
+      if (!chat.WaitMessages(before + units, 300000)) return 1;
+      floors.push_back(chat.Messages()[before + units - 1].ms - bareStart);
+      Sleep(300);
+    }
+    TerminateProcess(bareInfo.hProcess, 0);
+    CloseHandle(bareInfo.hProcess);
+    std::printf("%-34s %10s %10s %8s\n", "144,000-byte reply, Enter mode", "Repliqo", "bare", "ratio");
+    std::printf("%-34s %10.1f %10.1f %8.3f\n", "double-click to Enter (ms)", Median(sends), Median(floors),
+                Median(sends) / Median(floors));
+    std::printf("%-34s %10.1f %10.1f %8s\n", "longest unanswered message (ms)",
+                *std::max_element(mainLongest.begin(), mainLongest.end()),
+                *std::max_element(bareLongest.begin(), bareLongest.end()), "");
+    std::printf("(%d runs; goals: ratio under 1.05, the main window under 100 ms)\n", hugeRuns);
   }
   return 0;
 }

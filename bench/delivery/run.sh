@@ -3,6 +3,8 @@
 #  - per send mode, double-click to the chat window's last message beside the mode's waits
 #    (their sum and the same waits timed bare in the same run);
 #  - chat window leaving the screen centre to the main window hidden;
+#  - typing a 10,000-byte reply, and sending a 144,000-byte one, beside the same characters
+#    posted bare; the main window's longest unanswered message meanwhile beside a bare window;
 #  - CPU share of the idle program with the 100 ms probe timer running (Form 1) beside the
 #    same program with it stopped (Form 0), for the program and for the Wine server.
 # usage: bench/delivery/run.sh [BUILD_DIR] [RUNS] [SECONDS]
@@ -11,7 +13,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "${1:-$root/build/win32}" && pwd)"
 runs="${2:-15}"
 seconds="${3:-60}"
-if ! log="$(cmake --build "$build" -j6 --target Repliqo chatwin bench_delivery 2>&1)"; then
+if ! log="$(cmake --build "$build" -j6 --target Repliqo chatwin bench_delivery bench_bare_window 2>&1)"; then
   echo "$log" >&2
   echo "could not build the benchmark in $build" >&2
   exit 1
@@ -26,7 +28,8 @@ wine_env_display
 wine_env_prefix
 win() { winepath -w "$1" 2>/dev/null; }
 export REPLIQO_TEST_BIN="$(win "$build/testbin")"
-wine "$build/bench/delivery/bench_delivery.exe" "$(win "$app")" "$(win "$work")" "$runs" 2>&1 | tr -d '\r'
+wine "$build/bench/delivery/bench_delivery.exe" "$(win "$app")" "$(win "$work")" "$runs" \
+  "$(win "$build/bench/startup/bench_bare_window.exe")" 2>&1 | tr -d '\r'
 
 hz="$(getconf CLK_TCK)"
 section="$(printf '系统配置' | iconv -f UTF-8 -t GBK)"

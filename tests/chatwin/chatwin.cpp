@@ -1,6 +1,6 @@
 // Test chat window: stands in for the messenger's chat window in the tests.
 //
-//   chatwin.exe <logfile> [away] [unicode] [elevated] [class=<name>]
+//   chatwin.exe <logfile> [away] [unicode] [elevated] [class=<name>] [slow=<ms>] [hang=<ms>@<n>]
 //
 // Registers the window class "TXGuiFoundation" (or <name>) and opens a 300 x 200 top-level
 // window of that class covering the screen centre ("away": placed clear of the centre), with
@@ -8,7 +8,9 @@
 // W message loop), so every WM_CHAR arrives as one UTF-16 unit; otherwise they are ANSI
 // windows and a double-byte character arrives as two bytes. "elevated" gives the window the
 // caption that test builds of the program treat as a window of higher rights
-// (chatwin::kElevatedCaption). The program may run under another file name (a copy named like
+// (chatwin::kElevatedCaption). "slow=<ms>" makes the window take that long (a fraction of a
+// millisecond allowed) over every WM_CHAR, as a busy chat window does; "hang=<ms>@<n>" makes it
+// stop taking messages for that long once, after its n-th WM_CHAR. The program may run under another file name (a copy named like
 // the messenger's or a browser's process). The log file is created afresh; its first line is
 //   ready <top-level window handle as decimal>
 // written once the window exists. After that one line is appended for every WM_CHAR,
@@ -26,9 +28,11 @@
 //   1  move the window away from the centre
 //   2  put the child control under the screen centre (the window stays over it)
 //   3  quit
+//   4  minimise the window
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -45,6 +49,10 @@ HANDLE logFile = INVALID_HANDLE_VALUE;
 bool unicode = false;
 HWND child = nullptr;
 WNDPROC editProc = nullptr;
+double slowMs = 0;        // spent on every WM_CHAR
+double hangMs = 0;        // spent once, after the hangAfter-th WM_CHAR
+unsigned long hangAfter = 0;
+unsigned long charsSeen = 0;
 
 void WriteLine(const std::string& line) {
   std::string bytes = line + "\r\n";
@@ -66,6 +74,21 @@ void Record(UINT message, WPARAM wParam) {
   char line[96];
   std::snprintf(line, sizeof line, "%u %lu %.3f", message, static_cast<unsigned long>(wParam), NowMs());
   WriteLine(line);
+}
+
+// Busy, not asleep: a slow window's thread works through its queue, it does not wait.
+void Spend(double ms) {
+  const double until = NowMs() + ms;
+  while (NowMs() < until) {
+  }
+}
+
+// What a slow or hanging chat window does with a character once it has recorded it.
+void TakeTime(UINT message) {
+  if (message != WM_CHAR) return;
+  ++charsSeen;
+  if (slowMs > 0) Spend(slowMs);
+  if (hangMs > 0 && charsSeen == hangAfter) Sleep(static_cast<DWORD>(hangMs));
 }
 
 POINT ScreenCentre() {
@@ -90,7 +113,10 @@ void ChildUnderCentre(HWND window) {
 }
 
 LRESULT CALLBACK ChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (IsKeyMessage(message)) Record(message, wParam);
+  if (IsKeyMessage(message)) {
+    Record(message, wParam);
+    TakeTime(message);
+  }
   return unicode ? CallWindowProcW(editProc, hwnd, message, wParam, lParam)
                  : CallWindowProcA(editProc, hwnd, message, wParam, lParam);
 }
@@ -98,6 +124,7 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsKeyMessage(message)) {
     Record(message, wParam);
+    TakeTime(message);
     return 0;
   }
   switch (message) {
@@ -107,6 +134,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case 1: MoveAway(hwnd); break;
         case 2: ChildUnderCentre(hwnd); break;
         case 3: DestroyWindow(hwnd); break;
+        case 4: ShowWindow(hwnd, SW_MINIMIZE); break;
       }
       return 0;
     case WM_DESTROY:
@@ -152,6 +180,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     if (option == "unicode") unicode = true;
     if (option == "elevated") elevated = true;
     if (option.compare(0, 6, "class=") == 0) className = option.substr(6);
+    if (option.compare(0, 5, "slow=") == 0) slowMs = std::atof(option.c_str() + 5);
+    if (option.compare(0, 5, "hang=") == 0) {
+      char* at = nullptr;
+      hangMs = std::strtod(option.c_str() + 5, &at);
+      hangAfter = *at == '@' ? std::strtoul(at + 1, nullptr, 10) : 1;
+    }
   }
 
   logFile = CreateFileA(__argv[1], GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -13,7 +13,7 @@ constexpr UINT kRequest = WM_APP + 1;
 // Caption of a window started with "elevated"; test builds of the program refuse to post to it
 // as Windows refuses posts to a window of higher rights.
 constexpr char kElevatedCaption[] = "chat (elevated)";
-enum Request : WPARAM { kOverCentre = 0, kAway = 1, kChildUnderCentre = 2, kQuit = 3 };
+enum Request : WPARAM { kOverCentre = 0, kAway = 1, kChildUnderCentre = 2, kQuit = 3, kMinimise = 4 };
 
 struct Received {
   UINT message;

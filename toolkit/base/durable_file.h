@@ -13,7 +13,8 @@ namespace tk {
 // Why a save failed (with the system's error code in `error`).
 enum class SaveFailure {
   None, BlankPath, Unreadable, ReadOnly, Locked, WriteTemporary, Replace,
-  LineBreak  // a name or value that holds a line break would break the file's lines
+  LineBreak,     // a name or value that holds a line break would break the file's lines
+  OtherEncoding  // the file is in another encoding than the one the bytes would be written in
 };
 
 struct SaveResult {

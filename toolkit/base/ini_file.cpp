@@ -138,12 +138,16 @@ bool FindKey(std::string_view text, bool isSection, const std::string& foldedKey
 
 }  // namespace
 
+size_t Utf8MarkLength(std::string_view bytes) { return bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
+
 IniFile::IniFile(std::string bytes) : original_(std::move(bytes)) {
   std::string_view text(original_);
   parts_.reserve(text.size() / 48 + 2);
   first_.reserve(text.size() / 48 + 2);
   parts_.push_back(Part{});
-  ForEachLine(text, 0, [&](size_t begin, size_t end, size_t) {
+  // The profile functions step over a UTF-8 byte-order mark: the first line starts after it,
+  // and the mark stays with the text before the first section.
+  ForEachLine(text, Utf8MarkLength(text), [&](size_t begin, size_t end, size_t) {
     std::string_view name;
     if (!HeaderName(text.substr(begin, end - begin), &name)) return true;
     parts_.back().end = begin;
@@ -154,7 +158,7 @@ IniFile::IniFile(std::string bytes) : original_(std::move(bytes)) {
     const size_t index = parts_.size() - 1;
     std::string folded = FoldIniName(name);
     auto [it, added] = first_.emplace(std::move(folded), index);
-    if (!added) repeated_[it->first].push_back(index);
+    if (!added) repeated_[it->first].push_back(index);  // in file order
     return true;
   });
   parts_.back().end = text.size();
@@ -287,7 +291,7 @@ std::vector<size_t> IniFile::SetValue(std::string_view section, std::string_view
   for (size_t i = parts_.size(); i-- > 0;) {
     std::string_view last = Text(parts_[i]);
     if (last.empty()) continue;
-    if (!IsLineEnd(last.back())) {
+    if (!IsLineEnd(last.back()) && !(i == 0 && last.size() == Utf8MarkLength(last))) {
       Edit(parts_[i]) += lineEnd;
       changed.push_back(i);
     }
@@ -305,24 +309,24 @@ std::vector<size_t> IniFile::SetValue(std::string_view section, std::string_view
 }
 
 std::vector<size_t> IniFile::DeleteSection(std::string_view section) {
-  std::vector<size_t> emptied;
+  // As the profile functions delete: the first section of the name only; a later one of the
+  // same name (in any letter case) then answers for it.
   const std::string folded = FoldIniName(section);
   auto it = first_.find(folded);
-  if (it == first_.end()) return emptied;
-  emptied.push_back(it->second);
-  first_.erase(it);
+  if (it == first_.end()) return {};
+  const size_t index = it->second;
   auto more = repeated_.find(folded);
-  if (more != repeated_.end()) {
-    emptied.insert(emptied.end(), more->second.begin(), more->second.end());
-    repeated_.erase(more);
+  if (more == repeated_.end()) {
+    first_.erase(it);
+  } else {
+    it->second = more->second.front();
+    more->second.erase(more->second.begin());
+    if (more->second.empty()) repeated_.erase(more);
   }
-  std::sort(emptied.begin(), emptied.end());
-  for (size_t index : emptied) {
-    Part& part = parts_[index];
-    part.isEdited = true;
-    std::string().swap(part.edited);
-  }
-  return emptied;
+  Part& part = parts_[index];
+  part.isEdited = true;
+  std::string().swap(part.edited);
+  return {index};
 }
 
 }  // namespace tk

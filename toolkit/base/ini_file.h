@@ -6,6 +6,7 @@
 // bytes once and save Bytes() when they choose (see tk::SaveFileAtomically).
 //
 // The rules, as Windows applies them:
+// - A UTF-8 byte-order mark at the start of the file is not part of the first line.
 // - Lines end at CR LF, LF or CR. Blanks (tab, LF, VT, FF, CR, space, Ctrl+Z) around a line,
 //   around a key name and around a value do not count.
 // - A line whose first character is "[" and that holds a "]" later on is a section header;
@@ -51,8 +52,9 @@ public:
   // already reads so is left as it is. Returns the parts (see PartCount) that changed or were
   // added, in order (none when nothing changed).
   std::vector<size_t> SetValue(std::string_view section, std::string_view key, std::string_view value);
-  // Removes every section of the name with all its lines (header to next header). Returns
-  // the parts emptied, none when there was no such section.
+  // Removes the first section of the name with all its lines (header to next header), as
+  // the profile functions do; later sections of the name stay. Returns the part emptied,
+  // none when there was no such section.
   std::vector<size_t> DeleteSection(std::string_view section);
 
   // The file in parts, in order: the text before the first header, then each section from
@@ -77,6 +79,9 @@ private:
   std::unordered_map<std::string, size_t> first_;
   std::unordered_map<std::string, std::vector<size_t>> repeated_;
 };
+
+// 3 when the bytes start with a UTF-8 byte-order mark, else 0.
+size_t Utf8MarkLength(std::string_view bytes);
 
 // The comparison form of a section or key name: outer blanks removed, letters folded to one
 // case. Two names match when their forms are equal.

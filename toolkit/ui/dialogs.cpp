@@ -1,5 +1,8 @@
 #include "toolkit/ui/dialogs.h"
 
+#include <commdlg.h>
+
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -135,6 +138,31 @@ bool InputBox(const std::string& prompt, const std::string& title, const std::st
                                            reinterpret_cast<LPARAM>(&state));
   if (result != IDOK) return false;
   value = state.typed;
+  return true;
+}
+
+bool ChooseFile(HWND owner, bool save, const std::string& title, const std::string& filter,
+                const std::string& extension, const std::wstring& suggested, std::wstring* path) {
+  std::wstring patterns = WideFrom936(filter);
+  for (wchar_t& c : patterns)
+    if (c == L'|') c = L'\0';
+  patterns += L'\0';
+  const std::wstring caption = WideFrom936(title), defaultExtension = WideFrom936(extension);
+  // Long enough for the longest path the system's dialogs give.
+  std::vector<wchar_t> chosen(32768, L'\0');
+  suggested.copy(chosen.data(), std::min(suggested.size(), chosen.size() - 1));
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = patterns.c_str();
+  ofn.lpstrFile = chosen.data();
+  ofn.nMaxFile = static_cast<DWORD>(chosen.size());
+  ofn.lpstrTitle = caption.c_str();
+  ofn.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
+              (save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+  if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return false;
+  *path = chosen.data();
   return true;
 }
 

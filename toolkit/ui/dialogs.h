@@ -19,6 +19,13 @@ int MessageBox(const std::string& text, UINT type, const std::string& title, HWN
 bool InputBox(const std::string& prompt, const std::string& title, const std::string& initial, std::string& value,
               int mode = 1);
 
+// The system's Open or Save As dialog. `filter` holds pairs of a description and patterns,
+// each part ended by "|" ("CSV 文件 (*.csv)|*.csv|所有文件|*.*|"); `extension` (without the
+// dot) is added to a typed name that has none. True and the chosen path when the user chose
+// one; a Save As dialog asks before a file is replaced.
+bool ChooseFile(HWND owner, bool save, const std::string& title, const std::string& filter,
+                const std::string& extension, const std::wstring& suggested, std::wstring* path);
+
 // Ids of the input box's controls (for the test driver).
 enum : int { kInputPromptId = 200, kInputEditId = 201 };
 

@@ -80,6 +80,9 @@ struct FormLayout {
   std::vector<EventDef> events;
   std::vector<MenuDef> menu;
   Handler created = nullptr;              // after the controls exist and the form is shown
+  // The created handler runs before the form is shown, so that a window whose handler fills it
+  // answers from the moment it is visible.
+  bool createdBeforeShown = false;
   std::function<bool(Form&)> mayClose;    // close box: false refuses the close
   Handler closing = nullptr;              // the form is about to be destroyed (any way)
   bool escapeCloses = false;              // Esc closes the form as its close box does
@@ -125,6 +128,8 @@ public:
 
   // Everything below runs on the form's GUI thread. id 0 is the form itself.
   std::string Text(int id) const;
+  // The text as the control holds it, characters that code page 936 lacks included.
+  std::wstring WideText(int id) const;
   void SetText(int id, const std::string& text);
   bool Visible(int id) const;
   void SetVisible(int id, bool visible);

@@ -121,15 +121,17 @@ void Form::CreateControls() {
   for (HWND g : groups) SetWindowPos(g, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-std::string Form::Text(int id) const {
+std::wstring Form::WideText(int id) const {
   HWND h = Item(id);
   if (!h) return {};
   int n = GetWindowTextLengthW(h);
   std::wstring text(static_cast<size_t>(n) + 1, L'\0');
   n = GetWindowTextW(h, &text[0], n + 1);
   text.resize(static_cast<size_t>(n > 0 ? n : 0));
-  return To936(text);
+  return text;
 }
+
+std::string Form::Text(int id) const { return To936(WideText(id)); }
 
 void Form::ApplyDpi(int dpi, const RECT& suggested) {
   dpi_ = dpi;

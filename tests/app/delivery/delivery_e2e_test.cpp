@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/delivery/delivery.h"
@@ -293,18 +294,6 @@ TEST(Delivery, TheMainWindowStaysResponsiveDuringASend) {
   EXPECT_LT(hidden, lastKey);
 }
 
-// A second double-click while a send waits (its text has arrived) starts a second send inside
-// the first, which finishes before the first presses its key.
-TEST(Delivery, ASecondDoubleClickDuringASendStartsANestedSend) {
-  Session s;
-  ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1"}));
-  ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
-  ASSERT_TRUE(s.chat.WaitMessages(18));
-  ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
-  const std::vector<Key> expected = Chars(kReply) + Chars(kReply) + kEnter + kEnter;
-  EXPECT_EQ(s.ReceivedAfterQuiet(expected.size()), expected);
-}
-
 // ---- one target per send, long replies, own windows, failed posts, chat-window classes ----
 
 POINT ScreenCentre() { return POINT{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2}; }
@@ -553,6 +542,156 @@ TEST(Delivery, UnsavedRowsAreTypedAsShown) {
   ASSERT_TRUE(drv::WaitUntil([&] { return drv::ListCount(s.replies) == 0; }));
   EXPECT_EQ(s.install.IniRead("data\\Thesaurus.db", "问候", "回答"), edited + "|:|" + added);
   EXPECT_TRUE(s.app.Running());
+}
+
+// A second double-click during a long send waits until that send has pressed its key, then
+// goes as a message of its own with its own key: early (the first batch still on its way) and
+// late (deep in the text).
+TEST(Delivery, ASecondDoubleClickDuringASendGoesAsAMessageOfItsOwn) {
+  Installed setup;
+  setup.replies = {test_text::MixedText(20000), kReply};
+  const SendMode* modes[] = {&kSendModes[1], &kSendModes[2]};
+  for (const SendMode* m : modes) {
+    for (DWORD after : {30, 1000}) {
+      SCOPED_TRACE(std::string(m->name) + ", second double-click " + std::to_string(after) + " ms into the send");
+      Session s;
+      ASSERT_NO_FATAL_FAILURE(s.Start(m->modes, "", setup));
+      ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+      Sleep(after);
+      ASSERT_TRUE(drv::DoubleClickRow(s.replies, 1));
+      const std::vector<Key> expected = Chars(setup.replies[0]) + m->key + Chars(kReply) + m->key;
+      ASSERT_TRUE(s.chat.WaitMessages(expected.size(), 60000)) << s.chat.Messages().size() << " of " << expected.size();
+      EXPECT_EQ(s.ReceivedAfterQuiet(expected.size()), expected);
+      EXPECT_FALSE(s.app.FindMessageBox());
+    }
+  }
+}
+
+// Windows that take their characters slowly behave alike in every code page: run once.
+bool OnTheChineseSystem() { return GetACP() == 936; }
+
+// A chat window that takes its characters slowly, or stops for two seconds in the middle,
+// still gets the whole text and then its send key, in both automatic modes, every run.
+TEST(Delivery, ASlowOrHangingChatWindowGetsItsSendKeyAfterTheWholeText) {
+  if (!OnTheChineseSystem()) GTEST_SKIP() << "run on the Chinese system only";
+  const struct {
+    const char* options;
+    size_t bytes;
+  } windows[] = {
+      {"slow=0.4", 1000}, {"slow=1.2", 1000}, {"hang=2000@300", 1000},
+      {"slow=0.4", 20000}, {"slow=1.2", 20000}, {"hang=2000@5000", 20000},
+  };
+  for (const auto& w : windows) {
+    Installed setup;
+    setup.replies = {test_text::MixedText(w.bytes)};
+    for (const SendMode* m : {&kSendModes[1], &kSendModes[2]}) {
+      SCOPED_TRACE(std::string(m->name) + ", " + w.options + ", " + std::to_string(w.bytes) + " bytes");
+      Session s;
+      ASSERT_NO_FATAL_FAILURE(s.Start(m->modes, w.options, setup));
+      ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+      const std::vector<Key> expected = Chars(setup.replies[0]) + m->key;
+      ASSERT_TRUE(s.chat.WaitMessages(expected.size(), 90000)) << s.chat.Messages().size() << " of " << expected.size();
+      EXPECT_EQ(s.ReceivedAfterQuiet(expected.size()), expected);
+      EXPECT_FALSE(s.app.FindMessageBox()) << "the user was told of a failure";
+    }
+  }
+}
+
+// The longest round trip of a message to the window, asked again and again from a thread of
+// its own until stopped.
+class AnswerWatch {
+public:
+  explicit AnswerWatch(HWND window) : window_(window), thread_([this] { Run(); }) {}
+  ~AnswerWatch() { Stop(); }
+  double Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return longest_;
+  }
+  int Asks() const { return asks_; }
+
+private:
+  void Run() {
+    while (!stop_) {
+      const double sent = NowMs();
+      DWORD_PTR result = 0;
+      if (!SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, drv::kTimeout, &result)) failed_ = true;
+      longest_ = std::max(longest_, NowMs() - sent);
+      ++asks_;
+      Sleep(5);
+    }
+  }
+  HWND window_;
+  std::atomic<bool> stop_{false};
+  double longest_ = 0;
+  int asks_ = 0;
+  bool failed_ = false;
+  std::thread thread_;
+};
+
+// A 144,000-byte reply: the main window answers within 100 ms all through its send and shows
+// its progress; sent again and stopped with Esc half-way, it leaves a part of the text and no
+// send key, and the user is told.
+TEST(Delivery, ALongSendLeavesTheWindowAnsweringAndCanBeStopped) {
+  if (!OnTheChineseSystem()) GTEST_SKIP() << "run on the Chinese system only";
+  Installed setup;
+  setup.replies = {test_text::MixedText(144000)};
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1"}, "", setup));
+  const std::vector<Key> whole = Chars(setup.replies[0]) + kEnter;
+  {
+    AnswerWatch watch(s.main);
+    ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+    bool progressShown = false;
+    ASSERT_TRUE(drv::WaitUntil(
+        [&] {
+          progressShown = progressShown || drv::StoredCaption(s.main).find("正在发送") != std::string::npos;
+          return s.chat.Messages().size() >= whole.size();
+        },
+        120000));
+    const double longest = watch.Stop();
+    EXPECT_GT(watch.Asks(), 100);
+    EXPECT_LT(longest, 100.0) << "the main window left a message unanswered that long (ms)";
+    EXPECT_TRUE(progressShown) << "no progress in the caption";
+  }
+  EXPECT_EQ(s.ReceivedAfterQuiet(whole.size()), whole);
+  EXPECT_EQ(drv::StoredCaption(s.main).find("正在发送"), std::string::npos) << "the progress stayed in the caption";
+
+  ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+  ASSERT_TRUE(drv::WaitUntil([&] { return s.chat.Messages().size() >= whole.size() + 20000; }));
+  ASSERT_TRUE(drv::PressKey(s.replies, VK_ESCAPE));
+  drv::MessageBoxInfo box = s.app.WaitMessageBox();
+  ASSERT_TRUE(box) << "the user was not told";
+  EXPECT_EQ(box.text, app::SendStopText({app::SendStop::kStopped, 0}));
+  EXPECT_EQ(box.owner, s.main);
+  ASSERT_TRUE(drv::Answer(box.box, IDOK));
+  const std::vector<Key> received = s.ReceivedAfterQuiet(0);
+  ASSERT_GT(received.size(), whole.size() + 20000);
+  const std::vector<Key> second(received.begin() + static_cast<std::ptrdiff_t>(whole.size()), received.end());
+  ASSERT_LT(second.size(), whole.size() - 1) << "the whole reply arrived";
+  const std::vector<Key> text = Chars(setup.replies[0]);
+  EXPECT_TRUE(std::equal(second.begin(), second.end(), text.begin())) << "not a beginning of the reply";
+  EXPECT_TRUE(s.app.Running());
+}
+
+// A chat window minimised before the Ctrl+Enter is restored for it: the keys arrive as keys,
+// never as system keys (or, where it cannot be restored, the user is told).
+TEST(Delivery, AMinimisedChatWindowIsRestoredForCtrlEnter) {
+  Session s;
+  ASSERT_NO_FATAL_FAILURE(s.Start({"2", "2"}));
+  ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+  ASSERT_TRUE(s.chat.WaitMessages(Chars(kReply).size()));
+  ASSERT_TRUE(s.chat.Ask(chatwin::kMinimise));
+  ASSERT_TRUE(IsIconic(s.chat.Window()));
+  ASSERT_TRUE(drv::WaitUntil([&] { return s.chat.Messages().size() >= Chars(kReply).size() + 4 || s.app.FindMessageBox(); }));
+  if (drv::MessageBoxInfo box = s.app.FindMessageBox()) {
+    EXPECT_EQ(box.text, app::SendStopText({app::SendStop::kMinimised, 0}));
+    ASSERT_TRUE(drv::Answer(box.box, IDOK));
+    EXPECT_EQ(s.ReceivedAfterQuiet(0), Chars(kReply));
+  } else {
+    EXPECT_EQ(s.ReceivedAfterQuiet(0), Chars(kReply) + kCtrlEnter);
+    EXPECT_FALSE(IsIconic(s.chat.Window()));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -67,8 +68,11 @@ class ChatWindow {
 public:
   enum Place { kOverCentre, kAway, kChildUnderCentre };
 
-  explicit ChatWindow(const std::string& className, Place place = kOverCentre, bool unicode = false)
-      : className_(className), place_(place), unicode_(unicode), thread_([this] { Run(); }) {
+  // slowMs: spent on every WM_CHAR; hangMs: spent once, on the 100th.
+  explicit ChatWindow(const std::string& className, Place place = kOverCentre, bool unicode = false,
+                      double slowMs = 0, DWORD hangMs = 0)
+      : className_(className), place_(place), unicode_(unicode), slowMs_(slowMs), hangMs_(hangMs),
+        thread_([this] { Run(); }) {
     EXPECT_TRUE(PumpUntil([this] { return started_.load(); }));
   }
   ~ChatWindow() {
@@ -90,6 +94,10 @@ public:
 
   HWND Handle() const { return hwnd_; }
   HWND Child() const { return child_; }
+  size_t Received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_.size();
+  }
   DWORD ThreadId() const { return threadId_; }
 
   // What arrived, once every message posted to the window before this call was handled.
@@ -105,8 +113,13 @@ private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<ChatWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (self && IsRecorded(message)) {
-      std::lock_guard<std::mutex> lock(self->mutex_);
-      self->log_.push_back({message, wParam, lParam});
+      size_t count = 0;
+      {
+        std::lock_guard<std::mutex> lock(self->mutex_);
+        self->log_.push_back({message, wParam, lParam});
+        count = self->log_.size();
+      }
+      if (message == WM_CHAR) self->TakeTime(count);
       return 0;
     }
     if (self && message == kMarker) {
@@ -116,6 +129,18 @@ private:
     if (message == WM_DESTROY) PostQuitMessage(0);
     return IsWindowUnicode(hwnd) ? DefWindowProcW(hwnd, message, wParam, lParam)
                                  : DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+
+  void TakeTime(size_t count) const {
+    if (slowMs_ > 0) {
+      LARGE_INTEGER f, t, now;
+      QueryPerformanceFrequency(&f);
+      QueryPerformanceCounter(&t);
+      const LONGLONG until = t.QuadPart + static_cast<LONGLONG>(slowMs_ * static_cast<double>(f.QuadPart) / 1000.0);
+      do QueryPerformanceCounter(&now);
+      while (now.QuadPart < until);
+    }
+    if (hangMs_ && count == 100) Sleep(hangMs_);
   }
 
   void Run() {
@@ -162,6 +187,8 @@ private:
   std::string className_;
   Place place_;
   bool unicode_;
+  double slowMs_;
+  DWORD hangMs_;
   HWND hwnd_ = nullptr;
   HWND child_ = nullptr;
   DWORD threadId_ = 0;
@@ -264,6 +291,37 @@ TEST(TypeText, EveryUnitOnceInOrderLongTextsIncluded) {
       EXPECT_EQ(chat.Log(), expected);
     }
   }
+}
+
+// A window that takes its characters slowly is never given more than a batch of about half a
+// second of its work (the queue limit is 10,000 posted messages), and still gets every unit.
+TEST(TypeText, ASlowWindowIsGivenOnlyWhatItCanTake) {
+  ChatWindow chat(kChatClass, ChatWindow::kAway, false, 0.2);
+  const std::string text = MixedText(12000);
+  app::Typist typist(chat.Target(), text);
+  size_t most = 0;
+  for (;;) {
+    const app::SendOutcome outcome = typist.Advance(12);
+    ASSERT_TRUE(outcome) << app::SendStopText(outcome);
+    most = std::max(most, typist.Posted() - chat.Received());
+    if (typist.AllTaken()) break;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  EXPECT_LE(most, 5000u);
+  EXPECT_GT(most, 0u);
+  EXPECT_EQ(chat.Log(), Chars(text));
+}
+
+// A window whose thread stops for two seconds is waited for, not given up.
+TEST(TypeText, AWindowThatHangsAWhileIsWaitedFor) {
+  ChatWindow chat(kChatClass, ChatWindow::kAway, false, 0, 2000);
+  const std::string text = MixedText(3000);
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_TRUE(app::TypeText(chat.Target(), text));
+  EXPECT_GE(GetTickCount64() - start, 1900u) << "the hang was not waited for";
+  EXPECT_EQ(chat.Log(), Chars(text));
 }
 
 TEST(TypeText, StopsWhenTheWindowIsGone) {
@@ -397,6 +455,34 @@ TEST(ParseChatClasses, EntriesClassesAndImageNames) {
   for (const Case& c : cases) EXPECT_EQ(app::ParseChatClasses(c.value), c.classes) << "\"" << c.value << "\"";
 }
 
+// Full-width separators, paths of the image and what cannot be read.
+TEST(ParseChatClasses, FullWidthSeparatorsFullPathsAndUnreadableEntries) {
+  using C = app::ChatClass;
+  struct Case {
+    std::string value;
+    std::vector<C> classes;
+    std::vector<std::string> unreadable;
+  } cases[] = {
+      {"A；B", {{"A", ""}, {"B", ""}}, {}},
+      {"A，B, C", {{"A", ""}, {"B", ""}, {"C", ""}}, {}},
+      {"Chrome_WidgetWin_1＠QQ.exe", {{"Chrome_WidgetWin_1", "QQ.exe"}}, {}},
+      {"　A　＠　q.exe　", {{"A", "q.exe"}}, {}},  // full-width blanks
+      {"W@C:\\Program Files\\Tencent\\QQ\\Bin\\QQ.exe", {{"W", "QQ.exe"}}, {}},
+      {"W@\"D:\\腾讯\\QQ.exe\"", {{"W", "QQ.exe"}}, {}},
+      {"W@D:/QQ/QQ.exe", {{"W", "QQ.exe"}}, {}},
+      // A trail byte equal to '@' or '\\' divides nothing: 丂 is 0x81 0x40, 乗 is 0x81 0x5C.
+      {"丂类@乗.exe", {{"丂类", "乗.exe"}}, {}},
+      {"A; @QQ.exe ;B@C:\\QQ\\; D@q|.exe", {{"A", ""}}, {"@QQ.exe", "B@C:\\QQ\\", "D@q|.exe"}},
+      {"＠QQ.exe", {{"TXGuiFoundation", ""}, {"Chrome_WidgetWin_1", "QQ.exe"}}, {"＠QQ.exe"}},
+      {std::string(256, 'x') + ";Y", {{"Y", ""}}, {std::string(256, 'x')}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> unreadable;
+    EXPECT_EQ(app::ParseChatClasses(c.value, &unreadable), c.classes) << "\"" << c.value << "\"";
+    EXPECT_EQ(unreadable, c.unreadable) << "\"" << c.value << "\"";
+  }
+}
+
 TEST(IsChatClass, ClassExactlyImageAsAFileName) {
   const std::vector<app::ChatClass> classes = app::ParseChatClasses(std::string(app::kDefaultChatClasses) + ";C@聊天.exe");
   struct Case {
@@ -505,6 +591,30 @@ TEST(ProbeTimerTick, MainWindowFollowsTheChatWindowOnlyWithAutoShowHide) {
 
 // --- sending a reply -------------------------------------------------------------------------
 
+// The steps keep the waits and the order of the modes; the added ones only wait for the chat
+// window to take what it was given.
+TEST(SendSteps, EachModeInItsOrder) {
+  using S = app::SendStep;
+  using M = app::SendMode;
+  using K = app::SendKey;
+  struct Case {
+    M mode;
+    K key;
+    std::vector<S> steps;
+  } cases[] = {
+      {M::Manual, K::CtrlEnter, {S::kActivateChat, S::kPause, S::kType, S::kPause, S::kActivateMain}},
+      {M::Automatic, K::Enter, {S::kType, S::kPause, S::kPause, S::kPostEnter, S::kTaken}},
+      {M::Automatic, K::CtrlEnter,
+       {S::kType, S::kPause, S::kPause, S::kTaken, S::kActivateChat, S::kPause, S::kPressCtrlEnter, S::kTaken,
+        S::kActivateMain}},
+      {M::Automatic, K::None, {S::kType, S::kPause}},
+      {M::None, K::Enter, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(app::SendSteps(c.mode, c.key), c.steps)
+        << "mode " << static_cast<int>(c.mode) << " key " << static_cast<int>(c.key);
+}
+
 HWND keyTarget = nullptr;
 // Puts each synthetic key event into the chat window's log, after what was posted before it.
 void PostKeyEvent(const std::vector<app::KeyStroke>& strokes) {
@@ -555,6 +665,7 @@ TEST(SendSelectedReply, TypesTheReplyAndPressesTheSendKeyOfTheMode) {
     replyText = c.reply;
     app::SendSelectedReply(main.Handle(), SelectedReply);
     EXPECT_EQ(app::chatWindow, chat.Handle());
+    EXPECT_TRUE(PumpUntil([] { return !app::SendsPending(); })) << "the send did not end";
     EXPECT_EQ(chat.Log(), c.received) << "Set " << (c.set ? c.set : "absent") << " Hotkey "
                                       << (c.hotkey ? c.hotkey : "absent") << " reply \"" << c.reply << "\"";
   }
@@ -638,6 +749,7 @@ TEST(SendSelectedReply, ARefusedPostTellsTheUserWhy) {
     SeenBox seen;
     std::thread watcher([&] { seen = AnswerBox(self, stop); });
     app::SendSelectedReply(main.Handle(), SelectedReply);
+    EXPECT_TRUE(PumpUntil([] { return !app::SendsPending(); })) << "the send did not end";
     stop = true;
     watcher.join();
     EXPECT_EQ(seen.title, "Error") << "Set " << mode[0] << " Hotkey " << mode[1];

@@ -73,10 +73,15 @@ TEST(MainWindow, CaptionSizeControlsAndGeometry) {
   ASSERT_EQ(bar->size(), 4u);
   const char* tops[] = {"&F.程序", "&C.查看", "&T.工具", "&H.帮助"};
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ((*bar)[i].text, tops[i]);
-  ASSERT_EQ((*bar)[0].items.size(), 1u);
-  EXPECT_EQ((*bar)[0].items[0].text, "退出");
-  ASSERT_EQ((*bar)[1].items.size(), 1u);
+  ASSERT_EQ((*bar)[0].items.size(), 5u);
+  EXPECT_EQ((*bar)[0].items[0].text, "导入…");
+  EXPECT_EQ((*bar)[0].items[1].text, "导出为 CSV…");
+  EXPECT_EQ((*bar)[0].items[2].text, "导出为词库文件…");
+  EXPECT_TRUE((*bar)[0].items[3].separator);
+  EXPECT_EQ((*bar)[0].items[4].text, "退出");
+  ASSERT_EQ((*bar)[1].items.size(), 2u);
   EXPECT_EQ((*bar)[1].items[0].text, "数据库编辑器");
+  EXPECT_EQ((*bar)[1].items[1].text, "恢复备份…");
   ASSERT_EQ((*bar)[2].items.size(), 3u);
   EXPECT_EQ((*bar)[2].items[0].text, "系统设置");
   EXPECT_TRUE((*bar)[2].items[1].separator);

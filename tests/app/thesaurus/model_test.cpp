@@ -172,6 +172,97 @@ TEST(ThesaurusModel, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
   EXPECT_EQ(model.ReplyValue("又一个"), "y");
 }
 
+// The file's time of last writing, to be given back after a change (as sync tools and
+// restores do).
+FILETIME WriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+bool SetWriteTime(const std::string& path, const FILETIME& time) {
+  HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  const bool ok = SetFileTime(f, nullptr, nullptr, &time) != 0;
+  CloseHandle(f);
+  return ok;
+}
+
+// A change that keeps the size and the time (a reply changed in place, the time given back)
+// is seen all the same: the next save keeps it.
+TEST(ThesaurusModel, AChangeOfTheSameSizeAndTimeIsKept) {
+  const std::string path = Folder() + "\\Thesaurus.db";
+  ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=old\r\n[j]\r\n回答=abc\r\n"));
+  app::Thesaurus model;
+  model.Load(path);
+  const FILETIME time = WriteTime(path);
+  for (const char* edit : {"[k]\r\n回答=old\r\n[j]\r\n回答=xyz\r\n", "[k]\r\n回答=old\r\n[J]\r\n回答=xyz\r\n"}) {
+    SCOPED_TRACE(edit);
+    ASSERT_TRUE(tk::WriteWholeFile(path, edit));
+    ASSERT_TRUE(SetWriteTime(path, time));
+    ASSERT_TRUE(model.SaveEntry("k", {"new"}, nullptr));
+    EXPECT_EQ(tk::ReadWholeFile(path), std::string(edit).replace(10, 3, "new"));
+    EXPECT_EQ(model.ReplyValue("j"), "xyz");
+    ASSERT_TRUE(model.SaveEntry("k", {"old"}, nullptr));
+  }
+}
+
+// [a], [A], [a]: a delete takes the first, as the profile functions do; the next one of the
+// name then answers, and the rows are those of a full reading.
+TEST(ThesaurusModel, DeleteTakesTheFirstOfDuplicateEntries) {
+  const std::string path = Folder() + "\\Thesaurus.db";
+  ASSERT_TRUE(tk::WriteWholeFile(path, "[a]\r\n回答=1\r\n[b]\r\n回答=b\r\n[A]\r\n回答=2\r\n[a]\r\n回答=3\r\n"));
+  app::Thesaurus model;
+  model.Load(path);
+  Texts shown = model.Keywords();
+  for (const char* expected : {"2", "3", ""}) {
+    app::RowChange change;
+    ASSERT_TRUE(model.DeleteEntry("a", &change));
+    app::ApplyRowChange(shown, change);
+    EXPECT_EQ(shown, app::KeywordsOfBytes(tk::ReadWholeFile(path)));
+    EXPECT_EQ(model.ReplyValue("a"), expected);
+  }
+  EXPECT_EQ(tk::ReadWholeFile(path), "[b]\r\n回答=b\r\n");
+}
+
+// A byte-order mark before a code page 936 file hides no entry, and stays.
+TEST(ThesaurusModel, AByteOrderMarkBeforeCodePage936IsSteppedOver) {
+  const std::string path = Folder() + "\\Thesaurus.db";
+  ASSERT_TRUE(tk::WriteWholeFile(path, "\xEF\xBB\xBF[你好]\r\n回答=您好\r\n[b]\r\n回答=2\r\n"));
+  app::Thesaurus model;
+  model.Load(path);
+  EXPECT_EQ(model.Keywords(), (Texts{"你好", "b"}));
+  EXPECT_EQ(model.ReplyValue("你好"), "您好");
+  EXPECT_FALSE(model.ForeignEncoding());
+  ASSERT_TRUE(model.SaveEntry("你好", {"早"}, nullptr));
+  EXPECT_EQ(tk::ReadWholeFile(path), "\xEF\xBB\xBF[你好]\r\n回答=早\r\n[b]\r\n回答=2\r\n");
+  EXPECT_EQ(app::ReadKeywordList(path), (Texts{"你好", "b"}));
+}
+
+// UTF-8 is shown as written and never mixed with code page 936: changes are refused, also
+// when another program turns the file into UTF-8 after it was read.
+TEST(ThesaurusModel, AUtf8ThesaurusIsOnlyRead) {
+  const std::string path = Folder() + "\\Thesaurus.db";
+  const std::string utf8 = "\xEF\xBB\xBF[\xE4\xBD\xA0\xE5\xA5\xBD]\r\n\xE5\x9B\x9E\xE7\xAD\x94=\xE6\x82\xA8\xE5\xA5\xBD\r\n";
+  ASSERT_TRUE(tk::WriteWholeFile(path, utf8));
+  app::Thesaurus model;
+  model.Load(path);
+  EXPECT_TRUE(model.ForeignEncoding());
+  EXPECT_EQ(model.Keywords(), Texts{"你好"});
+  EXPECT_EQ(model.ReplyValue("你好"), "您好");
+  EXPECT_EQ(model.SaveEntry("新", {"x"}, nullptr).failure, tk::SaveFailure::OtherEncoding);
+  EXPECT_EQ(model.DeleteEntry("你好", nullptr).failure, tk::SaveFailure::OtherEncoding);
+  EXPECT_EQ(tk::ReadWholeFile(path), utf8);
+
+  ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=1\r\n"));
+  model.Load(path);
+  EXPECT_FALSE(model.ForeignEncoding());
+  ASSERT_TRUE(tk::WriteWholeFile(path, utf8));
+  app::RowChange change;
+  EXPECT_EQ(model.SaveEntry("k", {"2"}, &change).failure, tk::SaveFailure::OtherEncoding);
+  EXPECT_EQ(tk::ReadWholeFile(path), utf8);
+  EXPECT_EQ(model.Keywords(), Texts{"你好"});
+}
+
 TEST(ThesaurusModel, AThesaurusThatCannotBeReadIsNeverSavedOver) {
   const std::string path = Folder() + "\\Thesaurus.db";
   const std::string original = "[k]\r\n回答=old\r\n";
@@ -180,10 +271,16 @@ TEST(ThesaurusModel, AThesaurusThatCannotBeReadIsNeverSavedOver) {
   ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
   app::Thesaurus model;
   model.Load(path);
-  CloseHandle(exclusive);
   EXPECT_TRUE(model.Keywords().empty());
   EXPECT_EQ(model.SaveEntry("新", {"x"}, nullptr).failure, tk::SaveFailure::Unreadable);
+  EXPECT_EQ(model.DeleteEntry("k", nullptr).failure, tk::SaveFailure::Unreadable);
+  CloseHandle(exclusive);
   EXPECT_EQ(tk::ReadWholeFile(path), original);
+  // Readable again: the change is made on the whole file, never on what could not be read.
+  app::RowChange change;
+  ASSERT_TRUE(model.SaveEntry("新", {"x"}, &change));
+  EXPECT_EQ(tk::ReadWholeFile(path), original + "[新]\r\n回答=x\r\n");
+  EXPECT_EQ(model.Keywords(), (Texts{"k", "新"}));
 }
 
 TEST(ThesaurusModel, LongEntriesSurviveByteForByte) {
@@ -229,3 +326,47 @@ TEST(Backups, AppearBesideTheThesaurusAndRotateAtTwenty) {
     EXPECT_EQ(tk::ReadWholeFile(backups[i]), "[k]\r\n回答=" + std::to_string(i + 5) + "\r\n") << "oldest first";
   }
 }
+
+namespace {
+
+// Only our own names count and rotate; what a process that ended mid-way left goes at the
+// next start, and nothing else does.
+TEST(Backups, OnlyOurNamesCountAndLeftoversGo) {
+  const std::string folder = Folder();
+  const std::string path = folder + "\\Thesaurus.db";
+  const std::string backups = folder + "\\backup";
+  CreateDirectoryA(backups.c_str(), nullptr);
+  const Texts users = {"Thesaurus-old.db", "Thesaurus-2020.db", "Thesaurus-00000000-000000-000.db.bak",
+                       "Thesaurus-old.db.saving", "notes.saving"};
+  for (const std::string& name : users) ASSERT_TRUE(tk::WriteWholeFile(backups + "\\" + name, "mine"));
+  // Left by a process that ended while a backup was written: a cut copy under the temporary name.
+  ASSERT_TRUE(tk::WriteWholeFile(backups + "\\Thesaurus-20200101-120000-000.db.saving", "[k]\r\n回"));
+  for (int i = 0; i < 25; ++i) {
+    ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=" + std::to_string(i) + "\r\n"));
+    ASSERT_TRUE(app::BackUpThesaurus(path));
+  }
+  std::vector<std::string> listed = app::ListBackups(path);
+  ASSERT_EQ(listed.size(), app::kBackupsKept);
+  EXPECT_EQ(tk::ReadWholeFile(listed.front()), "[k]\r\n回答=5\r\n");
+  for (const std::string& name : users) EXPECT_EQ(tk::ReadWholeFile(backups + "\\" + name), "mine") << name;
+
+  // A backup that cannot be read is none: it holds no place among the twenty.
+  HANDLE held = CreateFileA(listed.back().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(app::ListBackups(path).size(), app::kBackupsKept - 1);
+  CloseHandle(held);
+
+  ASSERT_TRUE(tk::WriteWholeFile(path + ".saving", "[k]\r\n"));
+  const std::string working = folder + "\\Thesaurus.ini";
+  ASSERT_TRUE(tk::WriteWholeFile(working, "[k]\r\n"));
+  app::RemoveLeftovers(path, working);
+  EXPECT_EQ(GetFileAttributesA((path + ".saving").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(working.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA((backups + "\\Thesaurus-20200101-120000-000.db.saving").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(tk::ReadWholeFile(path), "[k]\r\n回答=24\r\n");
+  for (const std::string& name : users) EXPECT_EQ(tk::ReadWholeFile(backups + "\\" + name), "mine") << name;
+  EXPECT_EQ(app::ListBackups(path), listed);
+  DeleteFilesIn(backups);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/thesaurus/foreign_encoding.h"
 #include "app/thesaurus/store.h"
 #include "toolkit/base/files.h"
 
@@ -248,7 +249,7 @@ TEST_F(StoreFiles, ReplacingTheThesaurus) {
   ASSERT_EQ(app::ReadReplies(thesaurus, "k"), Texts{"old"});
 
   const std::string text = "[k]\r\n回答=new\r\n";
-  ASSERT_TRUE(app::WriteWorkingCopy(working, text));
+  ASSERT_EQ(app::WriteWorkingCopy(working, text), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(tk::ReadWholeFile(working), text);
 
   ASSERT_TRUE(app::ReplaceThesaurusFile(working, thesaurus));
@@ -259,16 +260,69 @@ TEST_F(StoreFiles, ReplacingTheThesaurus) {
   // Failures leave both files as they were.
   EXPECT_FALSE(app::ReplaceThesaurusFile(working, thesaurus)) << "no working copy";
   EXPECT_EQ(tk::ReadWholeFile(thesaurus), text);
-  ASSERT_TRUE(app::WriteWorkingCopy(working, "[x]\r\n"));
+  ASSERT_EQ(app::WriteWorkingCopy(working, "[x]\r\n"), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_FALSE(app::ReplaceThesaurusFile(working, folder_ + "\\没有\\Thesaurus.db"));
   EXPECT_EQ(tk::ReadWholeFile(working), "[x]\r\n");
   EXPECT_EQ(tk::ReadWholeFile(thesaurus), text);
 
   // An empty text gives an empty file; a working copy that cannot be made reports it.
-  ASSERT_TRUE(app::WriteWorkingCopy(working, ""));
+  ASSERT_EQ(app::WriteWorkingCopy(working, ""), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(tk::ReadWholeFile(working), "");
-  EXPECT_FALSE(app::WriteWorkingCopy(folder_ + "\\没有\\Thesaurus.ini", text));
+  EXPECT_NE(app::WriteWorkingCopy(folder_ + "\\没有\\Thesaurus.ini", text), static_cast<DWORD>(ERROR_SUCCESS));
   HANDLE lock = CreateFileA(working.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  EXPECT_FALSE(app::WriteWorkingCopy(working, text)) << "working copy held open by another program";
+  EXPECT_NE(app::WriteWorkingCopy(working, text), static_cast<DWORD>(ERROR_SUCCESS)) << "working copy held open by another program";
   CloseHandle(lock);
 }
+
+namespace {
+
+// Files other editors save: which are UTF-8 to be converted, and what conversion gives.
+TEST(ForeignEncoding, Utf8IsToldFromCodePage936) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool foreign;
+  } cases[] = {
+      {"Notepad's UTF-8 with a mark", "\xEF\xBB\xBF[\xE4\xBD\xA0\xE5\xA5\xBD]\r\n\xE5\x9B\x9E\xE7\xAD\x94=\xE6\x82\xA8\xE5\xA5\xBD\r\n", true},
+      {"UTF-8 without a mark", "[\xE4\xBD\xA0\xE5\xA5\xBD]\r\n", true},
+      {"a mark before ASCII alone", "\xEF\xBB\xBF[a]\r\nk=1\r\n", false},
+      {"a mark before code page 936", "\xEF\xBB\xBF[你好]\r\n回答=您好\r\n", false},
+      {"code page 936", "[你好\\n在吗]\r\n回答=您好|:|稍等\r\n", false},
+      {"ASCII alone", "[a]\r\nk=1\r\n", false},
+      {"empty", "", false},
+      {"UTF-8 cut in a character", "[\xE4\xBD\xA0\xE5\xA5]\r\n", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(app::IsForeignUtf8(c.bytes), c.foreign) << c.what;
+}
+
+TEST(ForeignEncoding, ConversionKeepsOutWhat936CannotHold) {
+  // 你好, then U+0E01 (Thai, not in 936), U+1F600 (a pair in UTF-16), 你好 again and U+0E01 again.
+  const std::string utf8 = "\xEF\xBB\xBF[\xE4\xBD\xA0\xE5\xA5\xBD]\r\n\xE5\x9B\x9E\xE7\xAD\x94=a\xE0\xB8\x81"
+                           "b\xF0\x9F\x98\x80" "c\xE4\xBD\xA0\xE5\xA5\xBD\xE0\xB8\x81\r\n";
+  app::Conversion936 converted = app::ConvertUtf8To936(utf8);
+  EXPECT_EQ(converted.bytes, "[你好]\r\n回答=abc你好\r\n");
+  EXPECT_EQ(converted.leftOut, (std::vector<char32_t>{0x0E01, 0x1F600}));
+  EXPECT_EQ(app::CharacterCodes(converted.leftOut, 20), "U+0E01、U+1F600");
+  EXPECT_EQ(app::CharacterCodes(converted.leftOut, 1), "U+0E01等 2 个字符");
+
+  converted = app::ConvertUtf8To936("[\xE4\xBD\xA0\xE5\xA5\xBD]\r\n");
+  EXPECT_EQ(converted.bytes, "[你好]\r\n");
+  EXPECT_TRUE(converted.leftOut.empty());
+
+  // A long file with one character left out: everything else comes through.
+  std::string long8, long936;
+  for (int i = 0; i < 20000; ++i) {
+    long8 += "[\xE5\x85\xB3" + std::to_string(i) + "]\r\n";
+    long936 += "[关" + std::to_string(i) + "]\r\n";
+  }
+  converted = app::ConvertUtf8To936(long8 + "\xF0\x9F\x98\x80" + long8);
+  EXPECT_EQ(converted.bytes, long936 + long936);
+  EXPECT_EQ(converted.leftOut, (std::vector<char32_t>{0x1F600}));
+
+  std::string exact;
+  EXPECT_TRUE(app::ExactlyIn936(L"\x4F60\x597D", &exact));
+  EXPECT_EQ(exact, "你好");
+  EXPECT_FALSE(app::ExactlyIn936(L"a\x0E01", &exact));
+}
+
+}  // namespace

@@ -153,6 +153,9 @@ std::vector<ReadCase> TrickyFiles() {
       {"bytes that are not GBK", "[a\x80]\r\nk\x80=\x80v\r\n[b\xFF]\r\nk=\xFF\r\n[c\x81]\r\nk=3\r\n[d]\r\nk\x81=v\r\nj=\x81\r\n",
        {"c\x81]", "c"}, {},
        {{"d", "k\x81", "v"}, {"d", "j", "\x81"}, {"b\xFF", "k\x81", nullptr}}},
+      // The profile functions step over a UTF-8 byte-order mark (Wine then reads the rest as
+      // UTF-8, so the case keeps to ASCII).
+      {"byte-order mark", "\xEF\xBB\xBF[first]\r\nk=1\r\n[second]\r\nk=2\r\n", {"\xEF\xBB\xBF[first]"}, {}},
       {"ideographic spaces", "[\xA1\xA1S\xA1\xA1]\r\n\xA1\xA1k\xA1\xA1=\xA1\xA1v\xA1\xA1\r\n", {"S"}, {"k"}},
       {"200 KB value", "[big]\r\nv=" + Repeat("回复|:|", 200 * 1024 / 7) + "\r\n[after]\r\nv=1\r\n", {}, {}},
   };
@@ -219,6 +222,48 @@ TEST(IniDifferential, TwentyThousandEntries) {
   tk::DeleteFileAt(file);
 }
 
+// Deleting a section, here and with WritePrivateProfileStringA(section, NULL, NULL): the two
+// files then answer every lookup alike. The names repeat in other letter case, so a delete
+// that took more than the first section of a name, or the wrong one, shows.
+TEST(IniDifferential, DeletesEqualTheSystems) {
+  struct DeleteCase {
+    const char* name;
+    std::string bytes;
+    Texts deletes;  // one after another
+  } cases[] = {
+      {"three of one name", "[a]\r\nk=1\r\n[A]\r\nk=2\r\nj=x\r\n[a]\r\nk=3\r\n", {"a", "A", "a", "a"}},
+      {"duplicates among others", "[x]\r\nk=0\r\n[Dup]\r\nk=1\r\n[y]\r\nk=2\r\n[dup]\r\nk=3\r\nm=4\r\n[DUP]\r\nk=5\r\n",
+       {"DUP", "y", "dup"}},
+      {"Chinese keywords of other case", "[你好Ａ]\r\n回答=1\r\n[问候]\r\n回答=2\r\n[你好a]\r\n回答=3\r\n[你好A]\r\n回答=4\r\n",
+       {"你好A", "问候", "你好a"}},
+      {"missing name", "[a]\r\nk=1\r\n", {"b", "a", "a"}},
+  };
+  for (const DeleteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = ".\\deleted.ini";
+    ASSERT_TRUE(tk::WriteWholeFile(file, c.bytes));
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());  // read afresh
+    tk::IniFile ini(c.bytes);
+    for (const std::string& section : c.deletes) {
+      SCOPED_TRACE("delete [" + section + "]");
+      ini.DeleteSection(section);
+      WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, file.c_str());
+      WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+      const size_t buffer = c.bytes.size() + 64;
+      Texts systemSections = SystemSectionNames(file, buffer);
+      EXPECT_EQ(ini.SectionNames(), systemSections);
+      for (const std::string& s : {std::string("a"), std::string("dup"), std::string("你好a"), std::string("x"),
+                                   std::string("y"), std::string("问候")}) {
+        for (const std::string& k : KeyCandidates(c.bytes)) {
+          EXPECT_EQ(Shown(OurValue(ini, s, k)), Shown(SystemValue(file, s, k, buffer))) << "[" << s << "] " << k;
+        }
+      }
+    }
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+    tk::DeleteFileAt(file);
+  }
+}
+
 // Edits: the file must differ from the original only in the lines of the entry concerned.
 struct EditCase {
   const char* name;
@@ -260,10 +305,11 @@ TEST(IniEdits, ChangeOnlyTheLinesOfTheEntry) {
       {"add an entry, LF only", lf, [](tk::IniFile& f) { f.SetValue("新词", "回答", "甲"); }, lf + "\n[新词]\n回答=甲\n"},
       {"delete an entry, LF only", lf, [](tk::IniFile& f) { EXPECT_FALSE(f.DeleteSection("你好").empty()); },
        ToLf("; 词库\r\n[ 空格前后 ]\r\n  回答 =  两边有空格  \r\n\r\n[]\r\n孤立=1\r\n[尾]\r\n回答=x")},
-      // Every section of the name goes, so that a deleted entry cannot come back from a later
-      // duplicate (Wine's profile functions remove only the first).
-      {"delete duplicated sections", "[a]\r\nk=1\r\n[b]\r\nk=2\r\n[A]\r\nk=3\r\n",
-       [](tk::IniFile& f) { EXPECT_FALSE(f.DeleteSection("a").empty()); }, "[b]\r\nk=2\r\n"},
+      // As the profile functions delete: the first section of the name only.
+      {"delete the first of duplicated sections", "[a]\r\nk=1\r\n[b]\r\nk=2\r\n[A]\r\nk=3\r\n",
+       [](tk::IniFile& f) { EXPECT_FALSE(f.DeleteSection("a").empty()); }, "[b]\r\nk=2\r\n[A]\r\nk=3\r\n"},
+      {"a byte-order mark stays before a new first section", "\xEF\xBB\xBF",
+       [](tk::IniFile& f) { f.SetValue("s", "k", "1"); }, "\xEF\xBB\xBF[s]\r\nk=1\r\n"},
       {"first of duplicated keys is written", "[a]\r\nk=1\r\nK=2\r\n", [](tk::IniFile& f) { f.SetValue("A", "k", "9"); },
        "[a]\r\nk=9\r\nK=2\r\n"},
       {"new file", "", [](tk::IniFile& f) { f.SetValue("系统配置", "Process ID", "42"); }, "[系统配置]\r\nProcess ID=42\r\n"},

@@ -1,0 +1,149 @@
+// Typing a reply into the chat window at the pace the window takes it, and the two ways of
+// telling how far the window has got: its queue run empty (QueueGauge), its thread answering
+// at all (Liveness).
+#include <algorithm>
+
+#include "app/delivery/delivery.h"
+#include "app/delivery/post_sink.h"
+#include "toolkit/ui/wait_pumped.h"
+
+namespace app {
+
+struct Ask {
+  bool answered = false;
+  bool abandoned = false;  // its Liveness is gone: the callback frees it
+};
+
+namespace {
+
+double NowMs() {
+  static const double perMs = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart) / 1000.0;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / perMs;
+}
+
+// A window that leaves a message unanswered this long no longer takes input (Windows calls
+// a window hung after five seconds).
+constexpr DWORD kSilencePatienceMs = 5000;
+// A queue that stays full this long belongs to a window that no longer takes input.
+constexpr DWORD kFullQueuePatienceMs = 5000;
+// Each batch is about this much of the window's work: long enough that the moment between the
+// queue running empty and the next batch is a small share of the typing, short enough that a
+// stop leaves little behind and the window's own posted messages always find room.
+constexpr double kBatchWorkMs = 500;
+constexpr size_t kFirstBatch = 256, kSmallestBatch = 64, kLargestBatch = 5000;
+// A window that answers but has not repainted for this long keeps no region to repaint after
+// all (it validates by itself, or never paints): its batches are no longer waited for.
+constexpr double kGaugeTrustMs = 15000;
+
+void CALLBACK Answered(HWND, UINT, ULONG_PTR data, LRESULT) {
+  auto* ask = reinterpret_cast<Ask*>(data);
+  if (ask->abandoned) delete ask;
+  else ask->answered = true;
+}
+
+}  // namespace
+
+bool QueueGauge::Mark(HWND window) {
+  window_ = window;
+  // The client area only, without the children: their painting says nothing more.
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
+  usable_ = GetUpdateRect(window, nullptr, FALSE) != FALSE;
+  return usable_;
+}
+
+bool QueueGauge::Taken() const { return usable_ && GetUpdateRect(window_, nullptr, FALSE) == FALSE; }
+
+Liveness::~Liveness() {
+  if (!ask_) return;
+  if (ask_->answered) delete ask_;
+  else ask_->abandoned = true;
+}
+
+DWORD Liveness::Silent() {
+  const DWORD now = GetTickCount();
+  if (ask_ && !ask_->answered) return now - askedAt_;
+  if (ask_ && now - askedAt_ < 200) return 0;  // answered a moment ago
+  if (!ask_) ask_ = new Ask;
+  ask_->answered = false;
+  askedAt_ = now;
+  // A window that is gone cannot be asked; that is told by the window checks, not here.
+  if (!SendMessageCallbackW(window_, WM_NULL, 0, 0, Answered, reinterpret_cast<ULONG_PTR>(ask_)))
+    ask_->answered = true;
+  return 0;
+}
+
+Typist::Typist(const ChatTarget& target, const std::string& text)
+    : target_(target),
+      unicode_(IsWindowUnicode(target.window) != FALSE),
+      units_(CharacterUnits(text, unicode_)),
+      batch_(kFirstBatch),
+      liveness_(target.window) {}
+
+SendOutcome Typist::Advance(double budgetMs) {
+  if (AllTaken()) return {};
+  if (!IsWindow(target_.window)) return PostFailure(ERROR_INVALID_WINDOW_HANDLE);
+  if (!IsStillChatWindow(target_, ConfiguredChatClasses())) return SendOutcome{SendStop::kWindowGone, 0};
+  const double start = NowMs();
+  for (;;) {
+    if (waiting_) {
+      if (!gauge_.Taken()) {
+        const DWORD silent = liveness_.Silent();
+        if (silent > kSilencePatienceMs) return SendOutcome{SendStop::kNotResponding, 0};
+        if (silent != 0 || NowMs() - batchPosted_ < kGaugeTrustMs) return {};
+        gaugeTrusted_ = false;
+      }
+      waiting_ = false;
+      // The window's pace over this batch sizes the next one; it may at most double.
+      const double took = std::max(1.0, NowMs() - batchStart_);
+      const size_t done = posted_ - taken_;
+      const double paced = static_cast<double>(done) * kBatchWorkMs / took;
+      batch_ = std::clamp(static_cast<size_t>(paced), kSmallestBatch, std::min(kLargestBatch, batch_ * 2));
+      taken_ = posted_;
+      if (AllTaken()) return {};
+    }
+    if (posted_ == batchEnd_) {
+      batchEnd_ = std::min(units_.size(), posted_ + batch_);
+      batchStart_ = NowMs();
+    }
+    while (posted_ < batchEnd_) {
+      if ((posted_ & 31) == 0 && NowMs() - start > budgetMs) return {};
+      if (!PostToChatWindow(target_.window, unicode_, WM_CHAR, units_[posted_], 0)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_NOT_ENOUGH_QUOTA) return PostFailure(error);
+        // The queue is full: the same unit is posted again on the next call.
+        if (!full_) fullSince_ = GetTickCount();
+        full_ = true;
+        if (GetTickCount() - fullSince_ > kFullQueuePatienceMs) return PostFailure(error);
+        return {};
+      }
+      full_ = false;
+      ++posted_;
+    }
+    if (gaugeTrusted_ && gauge_.Mark(target_.window)) {
+      waiting_ = true;
+      batchPosted_ = NowMs();
+      if (AllPosted() || NowMs() - start > budgetMs) return {};
+      continue;  // looks again at once: a quick window may have taken it already
+    }
+    // Nothing tells when the window takes a batch: the queue's own refusals pace the typing.
+    taken_ = posted_;
+    if (AllTaken() || NowMs() - start > budgetMs) return {};
+  }
+}
+
+SendOutcome TypeText(const ChatTarget& target, const std::string& text) {
+  Typist typist(target, text);
+  for (;;) {
+    const SendOutcome outcome = typist.Advance(12);
+    if (!outcome || typist.AllTaken()) return outcome;
+    tk::WaitPumped(5, 1, 0);
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,71 @@
+#include "app/thesaurus/restore.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "app/thesaurus/backups.h"
+#include "app/thesaurus/store.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
+
+namespace app {
+
+std::string BackupTime(const std::string& fileName) {
+  const size_t slash = fileName.find_last_of("\\/");
+  const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  if (!IsBackupName(name)) return {};
+  // Thesaurus-YYYYMMDD-HHMMSS-mmm.db
+  const std::string d = name.substr(10, 8), t = name.substr(19, 6);
+  return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + " " + t.substr(0, 2) + ":" + t.substr(2, 2) +
+         ":" + t.substr(4, 2);
+}
+
+std::vector<BackupInfo> DescribeBackups(const std::string& thesaurusPath) {
+  std::vector<BackupInfo> infos;
+  const std::vector<std::string> paths = ListBackups(thesaurusPath);
+  for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
+    BackupInfo info;
+    info.path = *path;
+    info.when = BackupTime(*path);
+    std::string bytes;
+    if (!tk::ReadExistingFile(*path, &bytes)) continue;
+    info.size = bytes.size();
+    info.entries = KeywordsOfBytes(bytes).size();
+    infos.push_back(std::move(info));
+  }
+  return infos;
+}
+
+std::string SizeText(unsigned long long bytes) {
+  char text[32];
+  if (bytes < 1024)
+    std::snprintf(text, sizeof text, "%u 字节", static_cast<unsigned>(bytes));
+  else if (bytes < 1024ull * 1024)
+    std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024);
+  else
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024));
+  return text;
+}
+
+RestoreFailure RestoreBackup(const std::string& thesaurusPath, const std::string& backupPath) {
+  std::string bytes;
+  if (GetFileAttributesW(tk::WideFrom936(backupPath).c_str()) == INVALID_FILE_ATTRIBUTES ||
+      !tk::ReadExistingFile(backupPath, &bytes))
+    return RestoreFailure::BackupUnreadable;
+  if (!BackUpThesaurus(thesaurusPath)) return RestoreFailure::CannotBackUp;
+  return tk::SaveFileAtomically(thesaurusPath, bytes) ? RestoreFailure::None : RestoreFailure::CannotWrite;
+}
+
+RestoreFailure RestoreEntry(Thesaurus& thesaurus, const std::string& backupPath, const std::string& storedKeyword,
+                            RowChange* change) {
+  Thesaurus backup;
+  backup.Load(backupPath);
+  if (!backup.Has(storedKeyword)) return RestoreFailure::BackupUnreadable;
+  if (!BackUpThesaurus(thesaurus.Path())) return RestoreFailure::CannotBackUp;
+  return thesaurus.SaveEntry(UnescapeKeyword(storedKeyword), backup.Replies(storedKeyword), change)
+             ? RestoreFailure::None
+             : RestoreFailure::CannotWrite;
+}
+
+}  // namespace app
