@@ -20,6 +20,9 @@ ChatTarget ProbeChatTarget();
 // The probe timer's tick: with autoShowHide 1 the main window is visible exactly while a
 // chat window is under the centre; with 0 it is made visible and the probe still runs.
 void ProbeTimerTick(HWND mainWindow);
+// The user asked for the main window (the notification-area icon): shown and brought to the
+// front, and kept shown by auto show/hide until a chat window is found again.
+void ShowMainWindowByUser(HWND mainWindow);
 
 // Why a send stopped before its end.
 enum class SendStop {

@@ -8,6 +8,9 @@
 namespace app {
 
 void OpenSettings(tk::Form& main);         // menu "系统设置", modal
+// The notification-area menu's "自动显隐": the stored choice turned over, stored and applied.
+void ToggleAutoShowHide(tk::Form& main);
+bool AutoShowHideStored();                 // as the menu shows it: on only when stored on
 void ToggleOptimisation(tk::Form& main);   // menu "内存优化"
 void OptimisationTick(tk::Form& main);     // optimisation timer
 // Start-up: the stored value switches optimisation on or off; none changes nothing.

@@ -77,15 +77,28 @@ void AutomaticClicked(tk::Form& form) {
   form.SetVisible(kSettingsHotkeyLabel, true);
 }
 
-void SettingsClosing(tk::Form& form) {
-  // Applied to this run even when it cannot be stored (the user is told so).
-  const bool on = form.Check(kSettingsShowHide) != 0;
-  StoreAutoShowHide(on);
+// The probe timer runs from now on either way: it shows the window when auto show/hide is off.
+void ApplyAutoShowHide(bool on) {
   autoShowHide = on ? 1 : 0;
   MainWindow().SetTimerPeriod(kProbeTimer, 100);
 }
 
+void SettingsClosing(tk::Form& form) {
+  // Applied to this run even when it cannot be stored (the user is told so).
+  const bool on = form.Check(kSettingsShowHide) != 0;
+  StoreAutoShowHide(on);
+  ApplyAutoShowHide(on);
+}
+
 }  // namespace
+
+bool AutoShowHideStored() { return StoredAutoShowHide().value_or(false); }
+
+void ToggleAutoShowHide(tk::Form&) {
+  const bool on = !AutoShowHideStored();
+  // Not stored (the user has been told): nothing changes, as the menu will show.
+  if (StoreAutoShowHide(on)) ApplyAutoShowHide(on);
+}
 
 void OpenSettings(tk::Form& main) {
   tk::FormLayout layout;

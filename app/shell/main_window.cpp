@@ -128,6 +128,9 @@ tk::FormLayout MainWindowLayout() {
       {kMenuSettings, Event::Clicked, OpenSettings},
       {kMenuOptimisation, Event::Clicked, ToggleOptimisation},
       {kMenuAbout, Event::Clicked, OpenAbout},
+      {kTrayShowMain, Event::Clicked, ShowFromTray},
+      {kTrayAutoShowHide, Event::Clicked, ToggleAutoShowHide},
+      {kTrayExit, Event::Clicked, OnExitMenu},
   };
   layout.menu = {
       {0, 0, "&F.程序"},
@@ -145,6 +148,16 @@ tk::FormLayout MainWindowLayout() {
       {1, kMenuOptimisation, "内存优化", true},
       {0, 0, "&H.帮助"},
       {1, kMenuAbout, "关于"},
+  };
+  // Always reachable, also while auto show/hide keeps the window hidden.
+  layout.trayIcon = true;
+  layout.trayClicked = ShowFromTray;
+  layout.trayMenuOpening = [](tk::Form& form) { form.SetMenuChecked(kTrayAutoShowHide, AutoShowHideStored()); };
+  layout.trayMenu = {
+      {1, kTrayShowMain, "显示主窗口"},
+      {1, kTrayAutoShowHide, "自动显隐", true},
+      {1, 0, nullptr},
+      {1, kTrayExit, "退出"},
   };
   layout.created = OnCreated;
   // The keyword list is filled before the window shows: it never stands visible and unanswering.

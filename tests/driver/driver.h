@@ -200,6 +200,21 @@ std::optional<bool> MenuChecked(HWND window, const std::vector<std::string>& pat
 // or the window is disabled.
 bool InvokeMenu(HWND window, const std::vector<std::string>& path);
 
+// ---- The notification-area icon ------------------------------------------------------------
+
+// True while the shell holds the window's icon of that id.
+bool TrayIconShown(HWND owner, UINT iconId = 1);
+// What the shell posts the icon's window for a mouse message (WM_LBUTTONUP, ...) on it.
+bool SendTrayMouse(HWND owner, UINT callbackMessage, UINT mouseMessage, UINT iconId = 1);
+// The right button on the icon: waits for the pop-up menu and reads its items inside the
+// program (the menu stays open; its window in *menuWindow). nullopt when no menu came.
+std::optional<std::vector<MenuItem>> OpenTrayMenu(HWND owner, UINT callbackMessage, HWND* menuWindow = nullptr,
+                                                 UINT iconId = 1, DWORD timeoutMs = kTimeout);
+// Opens the icon's menu and chooses the item of that text: the menu closes, and its command
+// goes to the owner. False when the menu or the item is not there.
+bool ChooseTrayMenuItem(HWND owner, UINT callbackMessage, const std::string& text, UINT iconId = 1,
+                        DWORD timeoutMs = kTimeout);
+
 // ---- Texts in their fonts (measured inside the program through the message hook) ------
 
 struct TextFit {

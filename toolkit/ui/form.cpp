@@ -72,6 +72,7 @@ bool Form::Load(HWND owner, bool modal) {
     SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
   }
   CreateControls();
+  AddTrayIcon();
   if (modal && owner) EnableWindow(owner, FALSE);
   if (layout_.created && layout_.createdBeforeShown) layout_.created(*this);
   ShowWindow(hwnd_, SW_SHOW);
@@ -226,6 +227,11 @@ LRESULT CALLBACK Form::ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND hwnd = hwnd_;
+  static const UINT shellRestarted = RegisterWindowMessageW(L"TaskbarCreated");
+  if (message == shellRestarted && shellRestarted != 0) {
+    AddTrayIcon();
+    return 0;
+  }
   switch (message) {
     case WM_COMMAND: {
       int id = LOWORD(wParam), code = HIWORD(wParam);
@@ -289,12 +295,16 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case kRunPostedMessage: RunPostedTasks(); return 0;
+    case kTrayMessage:
+      if (wParam == kTrayIconId) HandleTrayMessage(lParam);
+      return 0;
     case WM_DPICHANGED: ApplyDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_CLOSE:
       if (layout_.mayClose && !layout_.mayClose(*this)) return 0;
       Destroy();
       return 0;
     case WM_DESTROY:
+      RemoveTrayIcon();
       if (layout_.closing) layout_.closing(*this);
       for (auto& t : timers_)
         if (t.second) KillTimer(hwnd, static_cast<UINT_PTR>(t.first));

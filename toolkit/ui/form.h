@@ -86,6 +86,15 @@ struct FormLayout {
   std::function<bool(Form&)> mayClose;    // close box: false refuses the close
   Handler closing = nullptr;              // the form is about to be destroyed (any way)
   bool escapeCloses = false;              // Esc closes the form as its close box does
+  // An icon in the notification area while the form is loaded: the form's icon, its caption
+  // as the tip. A click with the left button fires `trayClicked`; the right button opens
+  // `trayMenu` (level 1 items and separators), after `trayMenuOpening` has run, and its items
+  // fire their Clicked events as menu bar items do. The icon comes back when the shell
+  // restarts, and goes with the window or when the program ends.
+  bool trayIcon = false;
+  Handler trayClicked = nullptr;
+  Handler trayMenuOpening = nullptr;
+  std::vector<MenuDef> trayMenu;
   // A list box with kTypeAhead: a typed character (its code page 936 bytes; a double-byte
   // character typed on the keyboard comes as two calls of one byte, one from the IME as one
   // call) and the selected row (-1 for none); returns the row to select (the list's Selected
@@ -140,8 +149,8 @@ public:
   void SetCheck(int id, int checked);
   void SetTimerPeriod(int timerId, UINT milliseconds);  // 0 stops the timer
   UINT TimerPeriod(int timerId) const;
-  int MenuChecked(int id) const;
-  void SetMenuChecked(int id, int checked);
+  int MenuChecked(int id) const;             // menu bar items, then the tray menu's
+  void SetMenuChecked(int id, int checked);  // the item of that id in either menu
   int Progress(int id) const;
   void SetProgress(int id, int position);
 
@@ -172,6 +181,10 @@ private:
   LRESULT HandleMessage(UINT, WPARAM, LPARAM);
   void CreateControls();
   void CreateMenuBar();
+  // The notification-area icon (notify_icon.cpp).
+  void AddTrayIcon();
+  void RemoveTrayIcon();
+  void HandleTrayMessage(LPARAM mouseMessage);
   void Fire(int id, Event event);
   bool HasHandler(int id, Event event) const;
   const ControlDef* DefOf(int id) const;
@@ -189,6 +202,8 @@ private:
   HWND hwnd_ = nullptr;
   HWND owner_ = nullptr;
   HMENU menu_ = nullptr;
+  MenuHandle trayMenu_;
+  bool trayShown_ = false;
   bool modal_ = false;
   int dpi_ = 96;
   std::map<int, HWND> items_;
@@ -209,5 +224,12 @@ void Initialize();
 
 // Keeps the module's forms apart from other windows of the process.
 bool IsForm(HWND hwnd);
+
+// The message a form's notification-area icon sends it (wParam the icon's id, kTrayIconId;
+// lParam the mouse message), as the shell sends it.
+UINT TrayMessage();
+constexpr UINT kTrayIconId = 1;
+// Removes every form's notification-area icon; EndProgram calls it before the process ends.
+void RemoveTrayIcons();
 
 }  // namespace tk

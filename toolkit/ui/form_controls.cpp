@@ -220,11 +220,16 @@ UINT Form::TimerPeriod(int timerId) const {
 }
 
 int Form::MenuChecked(int id) const {
-  return menu_ && (GetMenuState(menu_, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) ? 1 : 0;
+  for (HMENU menu : {menu_, trayMenu_.get()}) {
+    UINT state = menu ? GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND) : static_cast<UINT>(-1);
+    if (state != static_cast<UINT>(-1)) return (state & MF_CHECKED) ? 1 : 0;
+  }
+  return 0;
 }
 
 void Form::SetMenuChecked(int id, int checked) {
-  if (menu_) CheckMenuItem(menu_, static_cast<UINT>(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+  for (HMENU menu : {menu_, trayMenu_.get()})
+    if (menu) CheckMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 int Form::Progress(int id) const {
