@@ -25,9 +25,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# zh_CN.UTF-8 makes Wine use code page 936, as on the users' systems; en_US.UTF-8 gives the
-# tests a system with code page 1252.
-for loc in zh_CN en_US; do
+# zh_CN.UTF-8 makes Wine use code page 936, as on the users' systems; the others give the
+# tests systems of other code pages (tests/CMakeLists.txt: REPLIQO_LOCALE_SYSTEMS):
+# en_US 1252, ko_KR 949.
+for loc in zh_CN en_US ko_KR; do
   if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8$"; then
     $SUDO sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
     grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null

@@ -122,10 +122,9 @@ const std::vector<ChatClass>& ConfiguredChatClasses() {
   static FILETIME seenWrite = {};
   static DWORD seenSize = 0;
   static bool seenMissing = false, read = false;
-  static const std::string config = ConfigFile();
-  static const std::wstring configWide = tk::WideFrom936(config);
+  static const std::wstring config = ConfigFile();
   WIN32_FILE_ATTRIBUTE_DATA data = {};
-  const bool missing = !GetFileAttributesExW(configWide.c_str(), GetFileExInfoStandard, &data);
+  const bool missing = !GetFileAttributesExW(config.c_str(), GetFileExInfoStandard, &data);
   if (read && missing == seenMissing &&
       (missing || (CompareFileTime(&data.ftLastWriteTime, &seenWrite) == 0 && data.nFileSizeLow == seenSize)))
     return classes;

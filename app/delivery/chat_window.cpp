@@ -26,7 +26,7 @@ bool IsCloaked(HWND window) {
 // that lets the mouse through, and (when it has a region) holding the point in it.
 bool HoldsPoint(HWND window, POINT point) {
   if (!IsWindowVisible(window) || IsIconic(window) || IsCloaked(window)) return false;
-  const LONG_PTR exStyle = GetWindowLongPtrA(window, GWL_EXSTYLE);
+  const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
   if ((exStyle & WS_EX_TRANSPARENT) && (exStyle & WS_EX_LAYERED)) return false;
   RECT outline;
   if (!GetWindowRect(window, &outline) || !PtInRect(&outline, point)) return false;

@@ -8,7 +8,7 @@ namespace app {
 
 namespace {
 
-bool IsShown(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool IsShown(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 // Shown from the notification area while no chat window is there: auto show/hide leaves it
 // until the next chat window comes (hiding it at once would undo the user's click).

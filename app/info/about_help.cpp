@@ -4,6 +4,7 @@
 #include "app/program/resource_ids.h"
 #include "build_settings.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 
 namespace app {
 
@@ -18,7 +19,7 @@ static_assert(IDB_LOGO == 101, "the picture boxes name the logo resource by numb
 // Pressing the left button on a logo grabs the window as if by its caption.
 void DragByLogo(tk::Form& form) {
   ReleaseCapture();
-  SendMessageA(form.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+  SendMessageW(form.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
 void CloseForm(tk::Form& form) { form.Close(); }
@@ -99,6 +100,6 @@ void OpenHelp() {
   help.Load(GetActiveWindow(), true);
 }
 
-void OpenHomePage(tk::Form&) { tk::ShellOpen("explorer.exe", REPLIQO_HOME_PAGE); }
+void OpenHomePage(tk::Form&) { tk::ShellOpen(L"explorer.exe", tk::WideFrom936(REPLIQO_HOME_PAGE)); }
 
 }  // namespace app

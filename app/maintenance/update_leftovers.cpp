@@ -3,30 +3,34 @@
 #include <windows.h>
 
 #include "toolkit/base/files.h"
-#include "toolkit/base/text.h"
 #include "protocol/update_files.h"
 
 namespace app {
 namespace {
 
-void RemoveFile(const std::string& path) {
-  SetFileAttributesW(tk::WideFrom936(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(tk::WideFrom936(path).c_str());
+void RemoveFile(const std::wstring& path) {
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(path.c_str());
+}
+
+// As the file system compares names: ordinal, ignoring case.
+bool SameName(const wchar_t* a, int aLength, const wchar_t* b, int bLength) {
+  return CompareStringOrdinal(a, aLength, b, bLength, TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
 
-std::vector<std::string> FilesNamedByCleanupScript(const std::string& scriptText, const std::string& directory) {
-  const std::string call = "fso.DeleteFile(\"";
-  std::vector<std::string> files;
-  for (size_t at = scriptText.find(call); at != std::string::npos; at = scriptText.find(call, at)) {
+std::vector<std::wstring> FilesNamedByCleanupScript(const std::wstring& scriptText, const std::wstring& directory) {
+  const std::wstring call = L"fso.DeleteFile(\"";
+  std::vector<std::wstring> files;
+  for (size_t at = scriptText.find(call); at != std::wstring::npos; at = scriptText.find(call, at)) {
     at += call.size();
-    std::string path;
+    std::wstring path;
     // A doubled quote stands for one; a single quote ends the literal.
     while (at < scriptText.size()) {
-      if (scriptText[at] == '"') {
-        if (at + 1 < scriptText.size() && scriptText[at + 1] == '"') {
-          path += '"';
+      if (scriptText[at] == L'"') {
+        if (at + 1 < scriptText.size() && scriptText[at + 1] == L'"') {
+          path += L'"';
           at += 2;
           continue;
         }
@@ -34,29 +38,33 @@ std::vector<std::string> FilesNamedByCleanupScript(const std::string& scriptText
       }
       path += scriptText[at++];
     }
-    if (path.size() <= directory.size() || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.data(),
-                                                          static_cast<int>(directory.size()), directory.data(),
-                                                          static_cast<int>(directory.size())) != CSTR_EQUAL)
-      continue;
-    std::string name = path.substr(directory.size());
-    if (name.find_first_of("\\/:*?\"<>|") != std::string::npos || name == "." || name == ".." ||
-        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.c_str(), -1, tk::kCleanupScriptName, -1) == CSTR_EQUAL)
+    const int prefix = static_cast<int>(directory.size());
+    if (path.size() <= directory.size() || !SameName(path.data(), prefix, directory.data(), prefix)) continue;
+    std::wstring name = path.substr(directory.size());
+    // The package lies in the download folder; nothing else outside the run directory itself.
+    const std::wstring downloads = std::wstring(tk::kDownloadFolderWide) + L"\\";
+    const int downloadsSize = static_cast<int>(downloads.size());
+    if (name.size() > downloads.size() && SameName(name.data(), downloadsSize, downloads.data(), downloadsSize))
+      name = name.substr(downloads.size());
+    if (name.find_first_of(L"\\/:*?\"<>|") != std::wstring::npos || name == L"." || name == L".." ||
+        SameName(name.c_str(), -1, tk::kCleanupScriptNameWide, -1))
       continue;
     files.push_back(path);
   }
   return files;
 }
 
-void RemoveUpdateLeftovers(const std::string& runDirectory) {
-  const std::string directory = runDirectory + "\\";
-  tk::RemoveStagingFolders(tk::WideFrom936(directory));
+void RemoveUpdateLeftovers(const std::wstring& runDirectory) {
+  const std::wstring directory = runDirectory + L"\\";
+  tk::RemoveStagingFolders(directory);
   // The script goes last: while it is there, a start cut short tries again.
-  const std::string script = directory + tk::kCleanupScriptName;
-  if (GetFileAttributesW(tk::WideFrom936(script).c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  for (const std::string& package : FilesNamedByCleanupScript(tk::ReadWholeFile(script), directory)) {
+  const std::wstring script = directory + tk::kCleanupScriptNameWide;
+  if (GetFileAttributesW(script.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  for (const std::wstring& package :
+       FilesNamedByCleanupScript(tk::CleanupScriptTextOf(tk::ReadWholeFile(script)), directory)) {
     RemoveFile(package);
-    RemoveFile(package + tk::kPartialSuffix);
-    RemoveFile(package + tk::kValidatorSuffix);
+    RemoveFile(package + tk::kPartialSuffixWide);
+    RemoveFile(package + tk::kValidatorSuffixWide);
   }
   RemoveFile(script);
 }

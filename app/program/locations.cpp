@@ -11,9 +11,9 @@ namespace app {
 
 namespace {
 
-constexpr char kPerUserName[] = "Repliqo";
+constexpr wchar_t kPerUserName[] = L"Repliqo";
 // What the per-user folder takes over from the program folder on first use.
-constexpr const char* kUserEntries[] = {"config.ini", "bin\\config.ini", "data"};
+constexpr const wchar_t* kUserEntries[] = {L"config.ini", L"bin\\config.ini", L"data"};
 
 // The user files a start gives their samples, with the program's built-in copy of each.
 struct Sample {
@@ -30,30 +30,28 @@ std::string BuiltInCopy(int resource) {
   return bytes ? std::string(static_cast<const char*>(bytes), SizeofResource(self, found)) : std::string();
 }
 
-bool Exists(const std::string& path) {
-  return GetFileAttributesW(tk::WideFrom936(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::string ParentOf(const std::string& path) {
-  size_t cut = path.find_last_of('\\');
-  return cut == std::string::npos ? std::string() : path.substr(0, cut);
+std::wstring ParentOf(const std::wstring& path) {
+  size_t cut = path.find_last_of(L'\\');
+  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
 }
 
 struct UserFiles {
-  std::string folder;
+  std::wstring folder;
   bool perUser = false;
 };
 
 UserFiles DecideUserFiles() {
-  const std::string& program = ProgramFolder();
+  const std::wstring& program = ProgramFolder();
   bool writable = tk::IsFolderWritable(program);
   UserFiles files;
-  std::string perUser = writable ? std::string() : tk::PerUserFolder(kPerUserName);
+  std::wstring perUser = writable ? std::wstring() : tk::PerUserFolder(kPerUserName);
   // Without a per-user folder the program folder is all there is: writes fail as before.
   files.perUser = !perUser.empty();
   files.folder = files.perUser ? perUser : program;
-  if (files.perUser && tk::MakeFolders(files.folder + "\\bin")) {
-    for (const char* entry : kUserEntries) tk::CopyMissing(program + "\\" + entry, files.folder + "\\" + entry);
+  if (files.perUser && tk::MakeFolders(files.folder + L"\\bin")) {
+    for (const wchar_t* entry : kUserEntries) tk::CopyMissing(program + L"\\" + entry, files.folder + L"\\" + entry);
   }
   return files;
 }
@@ -63,34 +61,35 @@ const UserFiles& TheUserFiles() {
   return files;
 }
 
-std::string Join(const std::string& folder, const std::string& relative) {
-  std::string rest = relative;
-  while (rest.compare(0, 2, ".\\") == 0 || rest.compare(0, 2, "./") == 0) rest.erase(0, 2);
-  while (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.erase(0, 1);
-  return folder + "\\" + rest;
+std::wstring Join(const std::wstring& folder, const std::wstring& relative) {
+  std::wstring rest = relative;
+  while (rest.compare(0, 2, L".\\") == 0 || rest.compare(0, 2, L"./") == 0) rest.erase(0, 2);
+  while (!rest.empty() && (rest[0] == L'\\' || rest[0] == L'/')) rest.erase(0, 1);
+  return folder + L"\\" + rest;
 }
 
 }  // namespace
 
-const std::string& ProgramFolder() {
-  static const std::string folder = tk::RunDirectory();
+const std::wstring& ProgramFolder() {
+  static const std::wstring folder = tk::RunDirectory();
   return folder;
 }
 
-const std::string& UserFilesFolder() { return TheUserFiles().folder; }
+const std::wstring& UserFilesFolder() { return TheUserFiles().folder; }
 bool UserFilesArePerUser() { return TheUserFiles().perUser; }
 
-std::string ProgramFile(const std::string& relative) { return Join(ProgramFolder(), relative); }
-std::string UserFile(const std::string& relative) { return Join(UserFilesFolder(), relative); }
+std::wstring ProgramFile(const std::wstring& relative) { return Join(ProgramFolder(), relative); }
+std::wstring UserFile(const std::wstring& relative) { return Join(UserFilesFolder(), relative); }
 
 bool PrepareUserFiles() {
   bool builtIn = false;
-  tk::MakeFolders(UserFile("bin"));
+  tk::MakeFolders(UserFile(L"bin"));
   for (const Sample& sample : kSamples) {
-    const std::string target = UserFile(sample.relative);
+    const std::wstring relative = tk::WideFrom936(sample.relative);
+    const std::wstring target = UserFile(relative);
     if (Exists(target)) continue;
     tk::MakeFolders(ParentOf(target));
-    const std::string shipped = ProgramFile(std::string(kDefaultsFolder) + "\\" + sample.relative);
+    const std::wstring shipped = ProgramFile(std::wstring(kDefaultsFolder) + L"\\" + relative);
     if (Exists(shipped) && tk::CopyMissing(shipped, target)) continue;
     // Without the program folder's defaults: the copy built in, written only where still missing.
     if (!Exists(target) && tk::WriteWholeFile(target, BuiltInCopy(sample.resource))) builtIn = true;
@@ -98,9 +97,10 @@ bool PrepareUserFiles() {
   return builtIn;
 }
 
-std::string ResolveUserPath(const std::string& configured) {
-  if (tk::IsBlank(configured) || tk::IsRootedPath(configured)) return configured;
-  return UserFile(configured);
+std::wstring ResolveUserPath(const std::string& configured) {
+  const std::wstring path = tk::WideFrom936(configured);
+  if (tk::IsBlank(path) || tk::IsRootedPath(path)) return path;
+  return UserFile(path);
 }
 
 }  // namespace app

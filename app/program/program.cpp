@@ -6,14 +6,14 @@
 
 namespace app {
 
-std::string thesaurusPath;
-std::string settingsPath;
+std::wstring thesaurusPath;
+std::wstring settingsPath;
 std::string windowCursor;
 std::string controlCursor;
 std::string hotkeyText;
 int autoShowHide = 0;
 HWND chatWindow = nullptr;
-std::string editorWorkPath;
+std::wstring editorWorkPath;
 DWORD processId = 0;
 
 namespace {
@@ -23,7 +23,7 @@ tk::Form* mainWindow = nullptr;
 tk::Form& MainWindow() { return *mainWindow; }
 void SetMainWindow(tk::Form& form) { mainWindow = &form; }
 
-std::string ConfigFile() { return UserFile("config.ini"); }
-std::string ProcessIdFile() { return UserFile("bin\\config.ini"); }
+std::wstring ConfigFile() { return UserFile(L"config.ini"); }
+std::wstring ProcessIdFile() { return UserFile(L"bin\\config.ini"); }
 
 }  // namespace app

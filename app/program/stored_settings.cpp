@@ -2,6 +2,7 @@
 
 #include "app/program/program.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 #include "toolkit/ui/dialogs.h"
 
 namespace app {
@@ -19,15 +20,15 @@ std::optional<bool> ReadSwitch(const char* key) {
   return std::nullopt;
 }
 
-void TellNotSaved(const std::string& file) {
-  tk::MessageBox("无法保存设置：文件“" + file +
-                     "”无法写入（可能是只读、磁盘已满或正被其他程序使用）。此项设置没有保存。",
+void TellNotSaved(const std::wstring& file) {
+  tk::MessageBox(tk::WideFrom936("无法保存设置：文件“") + file +
+                     tk::WideFrom936("”无法写入（可能是只读、磁盘已满或正被其他程序使用）。此项设置没有保存。"),
                  16, "Error", GetActiveWindow());
 }
 
 // Writes the keys in order and stops at the first that fails.
 bool Write(std::initializer_list<std::pair<const char*, std::string>> values) {
-  const std::string file = ConfigFile();
+  const std::wstring file = ConfigFile();
   for (const auto& [key, value] : values) {
     if (!tk::IniWrite(file, kConfigSection, key, value)) {
       TellNotSaved(file);
@@ -77,10 +78,11 @@ bool StoreProcessId(DWORD id) {
 }
 
 bool CheckSettingsReadable() {
-  const std::string file = ConfigFile();
+  const std::wstring file = ConfigFile();
   std::string bytes;
   if (tk::ReadExistingFile(file, &bytes)) return true;
-  tk::MessageBox("无法读取设置文件“" + file + "”（可能正被其他程序使用）。本次运行将不使用其中的设置，请关闭占用它的程序后重新启动本软件。",
+  tk::MessageBox(tk::WideFrom936("无法读取设置文件“") + file +
+                     tk::WideFrom936("”（可能正被其他程序使用）。本次运行将不使用其中的设置，请关闭占用它的程序后重新启动本软件。"),
                  16, "Error", GetActiveWindow());
   return false;
 }

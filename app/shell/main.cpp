@@ -11,8 +11,11 @@ namespace {
 
 // Releases the program-wide texts and bytes on the way out.
 void ExitRoutine() {
-  for (std::string* value : {&app::thesaurusPath, &app::settingsPath, &app::windowCursor, &app::controlCursor,
-                             &app::hotkeyText, &app::editorWorkPath}) {
+  for (std::wstring* path : {&app::thesaurusPath, &app::settingsPath, &app::editorWorkPath}) {
+    path->clear();
+    path->shrink_to_fit();
+  }
+  for (std::string* value : {&app::windowCursor, &app::controlCursor, &app::hotkeyText}) {
     value->clear();
     value->shrink_to_fit();
   }

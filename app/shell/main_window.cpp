@@ -18,6 +18,7 @@
 #include "toolkit/ui/events.h"
 #include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 #include "protocol/update_site.h"
 
 namespace app {
@@ -39,8 +40,8 @@ bool OnMayClose(tk::Form&) {
 // Started without the program folder's files (from inside the zip, or the program copied
 // alone), the user learns once where the new settings and thesaurus are kept.
 void TellWhereDataLives(tk::Form& form) {
-  tk::MessageBox("没有找到词库和设置文件，已为您新建示例词库和默认设置，保存在：\r\n" + UserFilesFolder() +
-                     "\r\n\r\n您添加的词条和更改的设置都会保存在这个文件夹中。",
+  tk::MessageBox(tk::WideFrom936("没有找到词库和设置文件，已为您新建示例词库和默认设置，保存在：\r\n") + UserFilesFolder() +
+                     tk::WideFrom936("\r\n\r\n您添加的词条和更改的设置都会保存在这个文件夹中。"),
                  64, "提示", form.Handle());
 }
 
@@ -49,7 +50,7 @@ void OnCreated(tk::Form& form) {
   // (and the first save) finds a place to read and write.
   if (PrepareUserFiles()) TellWhereDataLives(form);
   // What an earlier run that ended mid-save left: our temporary files, nothing else.
-  for (const std::string& file : {ConfigFile(), ProcessIdFile()}) tk::DeleteFileAt(tk::TemporaryBeside(file));
+  for (const std::wstring& file : {ConfigFile(), ProcessIdFile()}) tk::DeleteFileAt(tk::TemporaryBeside(file));
   // 1. Hand the process id to the updater.
   processId = GetCurrentProcessId();
   StoreProcessId(processId);
@@ -66,8 +67,8 @@ void OnCreated(tk::Form& form) {
     form.SetTimerPeriod(kProbeTimer, *showHide ? 100 : 0);
   }
   // 5., 6. Cursors: the window's own, and the controls'.
-  windowCursor = tk::ReadWholeFile(ProgramFile("res\\cursor.cur"));
-  controlCursor = tk::ReadWholeFile(ProgramFile("res\\cursor_down.cur"));
+  windowCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor.cur"));
+  controlCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor_down.cur"));
   form.SetCursor(0, windowCursor);
   for (int id : {kKeywordList, kReplyList, kKeywordBox, kKeywordLabel, kReplyLabel, kMakerLabel, kAddReplyButton,
                  kDeleteReplyButton, kEditReplyButton, kClearRepliesButton, kSaveEntryButton, kDeleteEntryButton})

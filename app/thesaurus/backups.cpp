@@ -3,31 +3,30 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cwchar>
 
 #include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
-#include "toolkit/base/text.h"
 
 namespace app {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+std::wstring FolderOf(const std::wstring& path) {
+  size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
 }
 
 }  // namespace
 
-std::string BackupFolder(const std::string& thesaurusPath) { return FolderOf(thesaurusPath) + "\\backup"; }
+std::wstring BackupFolder(const std::wstring& thesaurusPath) { return FolderOf(thesaurusPath) + L"\\backup"; }
 
-bool IsBackupName(const std::string& name) {
+bool IsBackupName(const std::wstring& name) {
   // Thesaurus-YYYYMMDD-HHMMSS-mmm.db, as BackUpThesaurus names them; nothing else is ours.
-  static const char kForm[] = "Thesaurus-########-######-###.db";
-  if (name.size() != sizeof kForm - 1) return false;
+  static const wchar_t kForm[] = L"Thesaurus-########-######-###.db";
+  if (name.size() != sizeof kForm / sizeof kForm[0] - 1) return false;
   for (size_t i = 0; i < name.size(); ++i) {
-    if (kForm[i] == '#' ? (name[i] < '0' || name[i] > '9') : name[i] != kForm[i]) return false;
+    if (kForm[i] == L'#' ? (name[i] < L'0' || name[i] > L'9') : name[i] != kForm[i]) return false;
   }
   return true;
 }
@@ -35,13 +34,14 @@ bool IsBackupName(const std::string& name) {
 namespace {
 
 // The names in the backup folder that match the pattern and pass the test, sorted.
-std::vector<std::string> NamesInBackupFolder(const std::string& folder, const char* pattern, bool (*ours)(const std::string&)) {
-  std::vector<std::string> names;
+std::vector<std::wstring> NamesInBackupFolder(const std::wstring& folder, const wchar_t* pattern,
+                                              bool (*ours)(const std::wstring&)) {
+  std::vector<std::wstring> names;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(tk::WideFrom936(folder + "\\" + pattern).c_str(), &found);
+  HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
-    std::string name = tk::To936(found.cFileName);
+    std::wstring name = found.cFileName;
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && ours(name)) names.push_back(std::move(name));
   } while (FindNextFileW(search, &found));
   FindClose(search);
@@ -50,15 +50,15 @@ std::vector<std::string> NamesInBackupFolder(const std::string& folder, const ch
   return names;
 }
 
-bool IsBackupBeingWritten(const std::string& name) {
-  const std::string suffix = tk::TemporaryBeside("");
+bool IsBackupBeingWritten(const std::wstring& name) {
+  const std::wstring suffix = tk::TemporaryBeside(L"");
   return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
          IsBackupName(name.substr(0, name.size() - suffix.size()));
 }
 
 // Whether the file can be opened for reading (a backup that cannot is no backup).
-bool Readable(const std::string& path) {
-  HANDLE f = CreateFileW(tk::WideFrom936(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+bool Readable(const std::wstring& path) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return false;
   CloseHandle(f);
@@ -67,58 +67,65 @@ bool Readable(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> ListBackups(const std::string& thesaurusPath) {
-  const std::string folder = BackupFolder(thesaurusPath);
-  std::vector<std::string> paths;
-  for (const std::string& name : NamesInBackupFolder(folder, "Thesaurus-*.db", IsBackupName)) {
-    std::string path = folder + "\\" + name;
+std::vector<std::wstring> ListBackups(const std::wstring& thesaurusPath) {
+  const std::wstring folder = BackupFolder(thesaurusPath);
+  std::vector<std::wstring> paths;
+  for (const std::wstring& name : NamesInBackupFolder(folder, L"Thesaurus-*.db", IsBackupName)) {
+    std::wstring path = folder + L"\\" + name;
     if (Readable(path)) paths.push_back(std::move(path));
   }
   return paths;
 }
 
-bool BackUpThesaurus(const std::string& thesaurusPath) {
-  if (tk::IsBlank(thesaurusPath) || GetFileAttributesW(tk::WideFrom936(thesaurusPath).c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+bool BackUpThesaurus(const std::wstring& thesaurusPath, unsigned long* error) {
+  DWORD ignored = 0;
+  DWORD& failure = error ? *error : ignored;
+  if (tk::IsBlank(thesaurusPath) || GetFileAttributesW(thesaurusPath.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
   std::string bytes;
-  if (!tk::ReadExistingFile(thesaurusPath, &bytes)) return false;
-  const std::string folder = BackupFolder(thesaurusPath);
-  CreateDirectoryW(tk::WideFrom936(folder).c_str(), nullptr);
+  if (!tk::ReadExistingFile(thesaurusPath, &bytes)) {
+    failure = GetLastError();
+    return false;
+  }
+  const std::wstring folder = BackupFolder(thesaurusPath);
+  CreateDirectoryW((folder).c_str(), nullptr);
   SYSTEMTIME t;
   GetLocalTime(&t);
   // The copy is written under a temporary name, flushed, and only then named as a backup:
   // a backup name never holds a cut copy, whenever the process ends.
   for (int extra = 0; extra < 1000; ++extra) {
-    char name[64];
-    std::snprintf(name, sizeof name, "\\Thesaurus-%04u%02u%02u-%02u%02u%02u-%03u.db", t.wYear, t.wMonth, t.wDay,
+    wchar_t name[64];
+    std::swprintf(name, 64, L"\\Thesaurus-%04u%02u%02u-%02u%02u%02u-%03u.db", t.wYear, t.wMonth, t.wDay,
                   t.wHour, t.wMinute, t.wSecond, (t.wMilliseconds + extra) % 1000u);
-    const std::string target = folder + name;
+    const std::wstring target = folder + name;
     // Two backups within one millisecond: the second takes the next free name.
-    if (GetFileAttributesW(tk::WideFrom936(target).c_str()) != INVALID_FILE_ATTRIBUTES) continue;
-    const std::string temporary = tk::TemporaryBeside(target);
-    if (tk::WriteFileDurably(temporary, bytes) != ERROR_SUCCESS ||
-        !MoveFileExW(tk::WideFrom936(temporary).c_str(), tk::WideFrom936(target).c_str(), MOVEFILE_WRITE_THROUGH)) {
-      const DWORD error = GetLastError();
-      DeleteFileW(tk::WideFrom936(temporary).c_str());
-      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;  // taken meanwhile
+    if (GetFileAttributesW((target).c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+    const std::wstring temporary = tk::TemporaryBeside(target);
+    failure = tk::WriteFileDurably(temporary, bytes);
+    if (failure == ERROR_SUCCESS && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+      failure = GetLastError();
+    if (failure != ERROR_SUCCESS) {
+      DeleteFileW(temporary.c_str());
+      if (failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS) continue;  // taken meanwhile
       return false;
     }
-    std::vector<std::string> backups = ListBackups(thesaurusPath);
-    for (size_t i = 0; i + kBackupsKept < backups.size(); ++i) DeleteFileW(tk::WideFrom936(backups[i]).c_str());
+    std::vector<std::wstring> backups = ListBackups(thesaurusPath);
+    for (size_t i = 0; i + kBackupsKept < backups.size(); ++i) DeleteFileW((backups[i]).c_str());
     return true;
   }
+  failure = ERROR_FILE_EXISTS;
   return false;
 }
 
-void RemoveLeftovers(const std::string& thesaurusPath, const std::string& workingCopy) {
+void RemoveLeftovers(const std::wstring& thesaurusPath, const std::wstring& workingCopy) {
   if (!tk::IsBlank(thesaurusPath)) {
-    DeleteFileW(tk::WideFrom936(tk::TemporaryBeside(thesaurusPath)).c_str());
-    const std::string folder = BackupFolder(thesaurusPath);
-    for (const std::string& name : NamesInBackupFolder(folder, "Thesaurus-*.db*", IsBackupBeingWritten))
-      DeleteFileW(tk::WideFrom936(folder + "\\" + name).c_str());
+    DeleteFileW((tk::TemporaryBeside(thesaurusPath)).c_str());
+    const std::wstring folder = BackupFolder(thesaurusPath);
+    for (const std::wstring& name : NamesInBackupFolder(folder, L"Thesaurus-*.db*", IsBackupBeingWritten))
+      DeleteFileW((folder + L"\\" + name).c_str());
   }
   if (!tk::IsBlank(workingCopy)) {
-    DeleteFileW(tk::WideFrom936(workingCopy).c_str());
-    DeleteFileW(tk::WideFrom936(tk::TemporaryBeside(workingCopy)).c_str());
+    DeleteFileW((workingCopy).c_str());
+    DeleteFileW((tk::TemporaryBeside(workingCopy)).c_str());
   }
 }
 

@@ -10,19 +10,20 @@ namespace app {
 inline constexpr size_t kBackupsKept = 20;
 
 // The backup folder of the thesaurus file.
-std::string BackupFolder(const std::string& thesaurusPath);
+std::wstring BackupFolder(const std::wstring& thesaurusPath);
 // Whether a file name is one that BackUpThesaurus gives (Thesaurus-<date>-<time>-<ms>.db).
-bool IsBackupName(const std::string& name);
+bool IsBackupName(const std::wstring& name);
 // The backups of the thesaurus, oldest first: files of the backup names that can be read.
 // A user's own files in the folder ("Thesaurus-old.db") are none of them.
-std::vector<std::string> ListBackups(const std::string& thesaurusPath);
+std::vector<std::wstring> ListBackups(const std::wstring& thesaurusPath);
 // Copies the thesaurus to a new backup (written whole under a temporary name, flushed, then
 // renamed) and removes the oldest backups beyond kBackupsKept. True when the copy was made,
 // or when there is no thesaurus file to copy.
-bool BackUpThesaurus(const std::string& thesaurusPath);
+// On failure `error` (when given) holds the system's error code (ERROR_DISK_FULL, ...).
+bool BackUpThesaurus(const std::wstring& thesaurusPath, unsigned long* error = nullptr);
 // What a process that ended mid-way leaves: the temporary file of an entry save, backups
 // being written, and the raw editor's working copy (none is in use at start-up). Other
 // files, a user's among them, are left alone.
-void RemoveLeftovers(const std::string& thesaurusPath, const std::string& workingCopy);
+void RemoveLeftovers(const std::wstring& thesaurusPath, const std::wstring& workingCopy);
 
 }  // namespace app

@@ -36,7 +36,7 @@ void Export(tk::Form& main, bool csv) {
   // The whole thesaurus as a thesaurus file is its own bytes, every key kept.
   const std::string bytes = csv ? ExportCsv(thesaurus, keywords)
                                 : filtered ? ExportThesaurusFile(thesaurus, keywords) : thesaurus.Bytes();
-  if (tk::WriteFileDurably(tk::To936(path), bytes) != ERROR_SUCCESS) {
+  if (tk::WriteFileDurably(path, bytes) != ERROR_SUCCESS) {
     Tell(main, "无法写入所选的文件，词条未导出。", kStopIcon);
     return;
   }
@@ -61,7 +61,7 @@ void ImportClicked(tk::Form& main) {
                       "CSV 或词库文件 (*.csv;*.db;*.ini)|*.csv;*.db;*.ini|所有文件|*.*|", "", L"", &path))
     return;
   std::string bytes;
-  if (!tk::ReadExistingFile(tk::To936(path), &bytes)) {
+  if (!tk::ReadExistingFile(path, &bytes)) {
     Tell(main, "无法读取所选的文件。", kStopIcon);
     return;
   }

@@ -27,14 +27,14 @@ using tk::Event;
 using tk::Kind;
 
 // The raw editor always works on the thesaurus of the shipped configuration.
-std::string ThesaurusFile() { return UserFile("data\\Thesaurus.db"); }
-std::string WorkingCopy() { return UserFile("data\\Thesaurus.ini"); }
+std::wstring ThesaurusFile() { return UserFile(L"data\\Thesaurus.db"); }
+std::wstring WorkingCopy() { return UserFile(L"data\\Thesaurus.ini"); }
 
 constexpr UINT kStopIcon = 16;
 constexpr UINT kQuestionYesNoCancel = 35;
 
 LRESULT Call(tk::Form& editor, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-  return SendMessageA(editor.Item(kEditorText), message, wParam, lParam);
+  return SendMessageW(editor.Item(kEditorText), message, wParam, lParam);
 }
 
 // The face name of the system's message font in UTF-8, as Scintilla takes font names.
@@ -111,7 +111,7 @@ OpenedThesaurus opened;
 
 // The thesaurus file as it is now; false when it exists but cannot be read.
 bool ReadThesaurus(bool* present, std::string* bytes) {
-  *present = GetFileAttributesW(tk::WideFrom936(ThesaurusFile()).c_str()) != INVALID_FILE_ATTRIBUTES;
+  *present = GetFileAttributesW(ThesaurusFile().c_str()) != INVALID_FILE_ATTRIBUTES;
   return tk::ReadExistingFile(ThesaurusFile(), bytes);
 }
 
@@ -129,12 +129,7 @@ void ShowError(tk::Form& editor, const char* text) { tk::MessageBox(text, kStopI
 // Another program changed the thesaurus since the editor took it: the user chooses.
 enum class Answer { Overwrite, Reload, Cancel };
 Answer AskAboutChange(tk::Form& editor) {
-  const int answer = tk::MessageBox(
-      "词库文件在数据库编辑器打开之后已被其他程序修改。\r\n\r\n"
-      "是：用编辑器中的内容覆盖词库文件（其他程序的修改会先备份）\r\n"
-      "否：重新载入词库文件（放弃编辑器中的修改）\r\n"
-      "取消：返回编辑器，不作任何修改",
-      kQuestionYesNoCancel, "询问", editor.Handle());
+  const int answer = tk::MessageBox(kChangedMeanwhile, kQuestionYesNoCancel, "询问", editor.Handle());
   return answer == tk::kYes ? Answer::Overwrite : answer == tk::kNo ? Answer::Reload : Answer::Cancel;
 }
 
@@ -171,13 +166,14 @@ void SaveClicked(tk::Form& editor) {
   std::string().swap(current);
   tk::DeleteFileAt(editorWorkPath);
   if (DWORD error = WriteWorkingCopy(WorkingCopy(), TextBytes(editor))) {
-    ShowError(editor, IsDiskFull(error) ? "磁盘空间不足，无法写入词库的工作副本，词库未作修改。"
-                                        : "无法写入词库的工作副本，词库未作修改。");
+    tk::DeleteFileAt(WorkingCopy());  // no cut copy stays behind
+    ShowError(editor, IsDiskFull(error) ? kSaveDiskFull : "无法写入词库的工作副本，词库未作修改。");
     return;
   }
   tk::WaitPumped(100, 1, 0);
-  if (!BackUpThesaurus(ThesaurusFile())) {
-    ShowError(editor, "无法备份词库，词库未作修改。");
+  DWORD backupError = 0;
+  if (!BackUpThesaurus(ThesaurusFile(), &backupError)) {
+    ShowError(editor, IsDiskFull(backupError) ? kBackupDiskFull : "无法备份词库，词库未作修改。");
     return;
   }
   tk::WaitPumped(100, 1, 0);
@@ -206,11 +202,11 @@ void HelpPressed(tk::Form&) { OpenHelp(); }
 
 void RemoveThesaurusLeftovers() {
   RemoveLeftovers(ThesaurusFile(), WorkingCopy());
-  if (thesaurusPath != ThesaurusFile()) RemoveLeftovers(thesaurusPath, "");
+  if (thesaurusPath != ThesaurusFile()) RemoveLeftovers(thesaurusPath, L"");
 }
 
 void OpenRawEditor(tk::Form& main) {
-  static const bool registered = Scintilla_RegisterClasses(GetModuleHandleA(nullptr)) != 0;
+  static const bool registered = Scintilla_RegisterClasses(GetModuleHandleW(nullptr)) != 0;
   if (!registered) {
     tk::MessageBox("无法打开数据库编辑器。", kStopIcon, "Error", main.Handle());
     return;
@@ -233,8 +229,7 @@ void OpenRawEditor(tk::Form& main) {
     tk::ReadExistingFile(WorkingCopy(), &bytes);
   } else if (DWORD error = WriteWorkingCopy(WorkingCopy(), bytes)) {
     tk::DeleteFileAt(WorkingCopy());
-    tk::MessageBox(IsDiskFull(error) ? "磁盘空间不足，无法建立词库的工作副本，数据库编辑器未打开。"
-                                     : "无法建立词库的工作副本，数据库编辑器未打开。",
+    tk::MessageBox(IsDiskFull(error) ? kOpenDiskFull : "无法建立词库的工作副本，数据库编辑器未打开。",
                    kStopIcon, "Error", main.Handle());
     return;
   }

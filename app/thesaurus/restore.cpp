@@ -7,23 +7,23 @@
 #include "app/thesaurus/backups.h"
 #include "app/thesaurus/store.h"
 #include "toolkit/base/files.h"
-#include "toolkit/base/text.h"
 
 namespace app {
 
-std::string BackupTime(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of("\\/");
-  const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-  if (!IsBackupName(name)) return {};
+std::string BackupTime(const std::wstring& fileName) {
+  const size_t slash = fileName.find_last_of(L"\\/");
+  const std::wstring wide = slash == std::wstring::npos ? fileName : fileName.substr(slash + 1);
+  if (!IsBackupName(wide)) return {};
+  const std::string name(wide.begin(), wide.end());  // a backup's name is ASCII
   // Thesaurus-YYYYMMDD-HHMMSS-mmm.db
   const std::string d = name.substr(10, 8), t = name.substr(19, 6);
   return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + " " + t.substr(0, 2) + ":" + t.substr(2, 2) +
          ":" + t.substr(4, 2);
 }
 
-std::vector<BackupInfo> DescribeBackups(const std::string& thesaurusPath) {
+std::vector<BackupInfo> DescribeBackups(const std::wstring& thesaurusPath) {
   std::vector<BackupInfo> infos;
-  const std::vector<std::string> paths = ListBackups(thesaurusPath);
+  const std::vector<std::wstring> paths = ListBackups(thesaurusPath);
   for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
     BackupInfo info;
     info.path = *path;
@@ -48,16 +48,16 @@ std::string SizeText(unsigned long long bytes) {
   return text;
 }
 
-RestoreFailure RestoreBackup(const std::string& thesaurusPath, const std::string& backupPath) {
+RestoreFailure RestoreBackup(const std::wstring& thesaurusPath, const std::wstring& backupPath) {
   std::string bytes;
-  if (GetFileAttributesW(tk::WideFrom936(backupPath).c_str()) == INVALID_FILE_ATTRIBUTES ||
+  if (GetFileAttributesW(backupPath.c_str()) == INVALID_FILE_ATTRIBUTES ||
       !tk::ReadExistingFile(backupPath, &bytes))
     return RestoreFailure::BackupUnreadable;
   if (!BackUpThesaurus(thesaurusPath)) return RestoreFailure::CannotBackUp;
   return tk::SaveFileAtomically(thesaurusPath, bytes) ? RestoreFailure::None : RestoreFailure::CannotWrite;
 }
 
-RestoreFailure RestoreEntry(Thesaurus& thesaurus, const std::string& backupPath, const std::string& storedKeyword,
+RestoreFailure RestoreEntry(Thesaurus& thesaurus, const std::wstring& backupPath, const std::string& storedKeyword,
                             RowChange* change) {
   Thesaurus backup;
   backup.Load(backupPath);

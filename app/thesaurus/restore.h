@@ -11,7 +11,7 @@
 namespace app {
 
 struct BackupInfo {
-  std::string path;
+  std::wstring path;
   std::string when;          // "2026-12-31 14:20:05", from the backup's name
   size_t entries = 0;        // its keyword rows
   unsigned long long size = 0;
@@ -19,9 +19,9 @@ struct BackupInfo {
 
 // "2026-12-31 14:20:05" of a backup name ("Thesaurus-20261231-142005-123.db"); empty for a
 // name that is not a backup's.
-std::string BackupTime(const std::string& fileName);
+std::string BackupTime(const std::wstring& fileName);
 // The thesaurus's backups, newest first.
-std::vector<BackupInfo> DescribeBackups(const std::string& thesaurusPath);
+std::vector<BackupInfo> DescribeBackups(const std::wstring& thesaurusPath);
 // "12.3 KB", "4.5 MB", "800 字节".
 std::string SizeText(unsigned long long bytes);
 
@@ -30,11 +30,11 @@ enum class RestoreFailure { None, BackupUnreadable, CannotBackUp, CannotWrite };
 // Puts the backup's bytes in the thesaurus's place in one step, after backing the thesaurus up
 // (the backup is read before that, so the rotation of backups cannot take it first). On any
 // failure the thesaurus is as it was.
-RestoreFailure RestoreBackup(const std::string& thesaurusPath, const std::string& backupPath);
+RestoreFailure RestoreBackup(const std::wstring& thesaurusPath, const std::wstring& backupPath);
 
 // The entry of the backup (its replies) written into the thesaurus, after backing the
 // thesaurus up; `change` tells how the keyword rows changed.
-RestoreFailure RestoreEntry(Thesaurus& thesaurus, const std::string& backupPath, const std::string& storedKeyword,
+RestoreFailure RestoreEntry(Thesaurus& thesaurus, const std::wstring& backupPath, const std::string& storedKeyword,
                             RowChange* change);
 
 }  // namespace app

@@ -36,7 +36,7 @@ const char* FailureText(RestoreFailure failure) {
 void ShowKeywords(tk::Form& form, Shown& shown);
 
 // The backups afresh (a restore adds one); the backup of `selectPath` selected again.
-void ShowBackups(tk::Form& form, Shown& shown, const std::string& selectPath = "") {
+void ShowBackups(tk::Form& form, Shown& shown, const std::wstring& selectPath = L"") {
   shown.backups = DescribeBackups(thesaurusPath);
   std::vector<std::string> rows;
   for (const BackupInfo& b : shown.backups)
@@ -91,7 +91,7 @@ void RestoreOne(tk::Form& form, Shown& shown) {
     return;
   }
   const std::string keyword = keywords[static_cast<size_t>(row)];
-  const std::string path = shown.backups[static_cast<size_t>(backupRow)].path;
+  const std::wstring path = shown.backups[static_cast<size_t>(backupRow)].path;
   RowChange change;
   const RestoreFailure failure = RestoreEntry(LoadedThesaurus(), path, keyword, &change);
   ThesaurusChanged(MainWindow(), change);

@@ -118,29 +118,29 @@ std::string EscapeKeyword(const std::string& typed) { return ReplaceAll(typed, "
 
 std::string UnescapeKeyword(const std::string& stored) { return ReplaceAll(stored, "\\n", "\r\n"); }
 
-std::vector<std::string> ReadKeywordList(const std::string& thesaurusPath) {
+std::vector<std::string> ReadKeywordList(const std::wstring& thesaurusPath) {
   if (tk::IsBlank(thesaurusPath)) return {};
   return KeywordsOfBytes(tk::ReadWholeFile(thesaurusPath));
 }
 
-std::string ReadReplyValue(const std::string& thesaurusPath, const std::string& storedKeyword) {
+std::string ReadReplyValue(const std::wstring& thesaurusPath, const std::string& storedKeyword) {
   Thesaurus thesaurus;
   thesaurus.Load(thesaurusPath);
   return thesaurus.ReplyValue(storedKeyword);
 }
 
-std::vector<std::string> ReadReplies(const std::string& thesaurusPath, const std::string& storedKeyword) {
+std::vector<std::string> ReadReplies(const std::wstring& thesaurusPath, const std::string& storedKeyword) {
   return SplitReplies(ReadReplyValue(thesaurusPath, storedKeyword));
 }
 
-bool SaveEntry(const std::string& thesaurusPath, const std::string& typedKeyword,
+bool SaveEntry(const std::wstring& thesaurusPath, const std::string& typedKeyword,
                const std::vector<std::string>& replies) {
   Thesaurus thesaurus;
   thesaurus.Load(thesaurusPath);
   return static_cast<bool>(thesaurus.SaveEntry(typedKeyword, replies, nullptr));
 }
 
-bool DeleteEntry(const std::string& thesaurusPath, const std::string& storedKeyword) {
+bool DeleteEntry(const std::wstring& thesaurusPath, const std::string& storedKeyword) {
   Thesaurus thesaurus;
   thesaurus.Load(thesaurusPath);
   return static_cast<bool>(thesaurus.DeleteEntry(storedKeyword, nullptr));
@@ -152,7 +152,7 @@ std::string ContentDigest(std::string_view bytes) {
   return digest.FinishBytes();
 }
 
-DWORD WriteWorkingCopy(const std::string& workingCopy, const std::string& bytes) {
+DWORD WriteWorkingCopy(const std::wstring& workingCopy, const std::string& bytes) {
   if (DWORD error = tk::WriteFileDurably(workingCopy, bytes)) return error;
   // Proven whole only by what the disk gives back: length and content.
   std::string back;
@@ -162,7 +162,7 @@ DWORD WriteWorkingCopy(const std::string& workingCopy, const std::string& bytes)
 
 bool IsDiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
-bool ReplaceThesaurusFile(const std::string& workingCopy, const std::string& thesaurus) {
+bool ReplaceThesaurusFile(const std::wstring& workingCopy, const std::wstring& thesaurus) {
   return tk::ReplaceInOneStep(workingCopy, thesaurus);
 }
 

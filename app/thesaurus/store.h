@@ -38,19 +38,19 @@ std::string UnescapeKeyword(const std::string& stored);
 
 // The stored keywords of the thesaurus in file order (the rows of the keyword list); nothing
 // for an empty path or a missing file. Reads the file once.
-std::vector<std::string> ReadKeywordList(const std::string& thesaurusPath);
+std::vector<std::string> ReadKeywordList(const std::wstring& thesaurusPath);
 // The whole "回答" value of the entry, however long; empty when the path or the keyword is
 // blank, or the entry or key is missing.
-std::string ReadReplyValue(const std::string& thesaurusPath, const std::string& storedKeyword);
+std::string ReadReplyValue(const std::wstring& thesaurusPath, const std::string& storedKeyword);
 // The replies of the entry (at least one, possibly empty).
-std::vector<std::string> ReadReplies(const std::string& thesaurusPath, const std::string& storedKeyword);
+std::vector<std::string> ReadReplies(const std::wstring& thesaurusPath, const std::string& storedKeyword);
 // Writes the key "回答" of the entry named by the typed keyword; the entry's other keys stay,
 // and so does every other byte of the file. False when the file could not be written (blank
 // path, read-only or locked file, missing folder, ...); it is then as it was.
-bool SaveEntry(const std::string& thesaurusPath, const std::string& typedKeyword,
+bool SaveEntry(const std::wstring& thesaurusPath, const std::string& typedKeyword,
                const std::vector<std::string>& replies);
 // Removes the entry with all its keys; false when the file could not be written.
-bool DeleteEntry(const std::string& thesaurusPath, const std::string& storedKeyword);
+bool DeleteEntry(const std::wstring& thesaurusPath, const std::string& storedKeyword);
 
 // A digest of the content (SHA-256, raw bytes): two files of equal digests hold the same
 // bytes, whatever their sizes and times say. Empty when the system could not make one.
@@ -60,12 +60,12 @@ std::string ContentDigest(std::string_view bytes);
 // ERROR_SUCCESS only when the file then holds exactly those bytes, else the system's error
 // code of the step that failed (ERROR_DISK_FULL for a full disk), ERROR_WRITE_FAULT when the
 // file reads back otherwise.
-DWORD WriteWorkingCopy(const std::string& workingCopy, const std::string& bytes);
+DWORD WriteWorkingCopy(const std::wstring& workingCopy, const std::string& bytes);
 // Whether an error of WriteWorkingCopy means a full disk.
 bool IsDiskFull(DWORD error);
 // Puts the working copy in the thesaurus's place in one step (the thesaurus is either the
 // old or the new file at every moment). False when the move failed; both files are then as
 // they were.
-bool ReplaceThesaurusFile(const std::string& workingCopy, const std::string& thesaurus);
+bool ReplaceThesaurusFile(const std::wstring& workingCopy, const std::wstring& thesaurus);
 
 }  // namespace app

@@ -30,8 +30,8 @@ public:
   // an unreadable one refuses every change, so that it is never replaced by a near-empty file).
   // A file in UTF-8 (foreign_encoding.h) is shown as converted to code page 936 but refuses
   // every change until it is converted on disk.
-  void Load(const std::string& path);
-  const std::string& Path() const { return path_; }
+  void Load(const std::wstring& path);
+  const std::wstring& Path() const { return path_; }
   const std::vector<std::string>& Keywords() const { return keywords_; }
   // True when the file is UTF-8 and so is only read.
   bool ForeignEncoding() const { return foreign_; }
@@ -71,14 +71,14 @@ private:
   // change never writes over theirs; true when it did, with the rows as they were.
   bool ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore);
   void Take(std::string bytes, bool readable, bool present);
-  // Whether the bytes are the file as this model holds it.
-  bool Holds(const std::string& bytes) const;
+  // Whether the file on disk holds exactly the bytes of the model.
+  bool DiskHoldsModel() const;
   tk::SaveResult Refusal() const;
   tk::SaveResult Commit(const std::vector<size_t>& changedParts, const std::vector<std::string>* shownBefore,
                         RowChange* change);
   RowChange UpdateRows(const std::vector<size_t>& changedParts);
 
-  std::string path_;
+  std::wstring path_;
   unsigned long version_ = 0;
   bool readable_ = true;  // false: the file exists but could not be read, so nothing is saved over it
   bool foreign_ = false;  // the file is UTF-8: ini_ holds it converted, and nothing is saved over it

@@ -3,6 +3,7 @@
 // replaced files afterwards> base_ws_kb=<before> peak_ws_kb=<peak> peak_private_kb=<peak>".
 #include <windows.h>
 #include <psapi.h>
+#include <shellapi.h>
 
 #include <cstdio>
 
@@ -20,7 +21,11 @@ int main(int argc, char** argv) {
   QueryPerformanceCounter(&start);
   // The last entry's event comes before the files are moved into place, the 100 after it.
   LARGE_INTEGER staged = start;
-  updater::ExtractResult r = updater::ExtractPackage(argv[1], argv[2], [&](int percent) {
+  // The paths as the system has them, whatever its code page.
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide || count != 3) return 2;
+  updater::ExtractResult r = updater::ExtractPackage(wide[1], wide[2], [&](int percent) {
     if (percent < 100) QueryPerformanceCounter(&staged);
   });
   QueryPerformanceCounter(&end);

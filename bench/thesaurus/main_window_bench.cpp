@@ -27,6 +27,9 @@
 #include "toolkit/base/durable_file.h"
 #include "toolkit/ui/events.h"
 #include "toolkit/base/files.h"
+#include "tests/support/wide_path.h"
+
+using testsupport::W;
 
 #include <Scintilla.h>
 
@@ -158,7 +161,7 @@ EditorTimes RawEditorOpenAndSave() {
 
 // The floor of any save: the whole file written from memory, flushed, renamed over the old.
 void FloorSave(const std::string& bytes) {
-  tk::WriteFileDurably(".\\data\\floor.saving", bytes);
+  tk::WriteFileDurably(W(".\\data\\floor.saving"), bytes);
   MoveFileExA(".\\data\\floor.saving", ".\\data\\floor.db", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
@@ -171,14 +174,14 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {1000, 20000, 100000};
   CreateDirectoryA(".\\data", nullptr);
   // The raw editor keeps its working copy in the program's own data folder.
-  const std::string userData = app::UserFile("data");
-  const bool madeUserData = CreateDirectoryA(userData.c_str(), nullptr) != 0;
+  const std::wstring userData = app::UserFile(L"data");
+  const bool madeUserData = CreateDirectoryW(userData.c_str(), nullptr) != 0;
   // The program reads its settings beside its executable: they name this folder's thesaurus.
   char thesaurus[MAX_PATH] = "";
   GetFullPathNameA(kPath, MAX_PATH, thesaurus, nullptr);
   tk::WriteWholeFile(app::ConfigFile(), std::string("[系统配置]\r\nThesaurus=") + thesaurus +
                                             "\r\nForm=0\r\nOptimization=0\r\n");
-  tk::WriteWholeFile(kPath, Thesaurus(1000));
+  tk::WriteWholeFile(W(kPath), Thesaurus(1000));
   tk::Initialize();
   if (!app::LoadMainWindow()) {
     std::printf("could not load the main window\n");
@@ -191,19 +194,19 @@ int main(int argc, char** argv) {
   std::printf("%-8s %-30s %10s %10s %-30s %7s\n", "entries", "figure", "ms", "base ms", "baseline", "ratio");
   for (int entries : sizes) {
     const std::string text = Thesaurus(entries);
-    tk::WriteWholeFile(kPath, text);
+    tk::WriteWholeFile(W(kPath), text);
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, kPath);
     const int runs = entries >= 100000 ? 5 : 11;
     char size[32];
     std::snprintf(size, sizeof size, "%d", entries);
-    const std::vector<std::string> rows = app::ReadKeywordList(kPath);
+    const std::vector<std::string> rows = app::ReadKeywordList(W(kPath));
 
     auto load = [] {
       app::LoadKeywordList();
       UpdateWindow(MainItem(app::kKeywordList));
     };
     auto list = Paired(runs, pump, load, [&] { bare.FillKeywords(rows); });
-    auto listFloor = Paired(runs, pump, load, [&] { bare.FillKeywords(app::ReadKeywordList(kPath)); });
+    auto listFloor = Paired(runs, pump, load, [&] { bare.FillKeywords(app::ReadKeywordList(W(kPath))); });
     if (SendMessageA(MainItem(app::kKeywordList), LB_GETCOUNT, 0, 0) != entries) {
       std::printf("wrong keyword count\n");
       return 1;
@@ -218,8 +221,8 @@ int main(int argc, char** argv) {
       UpdateWindow(MainItem(app::kKeywordList));
     }, [&] { bare.FillKeywords(rows); });
     Row(size, "keyword list fill alone", fill.first, fill.second, "bare list box, rows in memory");
-    auto model = Paired(runs, pump, [&] { app::LoadedThesaurus().Load(kPath); },
-                        [&] { app::SplitLines(tk::BytesToText(tk::ReadWholeFile(kPath))); });
+    auto model = Paired(runs, pump, [&] { app::LoadedThesaurus().Load(W(kPath)); },
+                        [&] { app::SplitLines(tk::BytesToText(tk::ReadWholeFile(W(kPath)))); });
     Row(size, "thesaurus into memory alone", model.first, model.second, "read+split");
 
     // The selected entry lies near the end: the longest lookup.
@@ -240,7 +243,7 @@ int main(int argc, char** argv) {
       SelectRow(row);
       app::MainWindow().SetItemText(app::kReplyList, 0, "改过的回复" + std::to_string(n++));
     };
-    std::string current = tk::ReadWholeFile(kPath);
+    std::string current = tk::ReadWholeFile(W(kPath));
     auto saved = Paired(runs, edited, saveClick, [&] { FloorSave(current); });
     Row(size, "save an entry", saved.first, saved.second, "write from memory+flush+rename");
     // A new keyword over the selected entry's replies: one entry more at the end.
@@ -248,7 +251,7 @@ int main(int argc, char** argv) {
       pump();
       SelectRow(row);
       app::MainWindow().SetText(app::kKeywordBox, "新加的词条" + std::to_string(n++));
-      current = tk::ReadWholeFile(kPath);
+      current = tk::ReadWholeFile(W(kPath));
     };
     auto added = Paired(runs, newEntry, saveClick, [&] { FloorSave(current); });
     Row(size, "add one entry", added.first, added.second, "write from memory+flush+rename");
@@ -261,7 +264,7 @@ int main(int argc, char** argv) {
     // saving beside its own steps done directly: write the copy, three 100 ms pumped waits,
     // replace the thesaurus, fill a bare list box from it.
     std::vector<double> paint, wrapped, save, openFloor, saveFloor;
-    const std::string before = tk::ReadWholeFile(kPath);
+    const std::string before = tk::ReadWholeFile(W(kPath));
     const int editorRuns = entries >= 100000 ? 3 : 5;
     for (int i = 0; i < editorRuns; ++i) {
       pump();
@@ -273,22 +276,22 @@ int main(int argc, char** argv) {
       double t0 = NowMs();
       CopyFileA(kPath, ".\\data\\Thesaurus.ini", FALSE);
       ShowWindow(bare.editor, SW_SHOW);
-      SetWindowTextA(bare.editor, tk::BytesToText(tk::ReadWholeFile(".\\data\\Thesaurus.ini")).c_str());
+      SetWindowTextA(bare.editor, tk::BytesToText(tk::ReadWholeFile(L".\\data\\Thesaurus.ini")).c_str());
       UpdateWindow(bare.editor);
       double t1 = NowMs();
       ShowWindow(bare.editor, SW_HIDE);
       std::string shown(static_cast<size_t>(GetWindowTextLengthA(bare.editor)) + 1, '\0');
       shown.resize(static_cast<size_t>(GetWindowTextA(bare.editor, &shown[0], static_cast<int>(shown.size()))));
       double t2 = NowMs();
-      app::WriteWorkingCopy(".\\data\\Thesaurus.ini", shown);
+      app::WriteWorkingCopy(L".\\data\\Thesaurus.ini", shown);
       for (int w = 0; w < 3; ++w) tk::WaitPumped(100, 1, 0);
-      app::ReplaceThesaurusFile(".\\data\\Thesaurus.ini", kPath);
-      bare.FillKeywords(app::ReadKeywordList(kPath));
+      app::ReplaceThesaurusFile(L".\\data\\Thesaurus.ini", W(kPath));
+      bare.FillKeywords(app::ReadKeywordList(W(kPath)));
       double t3 = NowMs();
       openFloor.push_back(t1 - t0);
       saveFloor.push_back(t3 - t2);
     }
-    if (tk::ReadWholeFile(kPath) != before || GetFileAttributesA(".\\data\\Thesaurus.ini") != INVALID_FILE_ATTRIBUTES) {
+    if (tk::ReadWholeFile(W(kPath)) != before || GetFileAttributesA(".\\data\\Thesaurus.ini") != INVALID_FILE_ATTRIBUTES) {
       std::printf("the raw editor's save did not take\n");
       return 1;
     }
@@ -299,7 +302,7 @@ int main(int argc, char** argv) {
   std::printf("(goals: load at start-up within 1.5 times read+split+bare list at 100,000 entries; adding one entry "
               "within 1.3 times the floor; the raw editor's first paint within 0.05 times the bare edit box)\n");
   std::fflush(stdout);
-  DeleteFileA(app::ConfigFile().c_str());
-  if (madeUserData) RemoveDirectoryA(userData.c_str());
+  DeleteFileW(app::ConfigFile().c_str());
+  if (madeUserData) RemoveDirectoryW(userData.c_str());
   tk::EndProgram(0);
 }

@@ -16,6 +16,9 @@
 #include "bench/thesaurus/generated_thesaurus.h"
 #include "toolkit/base/files.h"
 #include "toolkit/base/text.h"
+#include "tests/support/wide_path.h"
+
+using testsupport::W;
 
 namespace {
 
@@ -41,12 +44,12 @@ int main() {
   const int entries = 100000;
   CreateDirectoryA(".\\data", nullptr);
   const std::string path = ".\\data\\Thesaurus.db";
-  if (!tk::WriteWholeFile(path, Thesaurus(entries))) {
+  if (!tk::WriteWholeFile(W(path), Thesaurus(entries))) {
     std::printf("could not write %s\n", path.c_str());
     return 1;
   }
   app::Thesaurus thesaurus;
-  thesaurus.Load(path);
+  thesaurus.Load(W(path));
   Texts texts;
   for (const std::string& k : thesaurus.Keywords()) {
     texts.keywords.push_back(k);

@@ -20,6 +20,9 @@
 #include "bench/thesaurus/generated_thesaurus.h"
 #include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
+#include "tests/support/wide_path.h"
+
+using testsupport::W;
 
 namespace {
 
@@ -36,7 +39,7 @@ int main(int argc, char** argv) {
   std::printf("%-8s %-34s %10s %10s %-22s %7s\n", "entries", "figure", "ms", "base ms", "baseline", "ratio");
   for (int entries : {1000, 20000, 100000}) {
     const std::string text = Thesaurus(entries);
-    if (!tk::WriteWholeFile(path, text)) {
+    if (!tk::WriteWholeFile(W(path), text)) {
       std::printf("could not write %s\n", path.c_str());
       return 1;
     }
@@ -49,8 +52,8 @@ int main(int argc, char** argv) {
     int n = 0;
     auto nothing = [] {};
     app::Thesaurus model;
-    auto list = Paired(runs, nothing, [&] { model.Load(path); },
-                       [&] { app::SplitLines(tk::BytesToText(tk::ReadWholeFile(path))); });
+    auto list = Paired(runs, nothing, [&] { model.Load(W(path)); },
+                       [&] { app::SplitLines(tk::BytesToText(tk::ReadWholeFile(W(path)))); });
     if (model.Keywords().size() != static_cast<size_t>(entries)) {
       std::printf("wrong keyword count %u\n", static_cast<unsigned>(model.Keywords().size()));
       return 1;
@@ -68,17 +71,17 @@ int main(int argc, char** argv) {
 
     std::string current;
     auto floorSave = [&] {
-      tk::WriteFileDurably(".\\data\\floor.saving", current);
+      tk::WriteFileDurably(W(".\\data\\floor.saving"), current);
       MoveFileExA(".\\data\\floor.saving", ".\\data\\floor.db", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     };
-    auto readCurrent = [&] { current = tk::ReadWholeFile(path); };
+    auto readCurrent = [&] { current = tk::ReadWholeFile(W(path)); };
     auto saved = Paired(runs, readCurrent, [&] { model.SaveEntry(typed, {"改过的回复" + std::to_string(n++), "第二条"}, nullptr); },
                         floorSave);
     Row(size, "save entry", saved.first, saved.second, "write+flush+rename");
     auto added = Paired(runs, readCurrent, [&] { model.SaveEntry("新词条" + std::to_string(n++), {"回复"}, nullptr); },
                         floorSave);
     Row(size, "add one entry", added.first, added.second, "write+flush+rename");
-    if (app::ReadReplies(path, target).size() != 2 || app::ReadKeywordList(path).size() != static_cast<size_t>(entries + runs)) {
+    if (app::ReadReplies(W(path), target).size() != 2 || app::ReadKeywordList(W(path)).size() != static_cast<size_t>(entries + runs)) {
       std::printf("save did not take\n");
       return 1;
     }

@@ -16,6 +16,9 @@
 #include "tests/support/http_fixture.h"
 #include "toolkit/base/files.h"
 #include "toolkit/base/text.h"
+#include "tests/support/wide_path.h"
+
+using testsupport::W;
 
 namespace {
 
@@ -32,6 +35,8 @@ void Put(wchar_t (&field)[N], const std::string& ansi) {
 struct TaskOptions {
   bool resume = true;
   bool disableAutoRename = true;
+  int64_t expectedSize = 0;
+  int32_t deadlineMs = 0;
 };
 
 // A parameter record in a block of the caller's size, as the updater lays it out.
@@ -45,6 +50,8 @@ std::unique_ptr<xl::TaskParam> MakeParam(const std::string& url, const std::stri
   p->nReserved1 = 5;
   p->DisableAutoRename = options.disableAutoRename;
   p->IsResume = options.resume;
+  p->nExpectedSize = options.expectedSize;
+  p->nDeadlineMs = options.deadlineMs;
   return p;
 }
 
@@ -101,6 +108,55 @@ protected:
   static void SetUpTestSuite() { ASSERT_TRUE(XL_Init()); }
 };
 
+// A task that knows its file's size takes exactly that many bytes: a server that announces
+// or sends another size is refused with nothing of the body kept (an endless one too, as
+// soon as it passes the size), and a deadline ends a server that drips its bytes.
+TEST_F(Engine, ExpectedSizeAndDeadlineBoundTheDownload) {
+  const std::string bytes = testhttp::Pattern(300000, 5);
+  ASSERT_TRUE(testhttp::PutFile("engine/sized.bin", bytes));
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  struct Case {
+    const char* what;
+    std::string path;
+    int64_t expectedSize;
+    int32_t deadlineMs;
+    int32_t failCode;  // 0: completes
+  };
+  const Case cases[] = {
+      {"exact size", "/engine/sized.bin", size, 0, 0},
+      {"announced longer", "/engine/sized.bin", size - 1, 0, xl::kFailSizeMismatch},
+      {"announced shorter", "/engine/sized.bin", size + 1, 0, xl::kFailSizeMismatch},
+      {"endless body", "/endless/512/engine/sized.bin", size, 0, xl::kFailSizeMismatch},
+      {"endless body, its start matching", "/endless/512/engine/sized.bin", size + 4096, 0, xl::kFailSizeMismatch},
+      {"a byte a second", "/trickle/1/engine/sized.bin", size, 3000, xl::kFailDeadline},
+      {"a deadline met", "/engine/sized.bin", size, 60000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = SaveDir("sized");
+    TaskOptions options;
+    options.expectedSize = c.expectedSize;
+    options.deadlineMs = c.deadlineMs;
+    ULONGLONG started = GetTickCount64();
+    Outcome out = Download(testhttp::Url(c.path), "sized.bin", dir, options);
+    ULONGLONG took = GetTickCount64() - started;
+    if (c.failCode == 0) {
+      EXPECT_EQ(out.last.stat, xl::kStateComplete);
+      EXPECT_EQ(tk::ReadWholeFile(tk::WideFrom936(dir + "\\sized.bin")), bytes);
+      continue;
+    }
+    EXPECT_EQ(out.last.stat, xl::kStateFailed);
+    EXPECT_EQ(out.last.fail_code, c.failCode);
+    EXPECT_FALSE(Exists(dir + "\\sized.bin"));
+    EXPECT_FALSE(Exists(dir + "\\sized.bin.part")) << "bytes of a refused body kept";
+    EXPECT_LE(out.last.nTotalDownload, c.expectedSize) << "more written than the size";
+    if (c.deadlineMs) {
+      EXPECT_GE(took, static_cast<ULONGLONG>(c.deadlineMs));
+      EXPECT_LT(took, static_cast<ULONGLONG>(c.deadlineMs) + 5000) << "the deadline was not kept";
+    }
+  }
+}
+
 TEST_F(Engine, CompleteDownloadThroughPlainRedirectAndRangelessServers) {
   struct Case {
     const char* prefix;
@@ -122,7 +178,7 @@ TEST_F(Engine, CompleteDownloadThroughPlainRedirectAndRangelessServers) {
       while (at < order.size() && order[at] != s) ++at;
       EXPECT_LT(at, order.size()) << "state " << s << " out of order";
     }
-    EXPECT_EQ(tk::ReadWholeFile(dir + "\\" + c.name), bytes);
+    EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\" + c.name)), bytes);
     EXPECT_FALSE(Exists(dir + "\\" + c.name + ".part"));
     EXPECT_EQ(out.last.nTotalSize, static_cast<int64_t>(bytes.size()));
     EXPECT_EQ(out.last.nTotalDownload, static_cast<int64_t>(bytes.size()));
@@ -164,7 +220,7 @@ TEST_F(Engine, ResumeAfterDropContinuesOrRestarts) {
     std::string retryPath = testhttp::Unique(std::string(c.retryPrefix) + "/engine/" + c.name);
     Outcome second = Download(testhttp::Url(retryPath), c.name, dir, options);
     EXPECT_EQ(second.last.stat, xl::kStateComplete);
-    EXPECT_EQ(tk::ReadWholeFile(dir + "\\" + c.name), bytes);
+    EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\" + c.name)), bytes);
     auto log = testhttp::RequestsFor(retryPath);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].range, c.rangeAsked);
@@ -188,15 +244,15 @@ TEST_F(Engine, PartialFileWithoutAMatchingValidatorIsFetchedAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string dir = SaveDir("shrunk");
-    ASSERT_TRUE(tk::WriteWholeFile(dir + "\\shrunk.bin.part", std::string(150000, 'x')));
+    ASSERT_TRUE(tk::WriteWholeFile(W(dir + "\\shrunk.bin.part"), std::string(150000, 'x')));
     if (c.validator) {
       std::string v(reinterpret_cast<const char*>(c.validator), std::wcslen(c.validator) * sizeof(wchar_t));
-      ASSERT_TRUE(tk::WriteWholeFile(dir + "\\shrunk.bin.part.validator", v));
+      ASSERT_TRUE(tk::WriteWholeFile(W(dir + "\\shrunk.bin.part.validator"), v));
     }
     std::string path = testhttp::Unique("/engine/shrunk.bin");
     Outcome out = Download(testhttp::Url(path), "shrunk.bin", dir);
     EXPECT_EQ(out.last.stat, xl::kStateComplete);
-    EXPECT_EQ(tk::ReadWholeFile(dir + "\\shrunk.bin"), bytes);
+    EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\shrunk.bin")), bytes);
     auto log = testhttp::RequestsFor(path);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].range + " " + log[0].status, c.logged);
@@ -219,7 +275,7 @@ TEST_F(Engine, ChangedServerFileRestartsTheResumedDownload) {
   std::string path = testhttp::Unique("/engine/changing.bin");
   Outcome second = Download(testhttp::Url(path), "changing.bin", dir);
   EXPECT_EQ(second.last.stat, xl::kStateComplete);
-  EXPECT_TRUE(tk::ReadWholeFile(dir + "\\changing.bin") == after);
+  EXPECT_TRUE(tk::ReadWholeFile(W(dir + "\\changing.bin")) == after);
   auto log = testhttp::RequestsFor(path);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].range, "bytes=100000-");
@@ -245,7 +301,7 @@ TEST_F(Engine, RedirectsStayOnTheOrigin) {
     Outcome out = Download(testhttp::Url("/elsewhere/302/" + c.target + "/engine/redirected.bin"), "redirected.bin", dir);
     if (c.completes) {
       EXPECT_EQ(out.last.stat, xl::kStateComplete);
-      EXPECT_EQ(tk::ReadWholeFile(dir + "\\redirected.bin"), bytes);
+      EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\redirected.bin")), bytes);
     } else {
       EXPECT_EQ(out.last.stat, xl::kStateFailed);
       EXPECT_EQ(out.last.fail_code, ERROR_HTTP_REDIRECT_FAILED);
@@ -359,7 +415,7 @@ TEST_F(Engine, ChineseFileNamesInTheSaveNameAndTheAddress) {
   std::string query = testhttp::Unique("");
   Outcome out = Download(testhttp::Url("/engine/中文路径.bin" + query), "更新包.zip", dir);
   EXPECT_EQ(out.last.stat, xl::kStateComplete);
-  EXPECT_EQ(tk::ReadWholeFile(dir + "\\更新包.zip"), bytes);
+  EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\更新包.zip")), bytes);
   EXPECT_EQ(Ansi(out.last.szFilename, 260), "更新包.zip");
   // The address went out as UTF-8 percent escapes.
   EXPECT_EQ(testhttp::RequestsFor("/engine/%E4%B8%AD%E6%96%87%E8%B7%AF%E5%BE%84.bin" + query).size(), 1u);
@@ -376,15 +432,15 @@ TEST_F(Engine, ExistingFileIsReplacedOrKeptBesideANewName) {
     SCOPED_TRACE(c.savedAs);
     std::string dir = SaveDir(c.disableAutoRename ? "replace" : "rename");
     DeleteFileA((dir + "\\same(1).bin").c_str());
-    ASSERT_TRUE(tk::WriteWholeFile(dir + "\\same.bin", "old"));
+    ASSERT_TRUE(tk::WriteWholeFile(W(dir + "\\same.bin"), "old"));
     TaskOptions options;
     options.disableAutoRename = c.disableAutoRename;
     Outcome out = Download(testhttp::Url("/engine/same.bin"), "same.bin", dir, options);
     EXPECT_EQ(out.last.stat, xl::kStateComplete);
-    EXPECT_EQ(tk::ReadWholeFile(dir + "\\" + c.savedAs), bytes);
+    EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\" + c.savedAs)), bytes);
     EXPECT_EQ(Ansi(out.last.szFilename, 260), c.savedAs);
     if (!c.disableAutoRename) {
-      EXPECT_EQ(tk::ReadWholeFile(dir + "\\same.bin"), "old");
+      EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\same.bin")), "old");
     }
   }
 }
@@ -415,7 +471,7 @@ TEST_F(Engine, SlowServerShowsPlausibleSpeedWhileConnected) {
     Sleep(50);
   }
   EXPECT_EQ(info.stat, xl::kStateComplete);
-  EXPECT_EQ(tk::ReadWholeFile(dir + "\\slow.bin"), bytes);
+  EXPECT_EQ(tk::ReadWholeFile(W(dir + "\\slow.bin")), bytes);
   EXPECT_TRUE(sawConnected);
   ASSERT_FALSE(speeds.empty());
   std::sort(speeds.begin(), speeds.end());

@@ -1,5 +1,7 @@
 #include "toolkit/base/caught.h"
 
+#include "toolkit/base/text.h"
+
 #include <windows.h>
 
 namespace tk {
@@ -18,9 +20,9 @@ std::string DescribeCaught(std::exception_ptr caught) {
 void RecordCaught(const char* where, std::exception_ptr caught) noexcept {
   try {
     std::string line = std::string("Repliqo: ") + (where ? where : "?") + ": " + DescribeCaught(caught) + "\n";
-    OutputDebugStringA(line.c_str());
+    OutputDebugStringW(WideFrom936(line).c_str());
   } catch (...) {
-    OutputDebugStringA("Repliqo: an exception was swallowed\n");
+    OutputDebugStringW(L"Repliqo: an exception was swallowed\n");
   }
 }
 

@@ -4,19 +4,19 @@
 
 #include "toolkit/base/files.h"
 #include "toolkit/base/handle.h"
-#include "toolkit/base/text.h"
+#include "toolkit/base/write_step.h"
 
 namespace tk {
 
-DWORD WriteFileDurably(const std::string& path, const std::vector<std::string_view>& pieces) {
-  FileHandle f(CreateFileW(WideFrom936(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+DWORD WriteFileDurably(const std::wstring& path, const std::vector<std::string_view>& pieces) {
+  FileHandle f(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return GetLastError();
   for (std::string_view piece : pieces) {
     size_t total = 0;
     while (total < piece.size()) {
       DWORD done = 0;
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(piece.size() - total, 1u << 24));
-      if (!WriteFile(f.get(), piece.data() + total, chunk, &done, nullptr)) return GetLastError();
+      if (!WriteStep(f.get(), path, piece.data() + total, chunk, &done)) return GetLastError();
       if (done == 0) return ERROR_WRITE_FAULT;
       total += done;
     }
@@ -25,19 +25,19 @@ DWORD WriteFileDurably(const std::string& path, const std::vector<std::string_vi
   return ERROR_SUCCESS;
 }
 
-DWORD WriteFileDurably(const std::string& path, const std::string& bytes) {
+DWORD WriteFileDurably(const std::wstring& path, const std::string& bytes) {
   return WriteFileDurably(path, std::vector<std::string_view>{bytes});
 }
 
-bool ReplaceInOneStep(const std::string& temporary, const std::string& target) {
-  return MoveFileExW(WideFrom936(temporary).c_str(), WideFrom936(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+bool ReplaceInOneStep(const std::wstring& temporary, const std::wstring& target) {
+  return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-std::string TemporaryBeside(const std::string& path) { return path + ".saving"; }
+std::wstring TemporaryBeside(const std::wstring& path) { return path + L".saving"; }
 
-SaveResult CheckWritable(const std::string& path) {
+SaveResult CheckWritable(const std::wstring& path) {
   SaveResult result;
-  DWORD attributes = GetFileAttributesW(WideFrom936(path).c_str());
+  DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return result;
   if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
     result.failure = SaveFailure::ReadOnly;
@@ -45,7 +45,7 @@ SaveResult CheckWritable(const std::string& path) {
     return result;
   }
   // Another program's lock would only show at the replace on Windows: ask before writing.
-  FileHandle probe(CreateFileW(WideFrom936(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  FileHandle probe(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!probe) {
     result.failure = SaveFailure::Locked;
@@ -54,34 +54,28 @@ SaveResult CheckWritable(const std::string& path) {
   return result;
 }
 
-SaveResult SaveFileAtomically(const std::string& path, const std::string& bytes, ReplaceStep replace) {
+SaveResult SaveFileAtomically(const std::wstring& path, const std::string& bytes, ReplaceStep replace) {
   return SaveFileAtomically(path, std::vector<std::string_view>{bytes}, replace);
 }
 
-SaveResult SaveFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces,
+SaveResult SaveFileAtomically(const std::wstring& path, const std::vector<std::string_view>& pieces,
                               ReplaceStep replace) {
   if (IsBlank(path)) return {SaveFailure::BlankPath, ERROR_INVALID_NAME};
   SaveResult result = CheckWritable(path);
   if (!result) return result;
-  const std::string temporary = TemporaryBeside(path);
+  const std::wstring temporary = TemporaryBeside(path);
   if (DWORD error = WriteFileDurably(temporary, pieces)) {
-    DeleteFileW(WideFrom936(temporary).c_str());
+    DeleteFileW(temporary.c_str());
     result.failure = SaveFailure::WriteTemporary;
     result.error = error;
     return result;
   }
   if (!replace(temporary, path)) {
     result.error = GetLastError();
-    DeleteFileW(WideFrom936(temporary).c_str());
+    DeleteFileW(temporary.c_str());
     result.failure = SaveFailure::Replace;
   }
   return result;
-}
-
-bool CopyFileDurably(const std::string& source, const std::string& target) {
-  if (!CopyFileW(WideFrom936(source).c_str(), WideFrom936(target).c_str(), FALSE)) return false;
-  FileHandle f(CreateFileW(WideFrom936(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  return f && FlushFileBuffers(f.get());
 }
 
 }  // namespace tk

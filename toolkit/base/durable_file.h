@@ -1,6 +1,6 @@
 #pragma once
 // Saving a whole file so that a failure or a crash at any moment leaves either the old or the
-// new file whole: the bytes go to a temporary file beside it, are flushed to disk, and the
+// new file whole (paths UTF-16, contents bytes): the bytes go to a temporary file beside it, are flushed to disk, and the
 // temporary file then takes the file's place in one step.
 #include <windows.h>
 
@@ -25,31 +25,28 @@ struct SaveResult {
 
 // The step that puts the written temporary file in the target's place; replaceable so that a
 // test can make it fail between writing and replacing.
-using ReplaceStep = bool (*)(const std::string& temporary, const std::string& target);
-bool ReplaceInOneStep(const std::string& temporary, const std::string& target);
+using ReplaceStep = bool (*)(const std::wstring& temporary, const std::wstring& target);
+bool ReplaceInOneStep(const std::wstring& temporary, const std::wstring& target);
 
 // Whether a save of `path` may begin: SaveFailure::ReadOnly for a read-only file (or a
 // folder), Locked for one that another program holds open against writing, None otherwise
 // (a missing file included).
-SaveResult CheckWritable(const std::string& path);
+SaveResult CheckWritable(const std::wstring& path);
 
 // The name of the temporary file a save of `path` writes.
-std::string TemporaryBeside(const std::string& path);
+std::wstring TemporaryBeside(const std::wstring& path);
 
 // Saves the bytes as the whole file `path`. A read-only file, and one that another program
 // holds open against writing, are refused before anything is written. On any failure the file is as it was and the temporary file is gone.
-SaveResult SaveFileAtomically(const std::string& path, const std::string& bytes,
+SaveResult SaveFileAtomically(const std::wstring& path, const std::string& bytes,
                               ReplaceStep replace = ReplaceInOneStep);
 // The same for a file given as consecutive pieces.
-SaveResult SaveFileAtomically(const std::string& path, const std::vector<std::string_view>& pieces,
+SaveResult SaveFileAtomically(const std::wstring& path, const std::vector<std::string_view>& pieces,
                               ReplaceStep replace = ReplaceInOneStep);
 
 // Creates or replaces the file with the bytes and flushes it to disk; the system's error
 // code of the step that failed, or ERROR_SUCCESS.
-DWORD WriteFileDurably(const std::string& path, const std::string& bytes);
-DWORD WriteFileDurably(const std::string& path, const std::vector<std::string_view>& pieces);
-
-// Copies a file to `target` (replacing it) and flushes the copy; false when either failed.
-bool CopyFileDurably(const std::string& source, const std::string& target);
+DWORD WriteFileDurably(const std::wstring& path, const std::string& bytes);
+DWORD WriteFileDurably(const std::wstring& path, const std::vector<std::string_view>& pieces);
 
 }  // namespace tk

@@ -12,17 +12,17 @@
 
 namespace tk {
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::wstring& path) {
   std::string bytes;
   if (!ReadExistingFile(path, &bytes)) bytes.clear();
   return bytes;
 }
 
-bool ReadExistingFile(const std::string& path, std::string* bytes) {
+bool ReadExistingFile(const std::wstring& path, std::string* bytes) {
   bytes->clear();
-  DWORD attributes = GetFileAttributesW(WideFrom936(path).c_str());
+  DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
-  FileHandle f(CreateFileW(WideFrom936(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  FileHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER size{};
   if (!f || !GetFileSizeEx(f.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
@@ -36,8 +36,8 @@ bool ReadExistingFile(const std::string& path, std::string* bytes) {
   return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  FileHandle f(CreateFileW(WideFrom936(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+  FileHandle f(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return false;
   size_t total = 0;
   while (total < bytes.size()) {
@@ -49,7 +49,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   return true;
 }
 
-bool DeleteFileAt(const std::string& path) { return DeleteFileW(WideFrom936(path).c_str()) != 0; }
+bool DeleteFileAt(const std::wstring& path) { return DeleteFileW(path.c_str()) != 0; }
 
 void RemoveFolderTree(const std::wstring& folder) {
   WIN32_FIND_DATAW found;
@@ -72,8 +72,8 @@ void RemoveFolderTree(const std::wstring& folder) {
   RemoveDirectoryW(folder.c_str());
 }
 
-bool RenameFile(const std::string& from, const std::string& to) {
-  return MoveFileW(WideFrom936(from).c_str(), WideFrom936(to).c_str()) != 0;
+bool RenameFile(const std::wstring& from, const std::wstring& to) {
+  return MoveFileW(from.c_str(), to.c_str()) != 0;
 }
 
 std::string BytesToText(const std::string& bytes) {
@@ -87,7 +87,13 @@ bool IsBlank(const std::string& text) {
   return true;
 }
 
-std::string IniRead(const std::string& file, const std::string& section, const std::string& key) {
+bool IsBlank(const std::wstring& path) {
+  for (wchar_t c : path)
+    if (c > 32) return false;
+  return true;
+}
+
+std::string IniRead(const std::wstring& file, const std::string& section, const std::string& key) {
   if (IsBlank(file) || IsBlank(section) || IsBlank(key)) return {};
   return IniFile(ReadWholeFile(file)).Value(section, key);
 }
@@ -97,7 +103,7 @@ namespace {
 // Applies the edit to the file's bytes and saves them atomically; a file that exists but
 // cannot be read is left alone rather than replaced by the edit alone.
 template <typename Edit>
-bool EditIniFile(const std::string& file, Edit edit) {
+bool EditIniFile(const std::wstring& file, Edit edit) {
   std::string bytes;
   if (!ReadExistingFile(file, &bytes)) return false;
   IniFile ini(std::move(bytes));
@@ -107,29 +113,27 @@ bool EditIniFile(const std::string& file, Edit edit) {
 
 }  // namespace
 
-bool IniWrite(const std::string& file, const std::string& section, const std::string& key, const std::string& value) {
+bool IniWrite(const std::wstring& file, const std::string& section, const std::string& key, const std::string& value) {
   return EditIniFile(file, [&](IniFile& ini) { return !ini.SetValue(section, key, value).empty(); });
 }
 
-bool IniDeleteSection(const std::string& file, const std::string& section) {
+bool IniDeleteSection(const std::wstring& file, const std::string& section) {
   return EditIniFile(file, [&](IniFile& ini) { return !ini.DeleteSection(section).empty(); });
 }
 
-std::string RunDirectory() {
+std::wstring RunDirectory() {
   wchar_t path[MAX_PATH * 4];
   DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
-  std::string dir = To936(std::wstring(path, n < MAX_PATH * 4 ? n : 0));  // a cut path names no folder
-  size_t slash = dir.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : dir.substr(0, slash);
+  std::wstring dir(path, n < MAX_PATH * 4 ? n : 0);  // a cut path names no folder
+  size_t slash = dir.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : dir.substr(0, slash);
 }
 
 int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
-void ShellOpen(const std::string& file, const std::string& parameters) {
-  std::wstring wideParameters = WideFrom936(parameters);
-  ShellExecuteW(nullptr, L"open", WideFrom936(file).c_str(), parameters.empty() ? nullptr : wideParameters.c_str(),
-                nullptr, SW_SHOWNORMAL);
+void ShellOpen(const std::wstring& file, const std::wstring& parameters) {
+  ShellExecuteW(nullptr, L"open", file.c_str(), parameters.empty() ? nullptr : parameters.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace tk

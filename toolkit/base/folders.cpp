@@ -6,21 +6,17 @@
 #include <string>
 
 #include "toolkit/base/handle.h"
-#include "toolkit/base/text.h"
 
 namespace tk {
 
 namespace {
-
-std::wstring Wide(const std::string& text) { return WideFrom936(text); }
-std::string Narrow(const std::wstring& wide) { return To936(wide); }
 
 bool IsFolder(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool CopyMissingWide(const std::wstring& from, const std::wstring& to) {
+bool CopyMissingTree(const std::wstring& from, const std::wstring& to) {
   DWORD attributes = GetFileAttributesW(from.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -35,7 +31,7 @@ bool CopyMissingWide(const std::wstring& from, const std::wstring& to) {
   do {
     std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    ok = CopyMissingWide(from + L"\\" + name, to + L"\\" + name) && ok;
+    ok = CopyMissingTree(from + L"\\" + name, to + L"\\" + name) && ok;
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return ok;
@@ -51,36 +47,36 @@ SetDefaultDllDirectoriesFn SetDefaultDllDirectoriesOfSystem() {
 
 }  // namespace
 
-bool IsFolderWritable(const std::string& folder) {
+bool IsFolderWritable(const std::wstring& folder) {
   wchar_t name[64];
   wsprintfW(name, L"\\~repliqo-%lu-%lu.tmp", GetCurrentProcessId(), GetTickCount());
-  FileHandle probe(CreateFileW((Wide(folder) + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  FileHandle probe(CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
   return static_cast<bool>(probe);
 }
 
-std::string PerUserFolder(const std::string& name) {
+std::wstring PerUserFolder(const std::wstring& name) {
   wchar_t path[MAX_PATH];
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path)))
     return {};
-  return Narrow(path) + "\\" + name;
+  return path + (L"\\" + name);
 }
 
-bool MakeFolders(const std::string& folder) {
-  std::wstring path = Wide(folder);
+bool MakeFolders(const std::wstring& folder) {
+  std::wstring path = folder;
   while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
   if (path.empty() || IsFolder(path)) return !path.empty();
   size_t slash = path.find_last_of(L"\\/");
   if (slash != std::wstring::npos && slash > 0 && path[slash - 1] != L':' && path[slash - 1] != L'\\')
-    MakeFolders(Narrow(path.substr(0, slash)));
+    MakeFolders(path.substr(0, slash));
   return CreateDirectoryW(path.c_str(), nullptr) || IsFolder(path);
 }
 
-bool CopyMissing(const std::string& from, const std::string& to) { return CopyMissingWide(Wide(from), Wide(to)); }
+bool CopyMissing(const std::wstring& from, const std::wstring& to) { return CopyMissingTree(from, to); }
 
-bool IsRootedPath(const std::string& path) {
-  if (path.size() >= 2 && path[1] == ':') return true;
-  return !path.empty() && (path[0] == '\\' || path[0] == '/');
+bool IsRootedPath(const std::wstring& path) {
+  if (path.size() >= 2 && path[1] == L':') return true;
+  return !path.empty() && (path[0] == L'\\' || path[0] == L'/');
 }
 
 void RestrictLibrarySearch() {
@@ -89,8 +85,7 @@ void RestrictLibrarySearch() {
   SetDllDirectoryW(L"");
 }
 
-HMODULE LoadLibraryAt(const std::string& fullPath) {
-  std::wstring path = Wide(fullPath);
+HMODULE LoadLibraryAt(const std::wstring& path) {
   // Asked of every module by itself (the updater has its own copy of the toolkit).
   static const bool searchFlagsKnown = SetDefaultDllDirectoriesOfSystem() != nullptr;
   if (searchFlagsKnown) {

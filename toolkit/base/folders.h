@@ -1,5 +1,5 @@
 #pragma once
-// Folders the program keeps its files in. Paths are code page 936 byte strings.
+// Folders the program keeps its files in. Paths are UTF-16, as the system gives them.
 #include <windows.h>
 
 #include <string>
@@ -9,22 +9,22 @@ namespace tk {
 // True when a new file can be created in the folder now (it is made and removed again).
 // An installation under Program Files is not writable for a standard user, and the manifest
 // turns file virtualisation off, so the answer is the real one.
-bool IsFolderWritable(const std::string& folder);
+bool IsFolderWritable(const std::wstring& folder);
 
 // The user's roaming application-data folder followed by "\" and the name; empty when the
 // system has none for this user.
-std::string PerUserFolder(const std::string& name);
+std::wstring PerUserFolder(const std::wstring& name);
 
 // Creates the folder and every missing parent; true when it exists afterwards.
-bool MakeFolders(const std::string& folder);
+bool MakeFolders(const std::wstring& folder);
 
 // Copies the file or folder tree to the target, leaving every file that already exists
 // there as it is. True when everything missing could be copied.
-bool CopyMissing(const std::string& from, const std::string& to);
+bool CopyMissing(const std::wstring& from, const std::wstring& to);
 
 // True for a path that names its drive or share ("C:\...", "\\server\...") or starts at the
 // current drive's root ("\..."); false for one relative to the current folder.
-bool IsRootedPath(const std::string& path);
+bool IsRootedPath(const std::wstring& path);
 
 // Libraries.
 
@@ -34,6 +34,6 @@ bool IsRootedPath(const std::string& path);
 void RestrictLibrarySearch();
 // The library at this full path and nowhere else; its own dependencies are looked up beside
 // it and in the system folder. Null when it cannot be loaded.
-HMODULE LoadLibraryAt(const std::string& fullPath);
+HMODULE LoadLibraryAt(const std::wstring& fullPath);
 
 }  // namespace tk

@@ -33,17 +33,18 @@ int CompareVersions(const std::vector<unsigned long>& a, const std::vector<unsig
 }
 
 std::string ProgramFileVersion() {
-  char path[MAX_PATH * 2];
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (n == 0 || n >= sizeof path) return {};
+  // Read through the UTF-16 path: the program folder may hold letters no ANSI code page has.
+  wchar_t path[MAX_PATH * 4];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+  if (n == 0 || n >= MAX_PATH * 4) return {};
   DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+  DWORD size = GetFileVersionInfoSizeW(path, &ignored);
   if (size == 0) return {};
   std::vector<char> data(size);
-  if (!GetFileVersionInfoA(path, 0, size, data.data())) return {};
+  if (!GetFileVersionInfoW(path, 0, size, data.data())) return {};
   VS_FIXEDFILEINFO* info = nullptr;
   UINT infoSize = 0;
-  if (!VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&info), &infoSize) || !info ||
+  if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &infoSize) || !info ||
       infoSize < sizeof *info)
     return {};
   return std::to_string(HIWORD(info->dwFileVersionMS)) + "." + std::to_string(LOWORD(info->dwFileVersionMS)) + "." +

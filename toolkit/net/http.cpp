@@ -2,12 +2,13 @@
 
 #include <wininet.h>
 
-#include <cstdlib>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
 #include "toolkit/base/caught.h"
 #include "toolkit/base/handle.h"
+#include "toolkit/base/text.h"
 #include "toolkit/net/url.h"
 
 namespace tk {
@@ -21,11 +22,11 @@ const int kMaxRedirects = 5;
 // Wine honours the time-outs only on the connection and request handles.
 void SetTimeouts(HINTERNET h) {
   DWORD connect = kConnectTimeoutMs, receive = kReceiveTimeoutMs, retries = 1;
-  InternetSetOptionA(h, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
-  InternetSetOptionA(h, INTERNET_OPTION_CONNECT_RETRIES, &retries, sizeof retries);
-  InternetSetOptionA(h, INTERNET_OPTION_SEND_TIMEOUT, &receive, sizeof receive);
-  InternetSetOptionA(h, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
-  InternetSetOptionA(h, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &receive, sizeof receive);
+  InternetSetOptionW(h, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
+  InternetSetOptionW(h, INTERNET_OPTION_CONNECT_RETRIES, &retries, sizeof retries);
+  InternetSetOptionW(h, INTERNET_OPTION_SEND_TIMEOUT, &receive, sizeof receive);
+  InternetSetOptionW(h, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
+  InternetSetOptionW(h, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &receive, sizeof receive);
 }
 
 HttpResult Failed(HttpFailure failure) {
@@ -37,10 +38,27 @@ HttpResult Failed(HttpFailure failure) {
 bool Expired(ULONGLONG deadline) { return deadline != 0 && GetTickCount64() >= deadline; }
 
 std::string LocationOf(HINTERNET request) {
-  std::vector<char> text(INTERNET_MAX_URL_LENGTH + 1);
-  DWORD size = static_cast<DWORD>(text.size() - 1);
-  if (!HttpQueryInfoA(request, HTTP_QUERY_LOCATION, text.data(), &size, nullptr)) return {};
-  return std::string(text.data(), size);
+  std::vector<wchar_t> text(INTERNET_MAX_URL_LENGTH + 1);
+  DWORD size = static_cast<DWORD>((text.size() - 1) * sizeof(wchar_t));  // in bytes
+  if (!HttpQueryInfoW(request, HTTP_QUERY_LOCATION, text.data(), &size, nullptr)) return {};
+  return To936(std::wstring(text.data(), size / sizeof(wchar_t)));
+}
+
+// The request's path and query as the wire carries it: the address's code page 936 bytes
+// above ASCII written as %XX, so that no system code page stands between them and the server.
+std::wstring WireObject(const std::string& object) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::wstring wire;
+  for (unsigned char c : object) {
+    if (c < 0x80) {
+      wire += static_cast<wchar_t>(c);
+    } else {
+      wire += L'%';
+      wire += static_cast<wchar_t>(kHex[c >> 4]);
+      wire += static_cast<wchar_t>(kHex[c & 15]);
+    }
+  }
+  return wire;
 }
 
 // One request of the address; `next` receives the target of a same-origin redirect.
@@ -52,10 +70,10 @@ HttpResult FetchOnce(const std::string& url, const HttpOptions& options, std::st
     return result;
   }
   result.failure = HttpFailure::Unreachable;
-  tk::InternetHandle session(InternetOpenA("Repliqo", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  tk::InternetHandle session(InternetOpenW(L"Repliqo", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session) return result;
   SetTimeouts(session.get());
-  tk::InternetHandle connection(InternetConnectA(session.get(), parts.host.c_str(), parts.port, nullptr, nullptr,
+  tk::InternetHandle connection(InternetConnectW(session.get(), WideFrom936(parts.host).c_str(), parts.port, nullptr, nullptr,
                                              INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return result;
   SetTimeouts(connection.get());
@@ -63,14 +81,14 @@ HttpResult FetchOnce(const std::string& url, const HttpOptions& options, std::st
                 INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH |
                 INTERNET_FLAG_NO_AUTO_REDIRECT;
   if (parts.secure) flags |= INTERNET_FLAG_SECURE;
-  tk::InternetHandle request(HttpOpenRequestA(connection.get(), "GET", parts.object.c_str(), nullptr, nullptr, nullptr,
+  tk::InternetHandle request(HttpOpenRequestW(connection.get(), L"GET", WireObject(parts.object).c_str(), nullptr, nullptr, nullptr,
                                           flags, 0));
   if (!request) return result;
   SetTimeouts(request.get());
-  if (!HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0)) return result;
+  if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) return result;
 
   DWORD size = sizeof result.status;
-  if (!HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &result.status, &size, nullptr))
+  if (!HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &result.status, &size, nullptr))
     return result;
   if (result.status >= 300 && result.status < 400) {
     // Only a redirect to the same origin is taken: the address was chosen for its server.
@@ -84,10 +102,10 @@ HttpResult FetchOnce(const std::string& url, const HttpOptions& options, std::st
     return result;
   }
   // A body announced larger than the limit is not read at all.
-  char length[32] = "";
-  DWORD lengthSize = sizeof length - 1;
-  if (HttpQueryInfoA(request.get(), HTTP_QUERY_CONTENT_LENGTH, length, &lengthSize, nullptr) &&
-      std::strtoull(length, nullptr, 10) > options.maxBody) {
+  wchar_t length[32] = L"";
+  DWORD lengthSize = sizeof length - sizeof length[0];  // in bytes
+  if (HttpQueryInfoW(request.get(), HTTP_QUERY_CONTENT_LENGTH, length, &lengthSize, nullptr) &&
+      std::wcstoull(length, nullptr, 10) > options.maxBody) {
     result.failure = HttpFailure::TooLarge;
     return result;
   }

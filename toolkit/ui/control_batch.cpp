@@ -45,8 +45,8 @@ ScrollBarsLook LookOf(HWND control) {
 // Drawing off for the form and so for its controls; when it comes back on nothing is redrawn.
 class DrawingSuspended {
 public:
-  explicit DrawingSuspended(HWND window) : window_(window) { SendMessageA(window, WM_SETREDRAW, FALSE, 0); }
-  ~DrawingSuspended() { SendMessageA(window_, WM_SETREDRAW, TRUE, 0); }
+  explicit DrawingSuspended(HWND window) : window_(window) { SendMessageW(window, WM_SETREDRAW, FALSE, 0); }
+  ~DrawingSuspended() { SendMessageW(window_, WM_SETREDRAW, TRUE, 0); }
   DrawingSuspended(const DrawingSuspended&) = delete;
   DrawingSuspended& operator=(const DrawingSuspended&) = delete;
 

@@ -20,7 +20,7 @@ void Initialize() { RegisterFormClass(Form::WindowProcedure()); }
 bool IsForm(HWND hwnd) {
   wchar_t name[64];
   return hwnd && GetClassNameW(hwnd, name, 64) && std::wcscmp(name, kFormClass) == 0 &&
-         GetClassLongPtrA(hwnd, GCLP_HMODULE) == reinterpret_cast<ULONG_PTR>(ModuleInstance());
+         GetClassLongPtrW(hwnd, GCLP_HMODULE) == reinterpret_cast<ULONG_PTR>(ModuleInstance());
 }
 
 bool TranslateForForms(MSG& msg) {
@@ -35,7 +35,11 @@ bool TranslateForForms(MSG& msg) {
     auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(root, GWLP_USERDATA));
     if (form && form->TakeKey(msg)) return true;
   }
-  return IsDialogMessageW(root, &msg) != 0;
+  if (!IsDialogMessageW(root, &msg)) return false;
+  // Tab and the arrows may have moved the focus to a control scrolled out of sight.
+  if (msg.message == WM_KEYDOWN)
+    if (auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(root, GWLP_USERDATA))) form->KeepInView(GetFocus());
+  return true;
 }
 
 Form::Form(FormLayout layout) : layout_(std::move(layout)) {}
@@ -52,26 +56,27 @@ bool Form::Load(HWND owner, bool modal) {
   DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (layout_.minimizeBox ? WS_MINIMIZEBOX : 0);
   DWORD exStyle = WS_EX_CONTROLPARENT | (modal ? WS_EX_DLGMODALFRAME : 0);
   dpi_ = ScreenDpi();
-  const int width = Scaled(layout_.width), height = Scaled(layout_.height);
-  int x = (ScreenWidth() - width) / 2, y = (ScreenHeight() - height) / 2;
-  RECT work{};
-  if (layout_.bottomRight && SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-    const int margin = Scaled(8);
-    x = work.right - width - margin;
-    y = work.bottom - height - margin;
-  }
+  const SIZE wanted{Scaled(layout_.width), Scaled(layout_.height)};
+  RECT work{0, 0, ScreenWidth(), ScreenHeight()};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  POINT at = FirstPlace(wanted, work);
   if (layout_.menu.size()) CreateMenuBar();
-  HWND created = CreateWindowExW(exStyle, kFormClass, WideFrom936(layout_.caption).c_str(), style, x, y, width, height,
-                                 owner, menu_, ModuleInstance(), this);
+  HWND created = CreateWindowExW(exStyle, kFormClass, WideFrom936(layout_.caption).c_str(), style, at.x, at.y,
+                                 wanted.cx, wanted.cy, owner, menu_, ModuleInstance(), this);
   if (!created) return false;
   if (layout_.iconId) {
     // Icons loaded at a size are the caller's to free: the form does, once its window is gone.
-    bigIcon_.reset(static_cast<HICON>(LoadImageA(ModuleInstance(), MAKEINTRESOURCEA(layout_.iconId), IMAGE_ICON, 32, 32, 0)));
-    smallIcon_.reset(static_cast<HICON>(LoadImageA(ModuleInstance(), MAKEINTRESOURCEA(layout_.iconId), IMAGE_ICON, 16, 16, 0)));
-    SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
-    SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+    bigIcon_.reset(static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(layout_.iconId), IMAGE_ICON, 32, 32, 0)));
+    smallIcon_.reset(static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(layout_.iconId), IMAGE_ICON, 16, 16, 0)));
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
   }
   CreateControls();
+  const SIZE outer = FitToWorkArea(wanted, work);
+  if (outer.cx != wanted.cx || outer.cy != wanted.cy) {
+    at = FirstPlace(outer, work);
+    SetWindowPos(hwnd_, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   AddTrayIcon();
   if (modal && owner) EnableWindow(owner, FALSE);
   if (layout_.created && layout_.createdBeforeShown) layout_.created(*this);
@@ -119,7 +124,7 @@ bool Form::PostAndWait(std::function<void()> task) {
     task();
     return true;
   }
-  tk::Handle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  tk::Handle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!done) return false;
   // Sets the event when the last copy of the closure goes: after it ran, or when it was dropped.
   struct Signal {
@@ -253,7 +258,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (code == EN_CHANGE) Fire(id, Event::Changed);
       } else if (c->kind == Kind::LinkLabel && code == STN_CLICKED) {
         const char* address = c->address ? c->address : c->caption;
-        if (!(c->flags & kNoAddress) && address && *address) ShellOpen(address, "");
+        if (!(c->flags & kNoAddress) && address && *address) ShellOpen(WideFrom936(address));
         Fire(id, Event::Clicked);
       } else if (code == BN_CLICKED || code == STN_CLICKED) {
         Fire(id, Event::Clicked);
@@ -270,7 +275,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       else if (auto form = cursors_.find(hwnd); form != cursors_.end() && form->second) cursor = form->second.get();
       if (!cursor) {
         if (const ControlDef* c = DefOf(GetDlgCtrlID(target)); c && c->kind == Kind::LinkLabel && target != hwnd)
-          cursor = LoadCursor(nullptr, IDC_HAND);
+          cursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND));
       }
       if (!cursor) break;
       ::SetCursor(cursor);
@@ -294,6 +299,15 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      if (lParam) break;  // a scroll bar control's own
+      OnScroll(message == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL)) break;
+      ScrollTo(scroll_.x, scroll_.y - GET_WHEEL_DELTA_WPARAM(wParam) * Scaled(48) / WHEEL_DELTA);
+      return 0;
     case kRunPostedMessage: RunPostedTasks(); return 0;
     case kTrayMessage:
       if (wParam == kTrayIconId) HandleTrayMessage(lParam);

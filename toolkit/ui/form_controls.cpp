@@ -100,25 +100,20 @@ void Form::CreateControls() {
     switch (c.kind) {
       case Kind::GroupBox: groups.push_back(h); break;
       case Kind::Edit:
-        if (c.flags & kMultiLine) SendMessageA(h, EM_SETLIMITTEXT, 0, 0);  // as much as memory allows
+        if (c.flags & kMultiLine) SendMessageW(h, EM_SETLIMITTEXT, 0, 0);  // as much as memory allows
         if (cue) SendMessageW(h, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(WideFrom936(c.caption ? c.caption : "").c_str()));
         break;
-      case Kind::ProgressBar: SendMessageA(h, PBM_SETRANGE32, 0, 100); break;
-      case Kind::PictureBox:
-        if (c.caption && c.caption[0] == '#') {
-          // The control shows the bitmap but never frees it: the form does, once its window is gone.
-          pictures_.emplace_back(static_cast<HBITMAP>(
-              LoadImageA(ModuleInstance(), MAKEINTRESOURCEA(atoi(c.caption + 1)), IMAGE_BITMAP, 0, 0, 0)));
-          SendMessageA(h, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(pictures_.back().get()));
-        }
-        break;
+      case Kind::ProgressBar: SendMessageW(h, PBM_SETRANGE32, 0, 100); break;
+      case Kind::PictureBox: ShowPicture(c, h); break;
       default: break;
     }
-    FitToText(c, h);
     if (HasHandler(c.id, Event::MouseDown)) SetWindowSubclass(h, ControlProc, static_cast<UINT_PTR>(c.id), reinterpret_cast<DWORD_PTR>(this));
   }
   // Group boxes stay beneath the controls placed on them.
   for (HWND g : groups) SetWindowPos(g, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Labels grow once all their neighbours are there to stop them.
+  for (const ControlDef& c : layout_.controls)
+    if (HWND h = Item(c.id)) FitToText(c, h);
 }
 
 std::wstring Form::WideText(int id) const {
@@ -133,21 +128,48 @@ std::wstring Form::WideText(int id) const {
 
 std::string Form::Text(int id) const { return To936(WideText(id)); }
 
+void Form::ShowPicture(const ControlDef& c, HWND h) {
+  if (!c.caption || c.caption[0] != '#') return;
+  // The control shows the bitmap but never frees it: the form does, once its window is gone.
+  // Drawn at the screen's scale, it fills the box laid out for it at 96 DPI.
+  BitmapHandle natural(static_cast<HBITMAP>(
+      LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(atoi(c.caption + 1)), IMAGE_BITMAP, 0, 0, 0)));
+  HBITMAP scaled = ScaledBitmap(natural.get(), dpi_);
+  if (scaled != natural.get()) natural.reset(scaled);
+  pictures_.push_back(std::move(natural));
+  SendMessageW(h, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(pictures_.back().get()));
+}
+
 void Form::ApplyDpi(int dpi, const RECT& suggested) {
+  ScrollTo(0, 0);  // the controls are placed afresh from the layout
   dpi_ = dpi;
   FontHandle oldFont = std::move(font_), oldLinkFont = std::move(linkFont_);  // in use until replaced
+  std::vector<BitmapHandle> oldPictures = std::move(pictures_);                 // idem
+  pictures_.clear();
   MakeFonts();
   for (const ControlDef& c : layout_.controls) {
     HWND h = Item(c.id);
     if (!h) continue;
     RECT place = PlaceOf(c);
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(c)), TRUE);
+    if (c.kind == Kind::PictureBox) ShowPicture(c, h);
     SetWindowPos(h, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     FitToText(c, h);
   }
   SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // On the new screen too the window lies inside the work area, scrolling if it must.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT& work = monitor.rcWork;
+  const SIZE outer = FitToWorkArea({suggested.right - suggested.left, suggested.bottom - suggested.top}, work);
+  const int x = std::max<int>(work.left, std::min<int>(suggested.left, work.right - outer.cx));
+  const int y = std::max<int>(work.top, std::min<int>(suggested.top, work.bottom - outer.cy));
+  if (x != suggested.left || y != suggested.top || outer.cx != suggested.right - suggested.left ||
+      outer.cy != suggested.bottom - suggested.top)
+    SetWindowPos(hwnd_, nullptr, x, y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // A label grows (right and down; a centred one to both sides) until its text fits in its
@@ -159,11 +181,25 @@ void Form::FitToText(const ControlDef& c, HWND h) {
   SIZE need = TextExtent(h, c.kind, r.right);
   if (need.cx <= r.right && need.cy <= r.bottom) return;
   // A label laid out for one line stays one line and grows to the right.
+  bool oneLine = c.kind == Kind::LinkLabel;
   if (c.kind == Kind::Label) {
     SIZE line = TextExtent(h, c.kind, 0);
-    if (r.bottom < 2 * line.cy && Text(c.id).find('\n') == std::string::npos) need = line;
+    if (r.bottom < 2 * line.cy && Text(c.id).find('\n') == std::string::npos) {
+      need = line;
+      oneLine = true;
+    }
   }
-  const int width = std::max<int>(r.right, need.cx), height = std::max<int>(r.bottom, need.cy);
+  int width = std::max<int>(r.right, need.cx);
+  if (oneLine) {
+    // Not over the next control of its row, whose text would vanish under it, nor past the
+    // form's edge: what does not fit there ends in an ellipsis.
+    const int room = RoomToTheRight(h);
+    if (width > room) {
+      width = std::max<int>(r.right, room);
+      SetWindowLongW(h, GWL_STYLE, GetWindowLongW(h, GWL_STYLE) | SS_ENDELLIPSIS);
+    }
+  }
+  const int height = std::max<int>(r.bottom, need.cy);
   if (c.flags & kCentred) {
     RECT place{};
     GetWindowRect(h, &place);
@@ -172,6 +208,28 @@ void Form::FitToText(const ControlDef& c, HWND h) {
     return;
   }
   SetWindowPos(h, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int Form::RoomToTheRight(HWND h) const {
+  auto placeOf = [this](HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT label = placeOf(h);
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  // The right edge of the laid-out client area, also where the window scrolls.
+  int edge = content_.cx > 0 ? content_.cx - scroll_.x : client.right;
+  for (const ControlDef& c : layout_.controls) {
+    HWND other = Item(c.id);
+    // Group boxes hold the controls placed on them; hidden controls show no text.
+    if (!other || other == h || c.kind == Kind::GroupBox || !(GetWindowLongW(other, GWL_STYLE) & WS_VISIBLE)) continue;
+    const RECT r = placeOf(other);
+    if (r.left > label.left && r.top < label.bottom && r.bottom > label.top) edge = std::min<int>(edge, r.left);
+  }
+  return edge - label.left;
 }
 
 void Form::SetText(int id, const std::string& text) {
@@ -184,7 +242,7 @@ void Form::SetText(int id, const std::string& text) {
 
 bool Form::Visible(int id) const {
   HWND h = Item(id);
-  return h && (GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0;
+  return h && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void Form::SetVisible(int id, bool visible) {
@@ -200,11 +258,11 @@ void Form::SetCursor(int id, const std::string& cursorFileBytes) {
 
 int Form::Check(int id) const {
   HWND h = Item(id);
-  return h && SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+  return h && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 }
 
 void Form::SetCheck(int id, int checked) {
-  if (HWND h = Item(id)) SendMessageA(h, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (HWND h = Item(id)) SendMessageW(h, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void Form::SetTimerPeriod(int timerId, UINT milliseconds) {
@@ -234,25 +292,25 @@ void Form::SetMenuChecked(int id, int checked) {
 
 int Form::Progress(int id) const {
   HWND h = Item(id);
-  return h ? static_cast<int>(SendMessageA(h, PBM_GETPOS, 0, 0)) : 0;
+  return h ? static_cast<int>(SendMessageW(h, PBM_GETPOS, 0, 0)) : 0;
 }
 
 void Form::SetProgress(int id, int position) {
-  if (HWND h = Item(id)) SendMessageA(h, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  if (HWND h = Item(id)) SendMessageW(h, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 int Form::Selection(int id) const {
   HWND h = Item(id);
-  return h ? static_cast<int>(SendMessageA(h, LB_GETCURSEL, 0, 0)) : -1;
+  return h ? static_cast<int>(SendMessageW(h, LB_GETCURSEL, 0, 0)) : -1;
 }
 
 void Form::SetSelection(int id, int index) {
-  if (HWND h = Item(id)) SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  if (HWND h = Item(id)) SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 int Form::Count(int id) const {
   HWND h = Item(id);
-  return h ? static_cast<int>(SendMessageA(h, LB_GETCOUNT, 0, 0)) : 0;
+  return h ? static_cast<int>(SendMessageW(h, LB_GETCOUNT, 0, 0)) : 0;
 }
 
 std::string Form::ItemText(int id, int index) const {
@@ -278,26 +336,26 @@ void Form::AddItems(int id, const std::vector<std::string>& texts) {
   SendMessageW(h, WM_SETREDRAW, FALSE, 0);
   SendMessageW(h, LB_INITSTORAGE, texts.size(), bytes);
   for (const std::string& t : texts) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFrom936(t).c_str()));
-  SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(h, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(h, nullptr, TRUE);
 }
 
 void Form::SetItemText(int id, int index, const std::string& text) {
   HWND h = Item(id);
   if (!h || index < 0 || index >= Count(id)) return;
-  LRESULT selection = SendMessageA(h, LB_GETCURSEL, 0, 0);
-  LRESULT top = SendMessageA(h, LB_GETTOPINDEX, 0, 0);
-  SendMessageA(h, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+  LRESULT selection = SendMessageW(h, LB_GETCURSEL, 0, 0);
+  LRESULT top = SendMessageW(h, LB_GETTOPINDEX, 0, 0);
+  SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(h, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
   SendMessageW(h, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(WideFrom936(text).c_str()));
-  SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(selection), 0);
-  SendMessageA(h, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
-  SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+  SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(selection), 0);
+  SendMessageW(h, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+  SendMessageW(h, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(h, nullptr, TRUE);
 }
 
 void Form::DeleteItem(int id, int index) {
-  if (HWND h = Item(id)) SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+  if (HWND h = Item(id)) SendMessageW(h, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
 }
 
 void Form::ReplaceItems(int id, int first, int removed, const std::vector<std::string>& inserted) {
@@ -305,20 +363,20 @@ void Form::ReplaceItems(int id, int first, int removed, const std::vector<std::s
   if (!h) return;
   // A few rows repaint only themselves; many at once repaint the list once.
   const bool many = removed + inserted.size() > 16;
-  if (many) SendMessageA(h, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  for (int i = 0; i < removed; ++i) SendMessageA(h, LB_DELETESTRING, static_cast<WPARAM>(first), 0);
+  if (many) SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  for (int i = 0; i < removed; ++i) SendMessageW(h, LB_DELETESTRING, static_cast<WPARAM>(first), 0);
   int at = first;
   for (const std::string& t : inserted)
     SendMessageW(h, LB_INSERTSTRING, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(WideFrom936(t).c_str()));
   if (many) {
-    SendMessageA(h, WM_SETREDRAW, TRUE, 0);
+    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(h, nullptr, TRUE);
   }
 }
 
 void Form::ClearList(int id) {
-  if (HWND h = Item(id)) SendMessageA(h, LB_RESETCONTENT, 0, 0);
+  if (HWND h = Item(id)) SendMessageW(h, LB_RESETCONTENT, 0, 0);
 }
 
 bool Form::TakeKey(const MSG& msg) {
@@ -343,10 +401,10 @@ bool Form::TakeTypedCharacter(const MSG& msg) {
   if (msg.wParam < 0x20) return false;  // Backspace, Enter, Esc: the list's own handling
   // The windows are Unicode ones: every character, typed or from the IME, arrives whole.
   const std::string typed = To936(std::wstring(1, static_cast<wchar_t>(msg.wParam)));
-  const int current = static_cast<int>(SendMessageA(msg.hwnd, LB_GETCURSEL, 0, 0));
+  const int current = static_cast<int>(SendMessageW(msg.hwnd, LB_GETCURSEL, 0, 0));
   const int row = layout_.typeAhead(*this, id, typed, current);
   if (row >= 0 && row != current) {
-    SendMessageA(msg.hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendMessageW(msg.hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
     Fire(id, Event::Selected);
   }
   return true;

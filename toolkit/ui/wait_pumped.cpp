@@ -31,7 +31,7 @@ int WaitPumped(int amount, int pump, int unit) {
   // Negative: relative to now, in 100-nanosecond intervals.
   LARGE_INTEGER due;
   due.QuadPart = static_cast<int64_t>(amount) * MillisecondsPerUnit(pump, unit) * -10000;
-  tk::Handle timer(CreateWaitableTimerA(nullptr, FALSE, nullptr));
+  tk::Handle timer(CreateWaitableTimerW(nullptr, FALSE, nullptr));
   SetWaitableTimer(timer.get(), &due, 0, nullptr, nullptr, FALSE);
   HANDLE handle = timer.get();
   for (;;) {

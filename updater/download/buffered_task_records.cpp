@@ -45,16 +45,22 @@ std::string Int32Bytes(int value) { return std::string(reinterpret_cast<const ch
 }  // namespace
 
 std::string AnsiToUtf16Bytes(const std::string& text) {
-  std::wstring wide = tk::WideFrom936(text.substr(0, text.find('\0')));
+  return WideToUtf16Bytes(tk::WideFrom936(text.substr(0, text.find('\0'))));
+}
+
+std::string Utf16BytesToAnsi(const std::string& bytes) { return tk::To936(Utf16BytesToWide(bytes)); }
+
+std::string WideToUtf16Bytes(const std::wstring& text) {
+  std::wstring wide = text.substr(0, text.find(L'\0'));
   wide.push_back(L'\0');
   return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
 }
 
-std::string Utf16BytesToAnsi(const std::string& bytes) {
+std::wstring Utf16BytesToWide(const std::string& bytes) {
   size_t units = bytes.size() / sizeof(wchar_t);
   std::wstring wide(units, L'\0');
-  std::memcpy(&wide[0], bytes.data(), units * sizeof(wchar_t));
-  return tk::To936(wide.substr(0, wide.find(L'\0')));
+  if (units) std::memcpy(&wide[0], bytes.data(), units * sizeof(wchar_t));
+  return wide.substr(0, wide.find(L'\0'));
 }
 
 // ---- Task information record: the fields of protocol/task_records.h in a block of 1500 bytes.
@@ -110,7 +116,7 @@ int TaskInfoRecord::IsCreatingFile(int value) { return WriteValue(buffer_, "IsCr
 // ---- Task parameter record: the fields of protocol/task_records.h in a block of 27000 bytes.
 
 DWORD TaskParamRecord::Define(const std::string& taskUrl, const std::string& refUrl, const std::string& cookies,
-                              const std::string& fileName, const std::string& savePath, bool isOnlyOriginal,
+                              const std::string& fileName, const std::wstring& savePath, bool isOnlyOriginal,
                               bool disableAutoRename, bool isResume) {
   if (buffer_.Create(1, 0xCC, taskrec::kParamBlock) == 0) return 0;
   auto flag = [](bool b) { return std::string(1, b ? '\1' : '\0'); };
@@ -118,7 +124,7 @@ DWORD TaskParamRecord::Define(const std::string& taskUrl, const std::string& ref
   const std::map<std::string, std::string> initial = {
       {"szTaskUrl", AnsiToUtf16Bytes(taskUrl)},   {"szRefUrl", AnsiToUtf16Bytes(refUrl)},
       {"szCookies", AnsiToUtf16Bytes(cookies)},   {"szFilename", AnsiToUtf16Bytes(fileName)},
-      {"szSavePath", AnsiToUtf16Bytes(savePath)}, {"bReserved", std::string(1, '\0')},
+      {"szSavePath", WideToUtf16Bytes(savePath)}, {"bReserved", std::string(1, '\0')},
       {"IsOnlyOriginal", flag(isOnlyOriginal)},   {"nReserved1", std::string(1, '\5')},
       {"DisableAutoRename", flag(disableAutoRename)}, {"IsResume", flag(isResume)},
   };
@@ -137,13 +143,19 @@ std::string TaskParamRecord::szCookies() const { return ReadText(buffer_, "szCoo
 std::string TaskParamRecord::szCookies(const std::string& value) { return WriteText(buffer_, "szCookies", value); }
 std::string TaskParamRecord::szFilename() const { return ReadText(buffer_, "szFilename"); }
 std::string TaskParamRecord::szFilename(const std::string& value) { return WriteText(buffer_, "szFilename", value); }
-std::string TaskParamRecord::szSavePath() const { return ReadText(buffer_, "szSavePath"); }
-std::string TaskParamRecord::szSavePath(const std::string& value) { return WriteText(buffer_, "szSavePath", value); }
+std::wstring TaskParamRecord::szSavePath() const { return Utf16BytesToWide(buffer_.GetField("szSavePath")); }
+std::string TaskParamRecord::szSavePath(const std::wstring& value) {
+  return buffer_.SetField("szSavePath", WideToUtf16Bytes(value)) ? "1" : "0";
+}
 bool TaskParamRecord::IsOnlyOriginal() const { return ReadBool(buffer_, "IsOnlyOriginal"); }
 bool TaskParamRecord::IsOnlyOriginal(bool value) { return WriteBool(buffer_, "IsOnlyOriginal", value); }
 bool TaskParamRecord::DisableAutoRename() const { return ReadBool(buffer_, "DisableAutoRename"); }
 bool TaskParamRecord::DisableAutoRename(bool value) { return WriteBool(buffer_, "DisableAutoRename", value); }
 bool TaskParamRecord::IsResume() const { return ReadBool(buffer_, "IsResume"); }
 bool TaskParamRecord::IsResume(bool value) { return WriteBool(buffer_, "IsResume", value); }
+long long TaskParamRecord::nExpectedSize() const { return ReadValue<long long>(buffer_, "nExpectedSize"); }
+long long TaskParamRecord::nExpectedSize(long long value) { return WriteValue(buffer_, "nExpectedSize", value) ? 1 : 0; }
+int TaskParamRecord::nDeadlineMs() const { return ReadValue<int>(buffer_, "nDeadlineMs"); }
+int TaskParamRecord::nDeadlineMs(int value) { return WriteValue(buffer_, "nDeadlineMs", value) ? 1 : 0; }
 
 }  // namespace upd

@@ -10,10 +10,13 @@
 
 namespace upd {
 
-// Text in the system's ANSI code page <-> UTF-16LE bytes with the terminator.
+// Code page 936 text <-> UTF-16LE bytes with the terminator.
 std::string AnsiToUtf16Bytes(const std::string& text);
 // Reads up to the first zero unit, or all the bytes when they hold none.
 std::string Utf16BytesToAnsi(const std::string& bytes);
+// The same for text that stays UTF-16 (paths).
+std::string WideToUtf16Bytes(const std::wstring& text);
+std::wstring Utf16BytesToWide(const std::string& bytes);
 
 class TaskInfoRecord {
 public:
@@ -63,7 +66,7 @@ class TaskParamRecord {
 public:
   DWORD Define(const std::string& taskUrl = std::string(), const std::string& refUrl = std::string(),
                const std::string& cookies = std::string(), const std::string& fileName = std::string(),
-               const std::string& savePath = std::string(), bool isOnlyOriginal = false,
+               const std::wstring& savePath = std::wstring(), bool isOnlyOriginal = false,
                bool disableAutoRename = false, bool isResume = true);
   void Release() { buffer_.Release(); }
   DWORD Address() const { return buffer_.Address(); }
@@ -77,14 +80,19 @@ public:
   std::string szCookies(const std::string& value);
   std::string szFilename() const;
   std::string szFilename(const std::string& value);
-  std::string szSavePath() const;
-  std::string szSavePath(const std::string& value);
+  // The folder the package is saved in: a path, so UTF-16 on both sides.
+  std::wstring szSavePath() const;
+  std::string szSavePath(const std::wstring& value);
   bool IsOnlyOriginal() const;
   bool IsOnlyOriginal(bool value);
   bool DisableAutoRename() const;
   bool DisableAutoRename(bool value);
   bool IsResume() const;
   bool IsResume(bool value);
+  long long nExpectedSize() const;
+  long long nExpectedSize(long long value);
+  int nDeadlineMs() const;
+  int nDeadlineMs(int value);
 
 private:
   RecordBuffer buffer_;

@@ -70,7 +70,7 @@ FARPROC EngineExport(const char* name, FARPROC& cached) {
   if (cached) return cached;
   if (!engine) {
     // Only the program's own folder: never the current directory or the search path.
-    std::string path = tk::RunDirectory() + "\\" + kEngineFile;
+    std::wstring path = tk::RunDirectory() + L"\\" + tk::WideFrom936(kEngineFile);
     engine = tk::LoadLibraryAt(path);
     if (!engine) {
       FatalEngineError(std::string("运行时错误：无法加载动态链接库 ") + kEngineFile + "（调用命令 " + name + "）。");
@@ -123,8 +123,11 @@ BOOL EngineQueryTaskInfo(DWORD task, DWORD infoAddress) {
   return CallEngine("XL_QueryTaskInfoEx", queryExport, args, 2);
 }
 
-bool StartPackageTask(const std::string& url, const std::string& fileName, const std::string& saveDirectory) {
+bool StartPackageTask(const std::string& url, const std::string& fileName, const std::wstring& saveDirectory,
+                      long long expectedSize, int deadlineMs) {
   taskParam.Define(url, std::string(), std::string(), fileName, saveDirectory, false, true, true);
+  taskParam.nExpectedSize(expectedSize);
+  taskParam.nDeadlineMs(deadlineMs);
   taskHandle = EngineCreateTask(taskParam.Address());
   // A task the engine refused has no handle: there is nothing to start or to watch.
   if (taskHandle == 0) return false;
@@ -133,7 +136,7 @@ bool StartPackageTask(const std::string& url, const std::string& fileName, const
   return true;
 }
 
-void StartDownload(const std::string& url, const std::string& fileName, const std::string& saveDirectory) {
+void StartDownload(const std::string& url, const std::string& fileName, const std::wstring& saveDirectory) {
   EngineInit();
   StartPackageTask(url, fileName, saveDirectory);
 }

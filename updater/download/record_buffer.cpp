@@ -10,7 +10,7 @@ using RtlComputeCrc32Fn = DWORD(WINAPI*)(DWORD initial, const BYTE* data, INT le
 
 RtlComputeCrc32Fn SystemCrc32() {
   static RtlComputeCrc32Fn fn = reinterpret_cast<RtlComputeCrc32Fn>(
-      GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlComputeCrc32"));
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlComputeCrc32"));
   return fn;
 }
 

@@ -22,11 +22,11 @@ bool IsHostChar(unsigned char c) { return IsAsciiAlnum(c) || std::strchr("-._~",
 bool IsQueryChar(unsigned char c) { return IsAsciiAlnum(c) || std::strchr("-._~:?=&%#", c) != nullptr; }
 
 // Doubles every quote so that the text stays inside a script string literal.
-std::string QuotedForScript(const std::string& text) {
-  std::string out;
-  for (char c : text) {
+std::wstring QuotedForScript(const std::wstring& text) {
+  std::wstring out;
+  for (wchar_t c : text) {
     out += c;
-    if (c == '"') out += '"';
+    if (c == L'"') out += L'"';
   }
   return out;
 }
@@ -55,27 +55,27 @@ std::string WebAddressToOpen(const std::string& value) {
   return "http://" + value;
 }
 
-std::string CleanupScriptText(const std::string& directory, const std::string& packageName) {
-  return "  Dim fso\r\n"
-         "  Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
-         "  Wscript.Sleep(1000)\r\n"
-         "  fso.DeleteFile(\"" + QuotedForScript(directory + packageName) + "\")\r\n"
-         "  fso.DeleteFile(\"" + QuotedForScript(directory + tk::kCleanupScriptName) + "\")";
+std::wstring CleanupScriptText(const std::wstring& directory, const std::wstring& packageName) {
+  return L"  Dim fso\r\n"
+         L"  Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+         L"  Wscript.Sleep(1000)\r\n"
+         L"  fso.DeleteFile(\"" + QuotedForScript(directory + packageName) + L"\")\r\n"
+         L"  fso.DeleteFile(\"" + QuotedForScript(directory + tk::kCleanupScriptNameWide) + L"\")";
 }
 
-std::string WriteCleanupScript(const std::string& directory, const std::string& packageName) {
-  std::string path = directory + tk::kCleanupScriptName;
+std::wstring WriteCleanupScript(const std::wstring& directory, const std::wstring& packageName) {
+  std::wstring path = directory + tk::kCleanupScriptNameWide;
   // A hidden file cannot be replaced by a plain create: clear what an earlier run left.
-  SetFileAttributesW(tk::WideFrom936(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!tk::WriteWholeFile(path, CleanupScriptText(directory, packageName))) return {};
-  SetFileAttributesW(tk::WideFrom936(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (!tk::WriteWholeFile(path, tk::CleanupScriptBytes(CleanupScriptText(directory, packageName)))) return {};
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
   return path;
 }
 
 bool IsSha256Text(const std::string& text) { return tk::IsHexDigits(text, 64); }
 
-std::string FileSha256(const std::string& path) {
-  tk::FileHandle file(CreateFileW(tk::WideFrom936(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+std::string FileSha256(const std::wstring& path) {
+  tk::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) return {};
   tk::Sha256 hash;
@@ -89,7 +89,7 @@ std::string FileSha256(const std::string& path) {
   return hash.FinishHex();
 }
 
-bool FileMatchesSha256(const std::string& path, const std::string& expectedHex) {
+bool FileMatchesSha256(const std::wstring& path, const std::string& expectedHex) {
   if (!IsSha256Text(expectedHex)) return false;
   std::string actual = FileSha256(path);
   if (actual.empty()) return false;

@@ -20,8 +20,8 @@ std::string CsvDir() {
   return dir ? dir : ".";
 }
 
-std::string Fresh(const std::string& name, const std::string& bytes) {
-  const std::string path = ".\\" + name;
+std::wstring Fresh(const std::string& name, const std::string& bytes) {
+  const std::wstring path = L".\\" + tk::WideFrom936(name);
   EXPECT_TRUE(tk::WriteWholeFile(path, bytes));
   return path;
 }
@@ -45,7 +45,7 @@ const std::vector<std::pair<std::string, Texts>> kPythonEntries = {
 TEST(Import, CsvFromPythonInEveryEncodingReadsTheSame) {
   for (const char* name : {"python-bom.csv", "python-utf8.csv", "python-gbk.csv"}) {
     SCOPED_TRACE(name);
-    const std::string bytes = tk::ReadWholeFile(CsvDir() + "\\" + name);
+    const std::string bytes = tk::ReadWholeFile(W(CsvDir() + "\\" + name));
     ASSERT_FALSE(bytes.empty()) << "written by csv_files.py";
     app::Incoming in = app::ReadCsv(bytes);
     EXPECT_EQ(EntriesOf(in), kPythonEntries);
@@ -91,16 +91,16 @@ TEST(Import, MergeAddsWhatIsMissingAndAnnouncesItExactly) {
   const std::string before = "[价格]\r\n方式=设置匹配问\r\n回答=一百元, 含运费|:|老回复\r\n[hello]\r\n回答=Hi\r\n";
   app::Thesaurus thesaurus;
   thesaurus.Load(Fresh("merge.db", before));
-  app::Incoming in = app::ReadCsv(tk::ReadWholeFile(CsvDir() + "\\python-bom.csv"));
+  app::Incoming in = app::ReadCsv(tk::ReadWholeFile(W(CsvDir() + "\\python-bom.csv")));
   app::MergePlan plan = app::PlanMerge(thesaurus, in);
   EXPECT_EQ(app::MergeSummary(plan), "新增 2 个关键词，为 1 个关键词添加 1 条回复，跳过 3 条重复");
   EXPECT_EQ(plan.skipped.size(), 3u);
   ASSERT_TRUE(thesaurus.SaveEntries(plan.writes, nullptr));
-  EXPECT_EQ(tk::ReadWholeFile(".\\merge.db"),
+  EXPECT_EQ(tk::ReadWholeFile(L".\\merge.db"),
             "[价格]\r\n方式=设置匹配问\r\n回答=一百元, 含运费|:|老回复|:|他说\"包邮\"\r\n[hello]\r\n回答=Hi\r\n"
             "[欧元]\r\n回答=€5\r\n[换行\\n关键词]\r\n回答=keyword on two lines\r\n");
   // The same import again adds nothing.
-  thesaurus.Load(".\\merge.db");
+  thesaurus.Load(L".\\merge.db");
   app::MergePlan again = app::PlanMerge(thesaurus, in);
   EXPECT_TRUE(again.writes.empty());
   EXPECT_EQ(app::MergeSummary(again), "新增 0 个关键词，为 0 个关键词添加 0 条回复，跳过 6 条重复");
@@ -109,13 +109,13 @@ TEST(Import, MergeAddsWhatIsMissingAndAnnouncesItExactly) {
 TEST(Export, CsvRoundTripsAndPythonReadsItBack) {
   app::Thesaurus thesaurus;
   thesaurus.Load(Fresh("export.db", ""));
-  app::MergePlan plan = app::PlanMerge(thesaurus, app::ReadCsv(tk::ReadWholeFile(CsvDir() + "\\python-bom.csv")));
+  app::MergePlan plan = app::PlanMerge(thesaurus, app::ReadCsv(tk::ReadWholeFile(W(CsvDir() + "\\python-bom.csv"))));
   EXPECT_EQ(app::MergeSummary(plan), "新增 4 个关键词，为 0 个关键词添加 0 条回复，跳过 1 条重复");
   ASSERT_TRUE(thesaurus.SaveEntries(plan.writes, nullptr));
   const std::string csv = app::ExportCsv(thesaurus, thesaurus.Keywords());
   EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
   // csv_files.py check reads this file with Python's csv module.
-  ASSERT_TRUE(tk::WriteWholeFile(CsvDir() + "\\exported.csv", csv));
+  ASSERT_TRUE(tk::WriteWholeFile(W(CsvDir() + "\\exported.csv"), csv));
   app::Incoming back = app::ReadCsv(csv);
   EXPECT_TRUE(back.skipped.empty());
   std::vector<std::pair<std::string, Texts>> expected = kPythonEntries;

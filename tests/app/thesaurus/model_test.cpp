@@ -12,31 +12,33 @@
 #include "app/thesaurus/thesaurus_model.h"
 #include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
+#include "tests/support/file_times.h"
 
 using Texts = std::vector<std::string>;
 
 namespace {
 
-void DeleteFilesIn(const std::string& folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+void DeleteFilesIn(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + "\\" + found.cFileName).c_str());
-  } while (FindNextFileA(search, &found));
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+  } while (FindNextFileW(search, &found));
   FindClose(search);
 }
 
 // An empty folder of the working directory for each test, named after it.
-std::string Folder() {
-  std::string folder = std::string(".\\模型_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  CreateDirectoryA(folder.c_str(), nullptr);
-  DeleteFilesIn(folder + "\\backup");
+std::wstring Folder() {
+  std::wstring folder = L".\\模型_" + tk::WideFrom936(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  DeleteFilesIn(folder + L"\\backup");
   DeleteFilesIn(folder);
   return folder;
 }
 
-bool FailingReplace(const std::string&, const std::string&) {
+bool FailingReplace(const std::wstring&, const std::wstring&) {
   SetLastError(ERROR_ACCESS_DENIED);
   return false;
 }
@@ -69,7 +71,7 @@ TEST(RowChanges, DiffThenApplyGivesTheNewRows) {
 // After every save and delete the rows the model hands to the keyword list, applied to the
 // rows shown before, equal a full reading of the file.
 TEST(ThesaurusModel, RowsAfterEachChangeEqualAFullReload) {
-  const std::string folder = Folder();
+  const std::wstring folder = Folder();
   const std::string crlf =
       "; 注释\r\n[一]\r\n回答=1\r\n[]\r\n回答=空\r\n[ 空格 ]\r\n回答=s\r\n[重复]\r\n回答=a\r\n[二]\r\n回答=2\r\n[重复]\r\n"
       "回答=b\r\n [不是行]\r\n[三] \r\n回答=3";
@@ -95,7 +97,7 @@ TEST(ThesaurusModel, RowsAfterEachChangeEqualAFullReload) {
   };
   int n = 0;
   for (const std::string& original : {crlf, lf}) {
-    const std::string path = folder + "\\Thesaurus" + std::to_string(n++) + ".db";
+    const std::wstring path = folder + L"\\Thesaurus" + std::to_wstring(n++) + L".db";
     ASSERT_TRUE(tk::WriteWholeFile(path, original));
     app::Thesaurus model;
     model.Load(path);
@@ -120,8 +122,8 @@ TEST(ThesaurusModel, RowsAfterEachChangeEqualAFullReload) {
 }
 
 TEST(ThesaurusModel, AFailedReplaceLeavesTheOldFileWholeAndTheModelAsItWas) {
-  const std::string folder = Folder();
-  const std::string path = folder + "\\Thesaurus.db";
+  const std::wstring folder = Folder();
+  const std::wstring path = folder + L"\\Thesaurus.db";
   const std::string original = "[k]\r\n回答=old\r\n[j]\r\n回答=j\r\n";
   ASSERT_TRUE(tk::WriteWholeFile(path, original));
   app::Thesaurus model;
@@ -135,7 +137,7 @@ TEST(ThesaurusModel, AFailedReplaceLeavesTheOldFileWholeAndTheModelAsItWas) {
   EXPECT_FALSE(model.SaveEntry("added", {"x"}, &change));
   EXPECT_FALSE(model.DeleteEntry("j", &change));
   EXPECT_EQ(tk::ReadWholeFile(path), original);
-  EXPECT_EQ(GetFileAttributesA(tk::TemporaryBeside(path).c_str()), INVALID_FILE_ATTRIBUTES) << "temporary file removed";
+  EXPECT_EQ(GetFileAttributesW(tk::TemporaryBeside(path).c_str()), INVALID_FILE_ATTRIBUTES) << "temporary file removed";
   EXPECT_EQ(model.ReplyValue("k"), "old");
   EXPECT_EQ(model.Keywords(), (Texts{"k", "j"}));
 
@@ -152,7 +154,7 @@ TEST(ThesaurusModel, AFailedReplaceLeavesTheOldFileWholeAndTheModelAsItWas) {
 // Another program (an editor, a second copy of the program) changed the file after it was
 // read: a change is made on the file as it now is, so theirs stays too.
 TEST(ThesaurusModel, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
-  const std::string path = Folder() + "\\Thesaurus.db";
+  const std::wstring path = Folder() + L"\\Thesaurus.db";
   ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=old\r\n"));
   app::Thesaurus model;
   model.Load(path);
@@ -172,33 +174,18 @@ TEST(ThesaurusModel, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
   EXPECT_EQ(model.ReplyValue("又一个"), "y");
 }
 
-// The file's time of last writing, to be given back after a change (as sync tools and
-// restores do).
-FILETIME WriteTime(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
-  return data.ftLastWriteTime;
-}
-bool SetWriteTime(const std::string& path, const FILETIME& time) {
-  HANDLE f = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  const bool ok = SetFileTime(f, nullptr, nullptr, &time) != 0;
-  CloseHandle(f);
-  return ok;
-}
-
 // A change that keeps the size and the time (a reply changed in place, the time given back)
 // is seen all the same: the next save keeps it.
 TEST(ThesaurusModel, AChangeOfTheSameSizeAndTimeIsKept) {
-  const std::string path = Folder() + "\\Thesaurus.db";
+  const std::wstring path = Folder() + L"\\Thesaurus.db";
   ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=old\r\n[j]\r\n回答=abc\r\n"));
   app::Thesaurus model;
   model.Load(path);
-  const FILETIME time = WriteTime(path);
+  const FILETIME time = e2e::WriteTime(path);
   for (const char* edit : {"[k]\r\n回答=old\r\n[j]\r\n回答=xyz\r\n", "[k]\r\n回答=old\r\n[J]\r\n回答=xyz\r\n"}) {
     SCOPED_TRACE(edit);
     ASSERT_TRUE(tk::WriteWholeFile(path, edit));
-    ASSERT_TRUE(SetWriteTime(path, time));
+    ASSERT_TRUE(e2e::SetWriteTime(path, time));
     ASSERT_TRUE(model.SaveEntry("k", {"new"}, nullptr));
     EXPECT_EQ(tk::ReadWholeFile(path), std::string(edit).replace(10, 3, "new"));
     EXPECT_EQ(model.ReplyValue("j"), "xyz");
@@ -209,7 +196,7 @@ TEST(ThesaurusModel, AChangeOfTheSameSizeAndTimeIsKept) {
 // [a], [A], [a]: a delete takes the first, as the profile functions do; the next one of the
 // name then answers, and the rows are those of a full reading.
 TEST(ThesaurusModel, DeleteTakesTheFirstOfDuplicateEntries) {
-  const std::string path = Folder() + "\\Thesaurus.db";
+  const std::wstring path = Folder() + L"\\Thesaurus.db";
   ASSERT_TRUE(tk::WriteWholeFile(path, "[a]\r\n回答=1\r\n[b]\r\n回答=b\r\n[A]\r\n回答=2\r\n[a]\r\n回答=3\r\n"));
   app::Thesaurus model;
   model.Load(path);
@@ -226,7 +213,7 @@ TEST(ThesaurusModel, DeleteTakesTheFirstOfDuplicateEntries) {
 
 // A byte-order mark before a code page 936 file hides no entry, and stays.
 TEST(ThesaurusModel, AByteOrderMarkBeforeCodePage936IsSteppedOver) {
-  const std::string path = Folder() + "\\Thesaurus.db";
+  const std::wstring path = Folder() + L"\\Thesaurus.db";
   ASSERT_TRUE(tk::WriteWholeFile(path, "\xEF\xBB\xBF[你好]\r\n回答=您好\r\n[b]\r\n回答=2\r\n"));
   app::Thesaurus model;
   model.Load(path);
@@ -241,7 +228,7 @@ TEST(ThesaurusModel, AByteOrderMarkBeforeCodePage936IsSteppedOver) {
 // UTF-8 is shown as written and never mixed with code page 936: changes are refused, also
 // when another program turns the file into UTF-8 after it was read.
 TEST(ThesaurusModel, AUtf8ThesaurusIsOnlyRead) {
-  const std::string path = Folder() + "\\Thesaurus.db";
+  const std::wstring path = Folder() + L"\\Thesaurus.db";
   const std::string utf8 = "\xEF\xBB\xBF[\xE4\xBD\xA0\xE5\xA5\xBD]\r\n\xE5\x9B\x9E\xE7\xAD\x94=\xE6\x82\xA8\xE5\xA5\xBD\r\n";
   ASSERT_TRUE(tk::WriteWholeFile(path, utf8));
   app::Thesaurus model;
@@ -264,10 +251,10 @@ TEST(ThesaurusModel, AUtf8ThesaurusIsOnlyRead) {
 }
 
 TEST(ThesaurusModel, AThesaurusThatCannotBeReadIsNeverSavedOver) {
-  const std::string path = Folder() + "\\Thesaurus.db";
+  const std::wstring path = Folder() + L"\\Thesaurus.db";
   const std::string original = "[k]\r\n回答=old\r\n";
   ASSERT_TRUE(tk::WriteWholeFile(path, original));
-  HANDLE exclusive = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE exclusive = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
   app::Thesaurus model;
   model.Load(path);
@@ -284,8 +271,8 @@ TEST(ThesaurusModel, AThesaurusThatCannotBeReadIsNeverSavedOver) {
 }
 
 TEST(ThesaurusModel, LongEntriesSurviveByteForByte) {
-  const std::string folder = Folder();
-  const std::string path = folder + "\\Thesaurus.db";
+  const std::wstring folder = Folder();
+  const std::wstring path = folder + L"\\Thesaurus.db";
   // 12,000 short replies making one line of 144,003 bytes.
   Texts replies;
   for (int i = 0; i < 12000; ++i) replies.push_back(std::string(9, static_cast<char>('a' + i % 26)));
@@ -310,19 +297,19 @@ TEST(ThesaurusModel, LongEntriesSurviveByteForByte) {
 }
 
 TEST(Backups, AppearBesideTheThesaurusAndRotateAtTwenty) {
-  const std::string folder = Folder();
-  const std::string path = folder + "\\Thesaurus.db";
+  const std::wstring folder = Folder();
+  const std::wstring path = folder + L"\\Thesaurus.db";
   EXPECT_TRUE(app::BackUpThesaurus(path)) << "no thesaurus: nothing to copy";
   EXPECT_TRUE(app::ListBackups(path).empty());
   for (int i = 0; i < 25; ++i) {
     ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=" + std::to_string(i) + "\r\n"));
     ASSERT_TRUE(app::BackUpThesaurus(path));
   }
-  std::vector<std::string> backups = app::ListBackups(path);
+  std::vector<std::wstring> backups = app::ListBackups(path);
   ASSERT_EQ(backups.size(), app::kBackupsKept);
-  EXPECT_EQ(app::BackupFolder(path), folder + "\\backup");
+  EXPECT_EQ(app::BackupFolder(path), folder + L"\\backup");
   for (size_t i = 0; i < backups.size(); ++i) {
-    EXPECT_EQ(backups[i].rfind(folder + "\\backup\\Thesaurus-", 0), 0u) << backups[i];
+    EXPECT_EQ(backups[i].rfind(folder + L"\\backup\\Thesaurus-", 0), 0u) << backups[i];
     EXPECT_EQ(tk::ReadWholeFile(backups[i]), "[k]\r\n回答=" + std::to_string(i + 5) + "\r\n") << "oldest first";
   }
 }
@@ -332,39 +319,40 @@ namespace {
 // Only our own names count and rotate; what a process that ended mid-way left goes at the
 // next start, and nothing else does.
 TEST(Backups, OnlyOurNamesCountAndLeftoversGo) {
-  const std::string folder = Folder();
-  const std::string path = folder + "\\Thesaurus.db";
-  const std::string backups = folder + "\\backup";
-  CreateDirectoryA(backups.c_str(), nullptr);
-  const Texts users = {"Thesaurus-old.db", "Thesaurus-2020.db", "Thesaurus-00000000-000000-000.db.bak",
-                       "Thesaurus-old.db.saving", "notes.saving"};
-  for (const std::string& name : users) ASSERT_TRUE(tk::WriteWholeFile(backups + "\\" + name, "mine"));
+  const std::wstring folder = Folder();
+  const std::wstring path = folder + L"\\Thesaurus.db";
+  const std::wstring backups = folder + L"\\backup";
+  CreateDirectoryW(backups.c_str(), nullptr);
+  const std::vector<std::wstring> users = {L"Thesaurus-old.db", L"Thesaurus-2020.db",
+                                          L"Thesaurus-00000000-000000-000.db.bak", L"Thesaurus-old.db.saving",
+                                          L"notes.saving"};
+  for (const std::wstring& name : users) ASSERT_TRUE(tk::WriteWholeFile(backups + L"\\" + name, "mine"));
   // Left by a process that ended while a backup was written: a cut copy under the temporary name.
-  ASSERT_TRUE(tk::WriteWholeFile(backups + "\\Thesaurus-20200101-120000-000.db.saving", "[k]\r\n回"));
+  ASSERT_TRUE(tk::WriteWholeFile(backups + L"\\Thesaurus-20200101-120000-000.db.saving", "[k]\r\n回"));
   for (int i = 0; i < 25; ++i) {
     ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=" + std::to_string(i) + "\r\n"));
     ASSERT_TRUE(app::BackUpThesaurus(path));
   }
-  std::vector<std::string> listed = app::ListBackups(path);
+  std::vector<std::wstring> listed = app::ListBackups(path);
   ASSERT_EQ(listed.size(), app::kBackupsKept);
   EXPECT_EQ(tk::ReadWholeFile(listed.front()), "[k]\r\n回答=5\r\n");
-  for (const std::string& name : users) EXPECT_EQ(tk::ReadWholeFile(backups + "\\" + name), "mine") << name;
+  for (const std::wstring& name : users) EXPECT_EQ(tk::ReadWholeFile(backups + L"\\" + name), "mine") << name;
 
   // A backup that cannot be read is none: it holds no place among the twenty.
-  HANDLE held = CreateFileA(listed.back().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE held = CreateFileW(listed.back().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_EQ(app::ListBackups(path).size(), app::kBackupsKept - 1);
   CloseHandle(held);
 
-  ASSERT_TRUE(tk::WriteWholeFile(path + ".saving", "[k]\r\n"));
-  const std::string working = folder + "\\Thesaurus.ini";
+  ASSERT_TRUE(tk::WriteWholeFile(path + L".saving", "[k]\r\n"));
+  const std::wstring working = folder + L"\\Thesaurus.ini";
   ASSERT_TRUE(tk::WriteWholeFile(working, "[k]\r\n"));
   app::RemoveLeftovers(path, working);
-  EXPECT_EQ(GetFileAttributesA((path + ".saving").c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(GetFileAttributesA(working.c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(GetFileAttributesA((backups + "\\Thesaurus-20200101-120000-000.db.saving").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW((path + L".saving").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(working.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW((backups + L"\\Thesaurus-20200101-120000-000.db.saving").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(tk::ReadWholeFile(path), "[k]\r\n回答=24\r\n");
-  for (const std::string& name : users) EXPECT_EQ(tk::ReadWholeFile(backups + "\\" + name), "mine") << name;
+  for (const std::wstring& name : users) EXPECT_EQ(tk::ReadWholeFile(backups + L"\\" + name), "mine") << name;
   EXPECT_EQ(app::ListBackups(path), listed);
   DeleteFilesIn(backups);
 }

@@ -16,19 +16,19 @@
 namespace {
 
 // A fresh folder with the thesaurus in it, named after the test.
-std::string Thesaurus(const std::string& bytes) {
-  const std::string folder = std::string(".\\恢复_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  tk::RemoveFolderTree(tk::WideFrom936(folder));
-  CreateDirectoryA(folder.c_str(), nullptr);
-  const std::string path = folder + "\\Thesaurus.db";
+std::wstring Thesaurus(const std::string& bytes) {
+  const std::wstring folder = L".\\恢复_" + tk::WideFrom936(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  tk::RemoveFolderTree(folder);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring path = folder + L"\\Thesaurus.db";
   EXPECT_TRUE(tk::WriteWholeFile(path, bytes));
   return path;
 }
 
 TEST(Restore, BackupNamesGiveTheirTime) {
-  EXPECT_EQ(app::BackupTime("C:\\d\\backup\\Thesaurus-20261231-142005-123.db"), "2026-12-31 14:20:05");
-  EXPECT_EQ(app::BackupTime("Thesaurus-20260101-000000-000.db"), "2026-01-01 00:00:00");
-  EXPECT_EQ(app::BackupTime("Thesaurus-old.db"), "");
+  EXPECT_EQ(app::BackupTime(L"C:\\d\\backup\\Thesaurus-20261231-142005-123.db"), "2026-12-31 14:20:05");
+  EXPECT_EQ(app::BackupTime(L"Thesaurus-20260101-000000-000.db"), "2026-01-01 00:00:00");
+  EXPECT_EQ(app::BackupTime(L"Thesaurus-old.db"), "");
   EXPECT_EQ(app::SizeText(800), "800 字节");
   EXPECT_EQ(app::SizeText(12595), "12.3 KB");
   EXPECT_EQ(app::SizeText(4718592), "4.5 MB");
@@ -36,7 +36,7 @@ TEST(Restore, BackupNamesGiveTheirTime) {
 
 TEST(Restore, AWholeBackupReplacesTheThesaurusAfterItIsBackedUp) {
   const std::string v1 = "[a]\r\n回答=1\r\n[b]\r\n回答=2\r\n", v2 = "[a]\r\n回答=改过\r\n";
-  const std::string path = Thesaurus(v1);
+  const std::wstring path = Thesaurus(v1);
   ASSERT_TRUE(app::BackUpThesaurus(path));
   ASSERT_TRUE(tk::SaveFileAtomically(path, v2));
   std::vector<app::BackupInfo> backups = app::DescribeBackups(path);
@@ -53,13 +53,13 @@ TEST(Restore, AWholeBackupReplacesTheThesaurusAfterItIsBackedUp) {
   EXPECT_EQ(tk::ReadWholeFile(backups[1].path), v1);
   EXPECT_GE(backups[0].when, backups[1].when);
 
-  EXPECT_EQ(app::RestoreBackup(path, backups[0].path + ".missing"), app::RestoreFailure::BackupUnreadable);
+  EXPECT_EQ(app::RestoreBackup(path, backups[0].path + L".missing"), app::RestoreFailure::BackupUnreadable);
   EXPECT_EQ(tk::ReadWholeFile(path), v1);
 }
 
 TEST(Restore, TheOldestOfAFullSetOfBackupsCanBeRestored) {
   // Backing the thesaurus up first drops the oldest backup: the one being restored.
-  const std::string path = Thesaurus("");
+  const std::wstring path = Thesaurus("");
   for (size_t i = 0; i < app::kBackupsKept; ++i) {
     ASSERT_TRUE(tk::SaveFileAtomically(path, "[v" + std::to_string(i) + "]\r\n回答=x\r\n"));
     ASSERT_TRUE(app::BackUpThesaurus(path));
@@ -76,7 +76,7 @@ TEST(Restore, TheOldestOfAFullSetOfBackupsCanBeRestored) {
 
 TEST(Restore, ADeletedEntryComesBackFromTheBackupBeforeTheDelete) {
   const std::string original = "[a]\r\n回答=1\r\n[b]\r\n回答=二|:|三\r\n[c]\r\n回答=3\r\n";
-  const std::string path = Thesaurus(original);
+  const std::wstring path = Thesaurus(original);
   app::Thesaurus thesaurus;
   thesaurus.Load(path);
   // What the main window does: a backup, then the delete.
@@ -84,7 +84,7 @@ TEST(Restore, ADeletedEntryComesBackFromTheBackupBeforeTheDelete) {
   ASSERT_TRUE(thesaurus.DeleteEntry("b", nullptr));
   const std::string afterDelete = "[a]\r\n回答=1\r\n[c]\r\n回答=3\r\n";
   ASSERT_EQ(tk::ReadWholeFile(path), afterDelete);
-  const std::string before = app::DescribeBackups(path).front().path;
+  const std::wstring before = app::DescribeBackups(path).front().path;
 
   app::RowChange change;
   ASSERT_EQ(app::RestoreEntry(thesaurus, before, "b", &change), app::RestoreFailure::None);

@@ -8,6 +8,8 @@
 
 #include "app/thesaurus/backups.h"
 #include "app/thesaurus/store.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 #include "tests/support/main_window_fixture.h"
 
 namespace e2e {
@@ -34,10 +36,7 @@ TEST_F(StoreThroughWindow, LongEntrySurvivesAndNothingElseChanges) {
   ASSERT_NO_FATAL_FAILURE(Select(longRow));
   EXPECT_EQ(drv::ListCount(Item(app::kReplyList)), 12000);
 
-  drv::InputBoxInfo box = InputAfterClick(app::kAddReplyButton);
-  ASSERT_TRUE(box);
-  ASSERT_TRUE(drv::TypeInto(box.box, "新加的"));
-  ASSERT_TRUE(drv::Answer(box.box, IDOK));
+  ASSERT_NO_FATAL_FAILURE(AddReplyTyped("新加的"));
   ASSERT_NO_FATAL_FAILURE(ClickAndSettle(app::kSaveEntryButton));
   EXPECT_TRUE(NoMessageBox());
   EXPECT_EQ(File(), kBefore + "[长]\r\n回答=" + value + "|:|新加的\r\n" + kAfter) << "only the entry's line changed";
@@ -45,10 +44,7 @@ TEST_F(StoreThroughWindow, LongEntrySurvivesAndNothingElseChanges) {
 
   // A new entry: one row more, at the end, as a full reading of the file gives.
   ASSERT_NO_FATAL_FAILURE(SetKeyword("新词"));
-  box = InputAfterClick(app::kAddReplyButton);
-  ASSERT_TRUE(box);
-  ASSERT_TRUE(drv::TypeInto(box.box, "甲"));
-  ASSERT_TRUE(drv::Answer(box.box, IDOK));
+  ASSERT_NO_FATAL_FAILURE(AddReplyTyped("甲"));
   ASSERT_NO_FATAL_FAILURE(ClickAndSettle(app::kSaveEntryButton));
   EXPECT_TRUE(NoMessageBox());
   EXPECT_EQ(File(), kBefore + "[长]\r\n回答=" + value + "|:|新加的\r\n" + kAfter + "\r\n[新词]\r\n回答=甲\r\n");
@@ -60,7 +56,7 @@ TEST_F(StoreThroughWindow, DeleteAndClearMakeBackupsAndALockedThesaurusIsRefused
   const std::string original = kBefore + kAfter;
   ASSERT_NO_FATAL_FAILURE(Start(original));
   const std::string thesaurus = install_.Path(kThesaurus);
-  EXPECT_TRUE(app::ListBackups(thesaurus).empty());
+  EXPECT_TRUE(app::ListBackups(tk::WideFrom936(thesaurus)).empty());
 
   ASSERT_NO_FATAL_FAILURE(Select(2));  // 你好
   ASSERT_NO_FATAL_FAILURE(ClickAndSettle(app::kClearRepliesButton));
@@ -69,9 +65,9 @@ TEST_F(StoreThroughWindow, DeleteAndClearMakeBackupsAndALockedThesaurusIsRefused
   ASSERT_TRUE(question);
   ASSERT_TRUE(drv::Answer(question.box, IDOK));
   EXPECT_TRUE(NoMessageBox());
-  std::vector<std::string> backups = app::ListBackups(thesaurus);
+  std::vector<std::wstring> backups = app::ListBackups(tk::WideFrom936(thesaurus));
   ASSERT_EQ(backups.size(), 2u);
-  for (const std::string& b : backups) EXPECT_EQ(drv::ReadFileBytes(b), original) << b;
+  for (const std::wstring& b : backups) EXPECT_EQ(tk::ReadWholeFile(b), original) << b;
   const std::string afterDelete = "; 词库\r\n[ 空格前后 ]\r\n  回答 =  两边有空格  \r\n\r\n[]\r\n孤立=1\r\n" + kAfter;
   EXPECT_EQ(File(), afterDelete);
   EXPECT_EQ(Keywords(), app::KeywordsOfBytes(File()));
@@ -80,10 +76,7 @@ TEST_F(StoreThroughWindow, DeleteAndClearMakeBackupsAndALockedThesaurusIsRefused
   HANDLE lock = CreateFileA(thesaurus.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   ASSERT_NO_FATAL_FAILURE(SetKeyword("新词"));
-  drv::InputBoxInfo box = InputAfterClick(app::kAddReplyButton);
-  ASSERT_TRUE(box);
-  ASSERT_TRUE(drv::TypeInto(box.box, "甲"));
-  ASSERT_TRUE(drv::Answer(box.box, IDOK));
+  ASSERT_NO_FATAL_FAILURE(AddReplyTyped("甲"));
   drv::MessageBoxInfo refusal = BoxAfterClick(app::kSaveEntryButton);
   ASSERT_TRUE(refusal);
   EXPECT_EQ(refusal.title, "Error");

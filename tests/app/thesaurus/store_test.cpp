@@ -8,6 +8,7 @@
 #include "app/thesaurus/foreign_encoding.h"
 #include "app/thesaurus/store.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 
 using ::testing::ElementsAre;
 using Texts = std::vector<std::string>;
@@ -18,24 +19,24 @@ namespace {
 class StoreFiles : public ::testing::Test {
 protected:
   void SetUp() override {
-    folder_ = std::string(".\\词库_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    CreateDirectoryA(folder_.c_str(), nullptr);
+    folder_ = L".\\词库_" + tk::WideFrom936(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    CreateDirectoryW(folder_.c_str(), nullptr);
   }
   void TearDown() override {
-    for (const std::string& f : made_) SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
+    for (const std::wstring& f : made_) SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   // Path of a file in the folder, written with the bytes unless `bytes` is null.
-  std::string File(const std::string& name, const char* bytes = nullptr, size_t size = std::string::npos) {
-    std::string path = folder_ + "\\" + name;
+  std::wstring File(const std::wstring& name, const char* bytes = nullptr, size_t size = std::string::npos) {
+    std::wstring path = folder_ + L"\\" + name;
     made_.push_back(path);
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (bytes) {
       EXPECT_TRUE(tk::WriteWholeFile(path, size == std::string::npos ? std::string(bytes) : std::string(bytes, size)));
     }
     return path;
   }
-  std::string folder_;
-  Texts made_;
+  std::wstring folder_;
+  std::vector<std::wstring> made_;
 };
 
 // Replies as a short text for failure messages: each one's size and first bytes.
@@ -133,12 +134,12 @@ TEST_F(StoreFiles, KeywordListOfFiles) {
   };
   int n = 0;
   for (const Case& c : cases) {
-    std::string path = File("list" + std::to_string(n++) + ".db", c.bytes.data(), c.bytes.size());
+    std::wstring path = File(L"list" + std::to_wstring(n++) + L".db", c.bytes.data(), c.bytes.size());
     EXPECT_EQ(app::ReadKeywordList(path), c.keywords) << c.bytes;
     EXPECT_EQ(app::KeywordsOfBytes(c.bytes), c.keywords) << c.bytes;
   }
-  EXPECT_THAT(app::ReadKeywordList(File("missing.db")), ElementsAre());
-  EXPECT_THAT(app::ReadKeywordList(""), ElementsAre());
+  EXPECT_THAT(app::ReadKeywordList(File(L"missing.db")), ElementsAre());
+  EXPECT_THAT(app::ReadKeywordList(L""), ElementsAre());
 }
 
 TEST_F(StoreFiles, RepliesOfTheirEntries) {
@@ -148,10 +149,11 @@ TEST_F(StoreFiles, RepliesOfTheirEntries) {
   const std::string crlf =
       "[三个]\r\n回答=a|:||:|b\r\n[尾随]\r\n回答=a|:|\r\n[开头]\r\n回答=|:|a\r\n[无回答]\r\n方式=设置匹配问\r\n"
       "[空]\r\n回答=\r\n[Hello]\r\n回答=hi\r\n[你好\\n在吗]\r\n回答=您好|:|稍等\r\n[长]\r\n回答=" + longValue + "\r\n";
-  const std::string thesaurus = File("Thesaurus.db", crlf.data(), crlf.size());
-  const std::string lfOnly = File("lf.db", "[一]\n回答=x|:|y\n[二]\n回答=z\n");
+  const std::wstring thesaurus = File(L"Thesaurus.db", crlf.data(), crlf.size());
+  const std::wstring lfOnly = File(L"lf.db", "[一]\n回答=x|:|y\n[二]\n回答=z\n");
   struct Case {
-    std::string path, keyword;
+    std::wstring path;
+    std::string keyword;
     Texts replies;
   } cases[] = {
       {thesaurus, "三个", {"a", "", "b"}},
@@ -166,15 +168,15 @@ TEST_F(StoreFiles, RepliesOfTheirEntries) {
       {thesaurus, " ", {""}},
       {lfOnly, "一", {"x", "y"}},
       {lfOnly, "二", {"z"}},
-      {"", "三个", {""}},
+      {L"", "三个", {""}},
   };
   for (const Case& c : cases) EXPECT_EQ(Shown(app::ReadReplies(c.path, c.keyword)), Shown(c.replies)) << c.keyword;
   EXPECT_EQ(app::ReadReplyValue(thesaurus, "长").size(), longValue.size()) << "read whole beyond 10,239 bytes";
 }
 
 TEST_F(StoreFiles, SaveAndDeleteKeepTheFormat) {
-  const std::string thesaurus =
-      File("Thesaurus.db", "[Hello]\r\n方式=设置匹配问\r\n回答=old\r\n优先级=1\r\n[其他]\r\n回答=o\r\n");
+  const std::wstring thesaurus =
+      File(L"Thesaurus.db", "[Hello]\r\n方式=设置匹配问\r\n回答=old\r\n优先级=1\r\n[其他]\r\n回答=o\r\n");
   // A save replaces the replies of the entry matched without regard to case; other keys stay.
   ASSERT_TRUE(app::SaveEntry(thesaurus, "HELLO", {"新", "", "x|:|y"}));
   EXPECT_THAT(app::ReadKeywordList(thesaurus), ElementsAre("Hello", "其他"));
@@ -207,28 +209,28 @@ TEST_F(StoreFiles, SaveAndDeleteKeepTheFormat) {
   EXPECT_THAT(app::ReadKeywordList(thesaurus), ElementsAre("其他", "你好\\n在吗", "Hello"));
 
   // A save into a missing file of an existing folder creates it.
-  const std::string fresh = File("new.db");
+  const std::wstring fresh = File(L"new.db");
   ASSERT_TRUE(app::SaveEntry(fresh, "k", {"v"}));
   EXPECT_THAT(app::ReadKeywordList(fresh), ElementsAre("k"));
 }
 
 TEST_F(StoreFiles, WriteFailuresAreReported) {
   const char kContent[] = "[k]\r\n回答=old\r\n";
-  const std::string readOnly = File("readonly.db", kContent);
-  ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
-  const std::string locked = File("locked.db", kContent);
-  HANDLE lock = CreateFileA(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  const std::wstring readOnly = File(L"readonly.db", kContent);
+  ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::wstring locked = File(L"locked.db", kContent);
+  HANDLE lock = CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   struct Case {
     const char* what;
-    std::string path;
+    std::wstring path;
     bool holdsEntry;  // a missing file has nothing to delete: that delete succeeds
   } cases[] = {
       {"read-only file", readOnly, true},
       {"file opened without write sharing", locked, true},
-      {"missing folder", folder_ + "\\没有\\Thesaurus.db", false},
-      {"empty path", "", true},
-      {"blank path", "  ", true},
+      {"missing folder", folder_ + L"\\没有\\Thesaurus.db", false},
+      {"empty path", L"", true},
+      {"blank path", L"  ", true},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(app::SaveEntry(c.path, "k", {"new"})) << c.what;
@@ -236,16 +238,16 @@ TEST_F(StoreFiles, WriteFailuresAreReported) {
     EXPECT_EQ(app::DeleteEntry(c.path, "k"), !c.holdsEntry) << c.what;
   }
   CloseHandle(lock);
-  for (const std::string& path : {readOnly, locked}) {
+  for (const std::wstring& path : {readOnly, locked}) {
     EXPECT_EQ(tk::ReadWholeFile(path), kContent) << path;
     EXPECT_EQ(app::ReadReplies(path, "k"), Texts{"old"}) << path;
   }
-  EXPECT_EQ(GetFileAttributesA((folder_ + "\\没有").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW((folder_ + L"\\没有").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(StoreFiles, ReplacingTheThesaurus) {
-  const std::string thesaurus = File("Thesaurus.db", "[k]\r\n回答=old\r\n");
-  const std::string working = File("Thesaurus.ini");
+  const std::wstring thesaurus = File(L"Thesaurus.db", "[k]\r\n回答=old\r\n");
+  const std::wstring working = File(L"Thesaurus.ini");
   ASSERT_EQ(app::ReadReplies(thesaurus, "k"), Texts{"old"});
 
   const std::string text = "[k]\r\n回答=new\r\n";
@@ -255,21 +257,21 @@ TEST_F(StoreFiles, ReplacingTheThesaurus) {
   ASSERT_TRUE(app::ReplaceThesaurusFile(working, thesaurus));
   EXPECT_EQ(app::ReadReplies(thesaurus, "k"), Texts{"new"});
   EXPECT_EQ(tk::ReadWholeFile(thesaurus), text);
-  EXPECT_EQ(GetFileAttributesA(working.c_str()), INVALID_FILE_ATTRIBUTES) << "the working copy became the thesaurus";
+  EXPECT_EQ(GetFileAttributesW(working.c_str()), INVALID_FILE_ATTRIBUTES) << "the working copy became the thesaurus";
 
   // Failures leave both files as they were.
   EXPECT_FALSE(app::ReplaceThesaurusFile(working, thesaurus)) << "no working copy";
   EXPECT_EQ(tk::ReadWholeFile(thesaurus), text);
   ASSERT_EQ(app::WriteWorkingCopy(working, "[x]\r\n"), static_cast<DWORD>(ERROR_SUCCESS));
-  EXPECT_FALSE(app::ReplaceThesaurusFile(working, folder_ + "\\没有\\Thesaurus.db"));
+  EXPECT_FALSE(app::ReplaceThesaurusFile(working, folder_ + L"\\没有\\Thesaurus.db"));
   EXPECT_EQ(tk::ReadWholeFile(working), "[x]\r\n");
   EXPECT_EQ(tk::ReadWholeFile(thesaurus), text);
 
   // An empty text gives an empty file; a working copy that cannot be made reports it.
   ASSERT_EQ(app::WriteWorkingCopy(working, ""), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(tk::ReadWholeFile(working), "");
-  EXPECT_NE(app::WriteWorkingCopy(folder_ + "\\没有\\Thesaurus.ini", text), static_cast<DWORD>(ERROR_SUCCESS));
-  HANDLE lock = CreateFileA(working.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(app::WriteWorkingCopy(folder_ + L"\\没有\\Thesaurus.ini", text), static_cast<DWORD>(ERROR_SUCCESS));
+  HANDLE lock = CreateFileW(working.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_NE(app::WriteWorkingCopy(working, text), static_cast<DWORD>(ERROR_SUCCESS)) << "working copy held open by another program";
   CloseHandle(lock);
 }

@@ -7,6 +7,7 @@
 
 #include "tests/support/http_fixture.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 #include "updater/download/engine_binding.h"
 
 namespace {
@@ -24,9 +25,9 @@ TEST(EngineBinding, StartDownloadHandsTheEngineUrlNameAndRunDirectory) {
   std::string bytes = testhttp::Pattern(700000, 11);
   ASSERT_TRUE(testhttp::PutFile("download/pkg.zip", bytes));
   const std::string url = testhttp::Url("/download/pkg.zip");
-  const std::string runDir = tk::RunDirectory();
-  const std::string saved = runDir + "\\pkg.zip";
-  DeleteFileA(saved.c_str());
+  const std::wstring runDir = tk::RunDirectory();
+  const std::wstring saved = runDir + L"\\pkg.zip";
+  DeleteFileW(saved.c_str());
 
   EXPECT_EQ(upd::taskInfo.Address(), 0u) << "the records start undefined";
   upd::StartDownload(url, "pkg.zip", runDir);
@@ -57,7 +58,7 @@ TEST(EngineBinding, StartDownloadHandsTheEngineUrlNameAndRunDirectory) {
   EXPECT_FALSE(upd::EngineQueryTaskInfo(0x7FFF0000u, upd::taskInfo.Address()));
   EXPECT_EQ(upd::taskInfo.nSpeed(), 12345);
   EXPECT_EQ(upd::taskInfo.stat(), 4);
-  DeleteFileA(saved.c_str());
+  DeleteFileW(saved.c_str());
 }
 
 struct ProbeRun {
@@ -119,7 +120,7 @@ ProbeRun RunProbe(const std::string& folder, const std::string& call, const std:
 TEST(EngineBinding, MissingOrWronglyBuiltEngineIsAFatalErrorNamingLibraryAndExport) {
   const std::string probes = testhttp::Env("REPLIQO_PROBE_DIR");
   const std::string work = testhttp::Env("REPLIQO_WORK");
-  const std::string realEngine = tk::RunDirectory() + "\\xldl.dll";
+  const std::string realEngine = tk::To936(tk::RunDirectory()) + "\\xldl.dll";
   enum Engine { kNone, kWrong, kReal };
   struct Case {
     const char* folder;

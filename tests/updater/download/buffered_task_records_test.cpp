@@ -64,7 +64,7 @@ TEST(TaskRecordTable, FieldsSitAtTheCallersOffsets) {
                         {"szSavePath", 17572},     {"hReserved", 18092},     {"bReserved", 18096},
                         {"szReserved1", 18100},    {"szReserved2", 18228},   {"IsOnlyOriginal", 18356},
                         {"nReserved1", 18360},     {"DisableAutoRename", 18364}, {"IsResume", 18368},
-                        {"reserved", 18372}};
+                        {"nExpectedSize", 18372},  {"nDeadlineMs", 18380},   {"reserved", 18384}};
   const Case info[] = {{"stat", 0},            {"fail_code", 4},        {"szFilename", 8},
                        {"szReserved0", 528},   {"nTotalSize", 1048},    {"nTotalDownload", 1056},
                        {"fPercent", 1064},     {"nReserved0", 1068},    {"nSrcTotal", 1072},
@@ -76,7 +76,7 @@ TEST(TaskRecordTable, FieldsSitAtTheCallersOffsets) {
                        {"reserved", 1173}};
   for (const Case& c : param) EXPECT_EQ(taskrec::TableOffset(taskrec::kParamFields, c.name), c.offset) << c.name;
   for (const Case& c : info) EXPECT_EQ(taskrec::TableOffset(taskrec::kInfoFields, c.name), c.offset) << c.name;
-  EXPECT_EQ(std::size(taskrec::kParamFields), 16u);
+  EXPECT_EQ(std::size(taskrec::kParamFields), 18u);
   EXPECT_EQ(std::size(taskrec::kInfoFields), 28u);
   EXPECT_EQ(xl::kParamSize, 26564u);
   EXPECT_EQ(xl::kInfoSize, 1429u);
@@ -246,21 +246,22 @@ TEST(TaskParamRecord, DefineWithOnlyAnAddressTakesTheDefaults) {
 
 TEST(TaskParamRecord, DefineWithEveryArgumentFillsTheEngineLayout) {
   TaskParamRecord p;
-  DWORD block = p.Define("http://h/a/pkg.zip", "http://h/", "k=v", "pkg.zip", "C:\\程序", true, true, false);
+  const std::wstring folder = L"C:\\程序\\Mu\u00F1oz \uD55C";  // a path 936 cannot hold stays whole
+  DWORD block = p.Define("http://h/a/pkg.zip", "http://h/", "k=v", "pkg.zip", folder, true, true, false);
   ASSERT_NE(block, 0u);
   const xl::TaskParam& seen = *reinterpret_cast<const xl::TaskParam*>(block);
   EXPECT_STREQ(seen.szTaskUrl, L"http://h/a/pkg.zip");
   EXPECT_STREQ(seen.szRefUrl, L"http://h/");
   EXPECT_STREQ(seen.szCookies, L"k=v");
   EXPECT_STREQ(seen.szFilename, L"pkg.zip");
-  EXPECT_STREQ(seen.szSavePath, L"C:\\\u7A0B\u5E8F");
+  EXPECT_EQ(std::wstring(seen.szSavePath), folder);
   EXPECT_EQ(seen.IsOnlyOriginal, 1);
   EXPECT_EQ(seen.DisableAutoRename, 1);
   EXPECT_EQ(seen.IsResume, 0);
   EXPECT_EQ(seen.nReserved1, 5);
   EXPECT_EQ(seen.nReserved, 0);
   EXPECT_EQ(seen.bReserved, 0);
-  EXPECT_EQ(p.szSavePath(), "C:\\程序");
+  EXPECT_EQ(p.szSavePath(), folder);
   EXPECT_EQ(p.szCookies(), "k=v");
 }
 

@@ -4,11 +4,13 @@
 #include <algorithm>
 
 #include "toolkit/base/files.h"
+#include "tests/support/wide_path.h"
 #include "updater/flow/extract.h"
 #include "tests/support/zip_builder.h"
 
 namespace {
 
+using testsupport::W;
 using updater::ExtractPackage;
 using updater::ExtractResult;
 
@@ -54,7 +56,7 @@ bool IsFolder(const std::string& path) {
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void WriteReadOnly(const std::string& path, const std::string& bytes) {
-  ASSERT_TRUE(tk::WriteWholeFile(path, bytes));
+  ASSERT_TRUE(tk::WriteWholeFile(W(path), bytes));
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
 }
 
@@ -81,9 +83,9 @@ TEST(ExtractPackage, InstallsEveryEntryAndReplacesExistingFiles) {
   std::string root = FreshFolder("normal");
   std::string target = root + "\\target";
   CreateDirectoryA(target.c_str(), nullptr);
-  ASSERT_TRUE(tk::WriteWholeFile(target + "\\old.txt", "old"));
+  ASSERT_TRUE(tk::WriteWholeFile(W(target + "\\old.txt"), "old"));
   WriteReadOnly(target + "\\ro.txt", "old read-only");
-  ASSERT_TRUE(tk::WriteWholeFile(target + "\\keep.txt", "untouched"));
+  ASSERT_TRUE(tk::WriteWholeFile(W(target + "\\keep.txt"), "untouched"));
   CreateDirectoryA((target + "\\sub").c_str(), nullptr);
   WriteReadOnly(target + "\\sub\\old2.txt", "old 2");
 
@@ -101,22 +103,22 @@ TEST(ExtractPackage, InstallsEveryEntryAndReplacesExistingFiles) {
   ASSERT_TRUE(WriteZip(root + "\\pkg.zip", entries));
 
   std::vector<int> progress;
-  ExtractResult r = ExtractPackage(root + "\\pkg.zip", target, [&](int p) { progress.push_back(p); });
+  ExtractResult r = ExtractPackage(W(root + "\\pkg.zip"), W(target), [&](int p) { progress.push_back(p); });
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(r.entries, 8);
   EXPECT_EQ(r.installed, 8);
   EXPECT_TRUE(r.skipped.empty());
 
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\old.txt"), "new content");
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\ro.txt"), "new read-only");
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\new\\dir\\deep.txt"), "deep");
+  EXPECT_EQ(tk::ReadWholeFile(W(target + "\\old.txt")), "new content");
+  EXPECT_EQ(tk::ReadWholeFile(W(target + "\\ro.txt")), "new read-only");
+  EXPECT_EQ(tk::ReadWholeFile(W(target + "\\new\\dir\\deep.txt")), "deep");
   EXPECT_TRUE(IsFolder(target + "\\emptydir"));
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\sub\\old2.txt"), "replaced");
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\数据\\中文.txt"), "cn");
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\utf8名\\文件.txt"), "u8");
-  EXPECT_TRUE(tk::ReadWholeFile(target + "\\big.bin") == big);
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\keep.txt"), "untouched");
+  EXPECT_EQ(tk::ReadWholeFile(W(target + "\\sub\\old2.txt")), "replaced");
+  EXPECT_EQ(tk::ReadWholeFile(W(target + "\\数据\\中文.txt")), "cn");
+  EXPECT_EQ(tk::ReadWholeFile(W(target + "\\utf8名\\文件.txt")), "u8");
+  EXPECT_TRUE(tk::ReadWholeFile(W(target + "\\big.bin")) == big);
+  EXPECT_EQ(tk::ReadWholeFile(W(target + "\\keep.txt")), "untouched");
   EXPECT_TRUE(HasStagingLeft(target)) << "the replaced files are removed afterwards";
   RemoveLeftover(r);
   EXPECT_FALSE(HasStagingLeft(target));
@@ -142,7 +144,7 @@ TEST(ExtractPackage, SingleEntryIntoFolderWithTrailingBackslash) {
   std::string root = FreshFolder("single");
   ASSERT_TRUE(WriteZip(root + "\\pkg.zip", {{"only.txt", "1"}}));
   std::vector<int> progress;
-  ExtractResult r = ExtractPackage(root + "\\pkg.zip", root + "\\", [&](int p) { progress.push_back(p); });
+  ExtractResult r = ExtractPackage(W(root + "\\pkg.zip"), W(root + "\\"), [&](int p) { progress.push_back(p); });
   EXPECT_TRUE(r.ok) << r.error;
   // The 100 comes only once the files are in place: the last entry reports 99.
   EXPECT_EQ(progress, (std::vector<int>{99, 100}));
@@ -157,11 +159,11 @@ TEST(ExtractPackage, LaterEntryOfTheSameNameWins) {
                                              {"old/DUP.TXT", "second"},
                                              {"new\\Dup.txt", "second"},
                                              {"new/", ""}}));
-  ExtractResult r = ExtractPackage(root + "\\pkg.zip", root);
+  ExtractResult r = ExtractPackage(W(root + "\\pkg.zip"), W(root));
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.installed, 3);
-  EXPECT_EQ(tk::ReadWholeFile(root + "\\old\\dup.txt"), "second");
-  EXPECT_EQ(tk::ReadWholeFile(root + "\\new\\dup.txt"), "second");
+  EXPECT_EQ(tk::ReadWholeFile(W(root + "\\old\\dup.txt")), "second");
+  EXPECT_EQ(tk::ReadWholeFile(W(root + "\\new\\dup.txt")), "second");
   EXPECT_EQ(Listing(root + "\\old").size(), 1u);
   EXPECT_EQ(Listing(root + "\\new").size(), 1u);
 }
@@ -208,7 +210,7 @@ TEST(ExtractPackage, ZipSlipPackageWritesNothingOutside) {
   ASSERT_TRUE(WriteZip(outer + "\\pkg.zip", entries));
 
   std::vector<int> progress;
-  ExtractResult r = ExtractPackage(outer + "\\pkg.zip", target, [&](int p) { progress.push_back(p); });
+  ExtractResult r = ExtractPackage(W(outer + "\\pkg.zip"), W(target), [&](int p) { progress.push_back(p); });
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.skipped.size(), entries.size() - 1);
   EXPECT_EQ(r.installed, 1);
@@ -230,7 +232,7 @@ struct DamageCase {
 TEST(ExtractPackage, DamagedPackageInstallsNothing) {
   std::vector<ZipEntry> intact = {{"first.txt", "new first"}, {"dir/second.txt", Pattern(200000)}, {"third.txt", "3"}};
   ASSERT_TRUE(WriteZip("intact.zip", intact));
-  std::string whole = tk::ReadWholeFile("intact.zip");
+  std::string whole = tk::ReadWholeFile(L"intact.zip");
   ASSERT_FALSE(whole.empty());
 
   auto damagedSecond = [&](ZipEntry::Damage d) {
@@ -256,20 +258,20 @@ TEST(ExtractPackage, DamagedPackageInstallsNothing) {
     if (!c.entries.empty())
       ASSERT_TRUE(WriteZip(package, c.entries)) << c.what;
     else
-      ASSERT_TRUE(tk::WriteWholeFile(package, c.archiveBytes)) << c.what;
+      ASSERT_TRUE(tk::WriteWholeFile(W(package), c.archiveBytes)) << c.what;
 
     std::vector<int> progress;
-    ExtractResult r = ExtractPackage(package, target, [&](int p) { progress.push_back(p); });
+    ExtractResult r = ExtractPackage(W(package), W(target), [&](int p) { progress.push_back(p); });
     EXPECT_FALSE(r.ok) << c.what;
     EXPECT_NE(r.error, "") << c.what;
     EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 0) << c.what;
-    EXPECT_EQ(tk::ReadWholeFile(target + "\\first.txt"), "old first") << c.what;
+    EXPECT_EQ(tk::ReadWholeFile(W(target + "\\first.txt")), "old first") << c.what;
     EXPECT_EQ(Listing(target), std::vector<std::string>{"first.txt"}) << c.what;
   }
-  ExtractResult missing = ExtractPackage("damaged\\no-such.zip", "damaged\\target");
+  ExtractResult missing = ExtractPackage(L"damaged\\no-such.zip", L"damaged\\target");
   EXPECT_FALSE(missing.ok);
   EXPECT_NE(missing.error, "");
-  ExtractResult noTarget = ExtractPackage("intact.zip", "damaged\\no-such-folder");
+  ExtractResult noTarget = ExtractPackage(L"intact.zip", L"damaged\\no-such-folder");
   EXPECT_FALSE(noTarget.ok);
   EXPECT_FALSE(Exists("damaged\\no-such-folder"));
 }
@@ -280,18 +282,18 @@ TEST(ExtractPackage, FailureWhileMovingPutsEverythingBack) {
   CreateDirectoryA(target.c_str(), nullptr);
   WriteReadOnly(target + "\\a.txt", "old a");
   CreateDirectoryA((target + "\\blocker").c_str(), nullptr);
-  ASSERT_TRUE(tk::WriteWholeFile(target + "\\blocker\\inside.txt", "inside"));
+  ASSERT_TRUE(tk::WriteWholeFile(W(target + "\\blocker\\inside.txt"), "inside"));
   // A file entry where the target holds a folder cannot be put in place.
   ASSERT_TRUE(WriteZip(root + "\\pkg.zip", {{"a.txt", "new a"}, {"newdir/n.txt", "n"}, {"blocker", "file"}}));
 
   std::vector<int> progress;
-  ExtractResult r = ExtractPackage(root + "\\pkg.zip", target, [&](int p) { progress.push_back(p); });
+  ExtractResult r = ExtractPackage(W(root + "\\pkg.zip"), W(target), [&](int p) { progress.push_back(p); });
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.error.find("blocker"), std::string::npos) << r.error;
   EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 0);
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\a.txt"), "old a");
+  EXPECT_EQ(tk::ReadWholeFile(W(target + "\\a.txt")), "old a");
   EXPECT_TRUE(GetFileAttributesA((target + "\\a.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(tk::ReadWholeFile(target + "\\blocker\\inside.txt"), "inside");
+  EXPECT_EQ(tk::ReadWholeFile(W(target + "\\blocker\\inside.txt")), "inside");
   EXPECT_EQ(Listing(target), (std::vector<std::string>{"a.txt", "blocker"}));
 }
 
@@ -301,7 +303,7 @@ TEST(ExtractPackage, StagingLeftByAnEarlierRunIsCleared) {
   CreateDirectoryA(stale.c_str(), nullptr);
   WriteReadOnly(stale + "\\0.old", "replaced earlier");
   ASSERT_TRUE(WriteZip(root + "\\pkg.zip", {{"x.txt", "x"}}));
-  ExtractResult r = ExtractPackage(root + "\\pkg.zip", root);
+  ExtractResult r = ExtractPackage(W(root + "\\pkg.zip"), W(root));
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_EQ(Listing(root), (std::vector<std::string>{"pkg.zip", "x.txt"}));
 }
@@ -317,35 +319,35 @@ TEST(ExtractPackage, CoveredFoldersAreSwappedAndPutBackOnFailure) {
     CreateDirectoryA((target + "\\covered").c_str(), nullptr);
     CreateDirectoryA((target + "\\covered\\inner").c_str(), nullptr);
     WriteReadOnly(target + "\\covered\\a.txt", "old a");
-    ASSERT_TRUE(tk::WriteWholeFile(target + "\\covered\\inner\\c.txt", "old c"));
+    ASSERT_TRUE(tk::WriteWholeFile(W(target + "\\covered\\inner\\c.txt"), "old c"));
     CreateDirectoryA((target + "\\partial").c_str(), nullptr);
-    ASSERT_TRUE(tk::WriteWholeFile(target + "\\partial\\b.txt", "old b"));
-    ASSERT_TRUE(tk::WriteWholeFile(target + "\\partial\\user.txt", "the user's"));
+    ASSERT_TRUE(tk::WriteWholeFile(W(target + "\\partial\\b.txt"), "old b"));
+    ASSERT_TRUE(tk::WriteWholeFile(W(target + "\\partial\\user.txt"), "the user's"));
     CreateDirectoryA((target + "\\zz").c_str(), nullptr);
-    ASSERT_TRUE(tk::WriteWholeFile(target + "\\zz\\keep.txt", "kept"));
+    ASSERT_TRUE(tk::WriteWholeFile(W(target + "\\zz\\keep.txt"), "kept"));
     std::vector<ZipEntry> entries = {
         {"covered/a.txt", "new a"}, {"covered/inner/c.txt", "new c"}, {"covered/added.txt", "added"},
         {"partial/b.txt", "new b"},
     };
     if (failLater) entries.push_back({"zz", "a file where the target has a folder"});
     ASSERT_TRUE(WriteZip(root + "\\pkg.zip", entries));
-    ExtractResult r = ExtractPackage(root + "\\pkg.zip", target);
+    ExtractResult r = ExtractPackage(W(root + "\\pkg.zip"), W(target));
     EXPECT_EQ(r.ok, !failLater) << r.error;
     RemoveLeftover(r);
     EXPECT_FALSE(HasStagingLeft(target));
-    EXPECT_EQ(tk::ReadWholeFile(target + "\\partial\\user.txt"), "the user's");
-    EXPECT_EQ(tk::ReadWholeFile(target + "\\zz\\keep.txt"), "kept");
+    EXPECT_EQ(tk::ReadWholeFile(W(target + "\\partial\\user.txt")), "the user's");
+    EXPECT_EQ(tk::ReadWholeFile(W(target + "\\zz\\keep.txt")), "kept");
     if (!failLater) {
-      EXPECT_EQ(tk::ReadWholeFile(target + "\\covered\\a.txt"), "new a");
-      EXPECT_EQ(tk::ReadWholeFile(target + "\\covered\\inner\\c.txt"), "new c");
-      EXPECT_EQ(tk::ReadWholeFile(target + "\\covered\\added.txt"), "added");
-      EXPECT_EQ(tk::ReadWholeFile(target + "\\partial\\b.txt"), "new b");
+      EXPECT_EQ(tk::ReadWholeFile(W(target + "\\covered\\a.txt")), "new a");
+      EXPECT_EQ(tk::ReadWholeFile(W(target + "\\covered\\inner\\c.txt")), "new c");
+      EXPECT_EQ(tk::ReadWholeFile(W(target + "\\covered\\added.txt")), "added");
+      EXPECT_EQ(tk::ReadWholeFile(W(target + "\\partial\\b.txt")), "new b");
     } else {
-      EXPECT_EQ(tk::ReadWholeFile(target + "\\covered\\a.txt"), "old a");
+      EXPECT_EQ(tk::ReadWholeFile(W(target + "\\covered\\a.txt")), "old a");
       EXPECT_TRUE(GetFileAttributesA((target + "\\covered\\a.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
-      EXPECT_EQ(tk::ReadWholeFile(target + "\\covered\\inner\\c.txt"), "old c");
-      EXPECT_FALSE(tk::ReadWholeFile(target + "\\covered\\added.txt") == "added");
-      EXPECT_EQ(tk::ReadWholeFile(target + "\\partial\\b.txt"), "old b");
+      EXPECT_EQ(tk::ReadWholeFile(W(target + "\\covered\\inner\\c.txt")), "old c");
+      EXPECT_FALSE(tk::ReadWholeFile(W(target + "\\covered\\added.txt")) == "added");
+      EXPECT_EQ(tk::ReadWholeFile(W(target + "\\partial\\b.txt")), "old b");
     }
   }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/base/files.h"
+#include "protocol/update_files.h"
 #include "updater/flow/safe_forms.h"
 
 namespace {
@@ -46,33 +47,35 @@ TEST(WebAddressToOpen, OnlyHostPortAndQuery) {
 }
 
 TEST(CleanupScript, ExactBytes) {
-  EXPECT_EQ(CleanupScriptText("C:\\Program Files\\Repliqo\\", "pkg.zip"),
-            "  Dim fso\r\n"
-            "  Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
-            "  Wscript.Sleep(1000)\r\n"
-            "  fso.DeleteFile(\"C:\\Program Files\\Repliqo\\pkg.zip\")\r\n"
-            "  fso.DeleteFile(\"C:\\Program Files\\Repliqo\\tem.vbs\")");
+  EXPECT_EQ(CleanupScriptText(L"C:\\Program Files\\Repliqo\\", L"pkg.zip"),
+            L"  Dim fso\r\n"
+            L"  Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
+            L"  Wscript.Sleep(1000)\r\n"
+            L"  fso.DeleteFile(\"C:\\Program Files\\Repliqo\\pkg.zip\")\r\n"
+            L"  fso.DeleteFile(\"C:\\Program Files\\Repliqo\\tem.vbs\")");
   // Quotes inside the string literals are doubled.
-  std::string quoted = CleanupScriptText("D:\\a\"b\\", "x\"y.zip");
-  EXPECT_NE(quoted.find("  fso.DeleteFile(\"D:\\a\"\"b\\x\"\"y.zip\")\r\n"), std::string::npos) << quoted;
-  EXPECT_NE(quoted.find("  fso.DeleteFile(\"D:\\a\"\"b\\tem.vbs\")"), std::string::npos) << quoted;
+  std::wstring quoted = CleanupScriptText(L"D:\\a\"b\\", L"x\"y.zip");
+  EXPECT_NE(quoted.find(L"  fso.DeleteFile(\"D:\\a\"\"b\\x\"\"y.zip\")\r\n"), std::wstring::npos) << quoted;
+  EXPECT_NE(quoted.find(L"  fso.DeleteFile(\"D:\\a\"\"b\\tem.vbs\")"), std::wstring::npos) << quoted;
 }
 
 TEST(CleanupScript, WrittenHiddenAndReplacesAHiddenCopy) {
-  char cwd[MAX_PATH];
-  GetCurrentDirectoryA(MAX_PATH, cwd);
-  std::string dir = std::string(cwd) + "\\";
-  for (const char* name : {"first.zip", "second.zip"}) {  // the second run meets the hidden copy
-    std::string path = WriteCleanupScript(dir, name);
-    ASSERT_EQ(path, dir + "tem.vbs");
-    EXPECT_EQ(tk::ReadWholeFile(path), CleanupScriptText(dir, name));
-    DWORD attributes = GetFileAttributesA(path.c_str());
+  wchar_t cwd[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, cwd);
+  std::wstring dir = std::wstring(cwd) + L"\\";
+  for (const wchar_t* name : {L"first.zip", L"second ñ 한.zip"}) {  // the second run meets the hidden copy
+    std::wstring path = WriteCleanupScript(dir, name);
+    ASSERT_EQ(path, dir + L"tem.vbs");
+    // UTF-16 after a byte-order mark: the script host reads it so on every system.
+    EXPECT_EQ(tk::ReadWholeFile(path), tk::CleanupScriptBytes(CleanupScriptText(dir, name)));
+    EXPECT_EQ(tk::ReadWholeFile(path).compare(0, 2, "\xFF\xFE"), 0);
+    DWORD attributes = GetFileAttributesW(path.c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
   }
-  SetFileAttributesA((dir + "tem.vbs").c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA((dir + "tem.vbs").c_str());
-  EXPECT_EQ(WriteCleanupScript(dir + "missing-folder\\", "x.zip"), "");
+  SetFileAttributesW((dir + L"tem.vbs").c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW((dir + L"tem.vbs").c_str());
+  EXPECT_EQ(WriteCleanupScript(dir + L"missing-folder\\", L"x.zip"), L"");
 }
 
 TEST(Sha256, KnownVectorsAndChecks) {
@@ -83,18 +86,18 @@ TEST(Sha256, KnownVectorsAndChecks) {
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
   for (const auto& v : vectors) {
-    ASSERT_TRUE(tk::WriteWholeFile("hash.bin", v.first));
-    EXPECT_EQ(FileSha256("hash.bin"), v.second) << v.first.size();
+    ASSERT_TRUE(tk::WriteWholeFile(L"hash.bin", v.first));
+    EXPECT_EQ(FileSha256(L"hash.bin"), v.second) << v.first.size();
   }
   std::string upper = "CDC76E5C9914FB9281A1C7E284D73E67F1809A48A497200E046D39CCC7112CD0";
-  EXPECT_TRUE(FileMatchesSha256("hash.bin", upper));
+  EXPECT_TRUE(FileMatchesSha256(L"hash.bin", upper));
   std::string other = upper;
   other[63] = '1';
-  EXPECT_FALSE(FileMatchesSha256("hash.bin", other));
-  EXPECT_FALSE(FileMatchesSha256("hash.bin", upper.substr(1)));
-  EXPECT_EQ(FileSha256("no-such-file.bin"), "");
-  EXPECT_FALSE(FileMatchesSha256("no-such-file.bin", upper));
-  tk::DeleteFileAt("hash.bin");
+  EXPECT_FALSE(FileMatchesSha256(L"hash.bin", other));
+  EXPECT_FALSE(FileMatchesSha256(L"hash.bin", upper.substr(1)));
+  EXPECT_EQ(FileSha256(L"no-such-file.bin"), "");
+  EXPECT_FALSE(FileMatchesSha256(L"no-such-file.bin", upper));
+  tk::DeleteFileAt(L"hash.bin");
 }
 
 TEST(Sha256, TextCheck) {
