@@ -13,11 +13,9 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace tk {
 
-int MessageBox(const std::string& text, UINT type, const std::string& title, HWND owner) {
-  return MessageBox(WideFrom936(text), type, title, owner);
-}
+namespace {
 
-int MessageBox(const std::wstring& text, UINT type, const std::string& title, HWND owner) {
+int ShowMessageBox(const std::wstring& text, UINT type, const std::string& title, HWND owner) {
   UINT flags = type | (owner ? 0 : MB_TASKMODAL);
   switch (MessageBoxW(owner, text.c_str(), WideFrom936(title).c_str(), flags)) {
     case IDOK: return kOk;
@@ -29,6 +27,16 @@ int MessageBox(const std::wstring& text, UINT type, const std::string& title, HW
     case IDNO: return kNo;
     default: return kCancel;
   }
+}
+
+}  // namespace
+
+int MessageBox(const std::string& text, UINT type, const std::string& title, HWND owner) {
+  return ShowMessageBox(WideFrom936(text), type, title, owner);
+}
+
+int MessageBox(const std::wstring& text, UINT type, const std::string& title, HWND owner) {
+  return ShowMessageBox(text, type, title, owner);
 }
 
 namespace {
