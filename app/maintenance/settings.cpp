@@ -39,6 +39,7 @@ void SettingsCreated(tk::Form& form) {
     form.SetCursor(id, controlCursor);
   ShowStoredSendMode(form);
   if (std::optional<bool> showHide = StoredAutoShowHide()) form.SetCheck(kSettingsShowHide, *showHide ? 1 : 0);
+  form.SetText(kSettingsTeamBox, StoredTeamThesaurus());
 }
 
 void ManualClicked(tk::Form& form) {
@@ -84,6 +85,9 @@ void ApplyAutoShowHide(bool on) {
 }
 
 void SettingsClosing(tk::Form& form) {
+  // Written only when changed, so that a config.ini without the key keeps its bytes.
+  const std::string team = form.Text(kSettingsTeamBox);
+  if (team != StoredTeamThesaurus()) StoreTeamThesaurus(team);
   // Applied to this run even when it cannot be stored (the user is told so).
   const bool on = form.Check(kSettingsShowHide) != 0;
   StoreAutoShowHide(on);
@@ -104,7 +108,7 @@ void OpenSettings(tk::Form& main) {
   tk::FormLayout layout;
   layout.caption = "系统设置";
   layout.width = 300;
-  layout.height = 150;
+  layout.height = 216;
   layout.controls = {
       {kSettingsModeLabel, Kind::Label, "发送方式：", 16, 18, 56, 24},
       {kSettingsManual, Kind::RadioBox, "手动", 80, 19, 64, 24, 0, tk::kFirstInGroup},
@@ -113,6 +117,10 @@ void OpenSettings(tk::Form& main) {
       {kSettingsRule, Kind::HorizontalLine, "", 32, 70, 240, 1},
       {kSettingsWindowLabel, Kind::Label, "窗口方式：", 16, 80, 64, 24},
       {kSettingsShowHide, Kind::CheckBox, "自动显隐", 80, 81, 184, 24, 0, tk::kFirstInGroup},
+      {kSettingsTeamRule, Kind::HorizontalLine, "", 32, 111, 240, 1},
+      {kSettingsTeamLabel, Kind::Label, "团队词库：", 16, 121, 64, 24},
+      {kSettingsTeamBox, Kind::Edit, "文件路径或 http(s):// 地址", 80, 118, 196, 22, 0, tk::kCueText},
+      {kSettingsTeamHint, Kind::Label, "只读显示在个人词库之后，每 10 分钟检查更新。", 80, 143, 196, 30},
   };
   layout.events = {
       {kSettingsManual, Event::Clicked, ManualClicked},

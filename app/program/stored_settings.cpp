@@ -63,6 +63,7 @@ std::optional<bool> StoredAutoShowHide() { return ReadSwitch(kAutoShowHide); }
 std::optional<bool> StoredOptimization() { return ReadSwitch(kOptimization); }
 std::string StoredChatWindowClasses() { return Read(kChatClasses); }
 std::string StoredUnwritableUpdate() { return Read(kUnwritableUpdate); }
+std::string StoredTeamThesaurus() { return Read(kTeamThesaurusSetting); }
 
 bool StoreSendMode(SendMode mode, SendKey key) {
   if (mode == SendMode::Manual) return Write({{kSendMode, "1"}, {kSendKey, "0"}});
@@ -72,6 +73,7 @@ bool StoreSendMode(SendMode mode, SendKey key) {
 bool StoreAutoShowHide(bool on) { return Write({{kAutoShowHide, SwitchText(on)}}); }
 bool StoreOptimization(bool on) { return Write({{kOptimization, SwitchText(on)}}); }
 bool StoreUnwritableUpdate(const std::string& version) { return Write({{kUnwritableUpdate, version}}); }
+bool StoreTeamThesaurus(const std::string& source) { return Write({{kTeamThesaurusSetting, source}}); }
 
 bool StoreProcessId(DWORD id) {
   return tk::IniWrite(ProcessIdFile(), kConfigSection, kProcessId, std::to_string(id));

@@ -40,6 +40,8 @@ std::optional<bool> StoredOptimization();
 std::string StoredChatWindowClasses();
 // Key UnwritableUpdate: the version an unwritable program folder could not take.
 std::string StoredUnwritableUpdate();
+// Key TeamThesaurus (kTeamThesaurusSetting): the team's shared thesaurus, a path or address.
+std::string StoredTeamThesaurus();
 
 // The send key as the settings window's prompt takes it ("1" or "2"); None for other text.
 SendKey SendKeyFromAnswer(const std::string& answer);
@@ -49,6 +51,7 @@ bool StoreSendMode(SendMode mode, SendKey key = SendKey::None);
 bool StoreAutoShowHide(bool on);
 bool StoreOptimization(bool on);
 bool StoreUnwritableUpdate(const std::string& version);
+bool StoreTeamThesaurus(const std::string& source);
 // bin\config.ini, key Process ID: the running program's id for the updater. Not told when it
 // fails: the updater then finds no program to wait for, which it handles.
 bool StoreProcessId(DWORD id);

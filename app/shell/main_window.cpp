@@ -13,6 +13,7 @@
 #include "app/thesaurus/exchange_window.h"
 #include "app/thesaurus/raw_editor.h"
 #include "app/thesaurus/restore_window.h"
+#include "app/thesaurus/team_thesaurus.h"
 #include "build_settings.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/ui/events.h"
@@ -61,6 +62,8 @@ void OnCreated(tk::Form& form) {
   thesaurusPath = ResolveUserPath(tk::IsBlank(storedThesaurus) ? kDefaultThesaurus : storedThesaurus);
   RemoveThesaurusLeftovers();
   LoadKeywordList();
+  // The team's shared thesaurus, when one is set: its last copy at once, a check beside.
+  StartTeamThesaurus(form);
   // 4. Auto show/hide.
   if (std::optional<bool> showHide = StoredAutoShowHide()) {
     autoShowHide = *showHide ? 1 : 0;
@@ -126,7 +129,12 @@ tk::FormLayout MainWindowLayout() {
       {kMenuExportThesaurus, Event::Clicked, ExportThesaurusClicked},
       {kMenuRawEditor, Event::Clicked, OpenRawEditor},
       {kMenuRestore, Event::Clicked, OpenRestoreWindow},
-      {kMenuSettings, Event::Clicked, OpenSettings},
+      {kMenuSettings, Event::Clicked,
+       [](tk::Form& main) {
+         OpenSettings(main);
+         TeamAddressMayHaveChanged(main);
+       }},
+      {kTeamCheckTimer, Event::Tick, TeamCheckTick},
       {kMenuOptimisation, Event::Clicked, ToggleOptimisation},
       {kMenuAbout, Event::Clicked, OpenAbout},
       {kTrayShowMain, Event::Clicked, ShowFromTray},
