@@ -45,9 +45,14 @@ SendOutcome PostFailure(DWORD error);
 // Makes the window the active window of its thread (attaching to that thread's input).
 void ActivateWindow(HWND window);
 
+// The bytes an ANSI (non-Unicode) window reads for the text on a system whose ANSI code page
+// is `codePage` (CP_ACP: this system's): the text's characters in that code page, as the
+// system converts a character for such a window (one it cannot hold becomes the code page's
+// default character). On a code page 936 system, the bytes as they are.
+std::string AnsiWindowBytes(const std::string& text, UINT codePage = CP_ACP);
 // The WM_CHAR parameters that type the text: its UTF-16 units (converted from code page 936)
-// for a Unicode window, its bytes (0-255, lead byte first) for any other.
-std::vector<WPARAM> CharacterUnits(const std::string& text, bool unicode);
+// for a Unicode window, AnsiWindowBytes (0-255, lead byte first) for any other.
+std::vector<WPARAM> CharacterUnits(const std::string& text, bool unicode, UINT codePage = CP_ACP);
 
 // Tells when the chat window's thread has taken everything queued for it so far (posted
 // messages and keyboard input): the window is marked for repainting, and a window is painted
