@@ -217,5 +217,7 @@ void Initialize();
 
 // Keeps the module's forms apart from other windows of the process.
 bool IsForm(HWND hwnd);
+// True when the window is a form of any program built on this toolkit (another process's too).
+bool IsFormClass(HWND hwnd);
 
 }  // namespace tk

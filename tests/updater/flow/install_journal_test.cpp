@@ -185,6 +185,23 @@ TEST(ExtractPackage, UserFilesAreInstalledOnlyWhereMissing) {
   tk::RemoveFolderTree(tk::WideFrom936(target));
 }
 
+// A release that did not prove itself is taken back from the journal: the old files byte for
+// byte, the new ones gone, the staging folder with them.
+TEST(ExtractPackage, TakeBackRestoresTheOldRelease) {
+  const std::string target = Work("take-back");
+  MakeOldRelease(target);
+  updater::ExtractResult result = updater::ExtractPackage(W(Package()), W(target));
+  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_EQ(Read(target + "\\" + FileName(7)), NewBytes(7));
+  updater::TakeBack(result);
+  for (int i = 0; i < kFiles; ++i) ASSERT_EQ(Read(target + "\\" + FileName(i)), OldBytes(i)) << FileName(i);
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((target + "\\" + tk::kStagingPrefix + "*").c_str(), &found);
+  EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "a staging folder is left";
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  tk::RemoveFolderTree(W(target));
+}
+
 // A package whose entries add up to more than the manifest's "/Unpacked=" is refused before
 // anything is written, whatever its entries say about themselves.
 TEST(ExtractPackage, MoreThanTheAnnouncedUnpackedSizeWritesNothing) {
