@@ -86,8 +86,8 @@ private:
 
 // Types a text into the chat window, one WM_CHAR per unit in order, no faster than the window
 // takes them: a batch, and the next one once the window's queue has run empty, each batch
-// sized to about half a second of the window's measured pace (so the queue stays far below
-// its limit of 10,000 posted messages, and a stop leaves little behind). A refused post is
+// sized to about 0.7 s of the window's measured pace and at most 8,000 units (so the queue
+// stays below its limit of 10,000 posted messages, and a stop leaves little behind). A refused post is
 // tried again while the queue stays full for less than five seconds. Advance does a slice of
 // the work and returns; the caller comes back on its next timer tick.
 class Typist {
@@ -109,6 +109,9 @@ private:
   size_t posted_ = 0, taken_ = 0, batchEnd_ = 0;
   size_t batch_;  // units of the next batch, after the window's pace
   double batchStart_ = 0, batchPosted_ = 0;
+  double unitsPerMs_ = 0;     // the window's pace over the last batch; 0 before the first
+  double expectedTaken_ = 0;  // when the batch under way should be taken, at that pace
+  double checked_ = -1e9;  // when the window was last found to be the chat window
   bool waiting_ = false;       // a batch is posted, and not yet taken
   bool gaugeTrusted_ = true;
   QueueGauge gauge_;

@@ -16,7 +16,15 @@ App::~App() {
 }
 
 bool App::Start(const std::string& exePath, const std::string& workDir, const std::string& arguments) {
-  if (process_) return false;
+  if (Running()) return false;
+  if (process_) {  // started before and ended since: this object now watches the new process
+    ReleaseHooks(pid_);
+    CloseHandle(thread_);
+    CloseHandle(process_);
+    process_ = thread_ = nullptr;
+    pid_ = 0;
+    main_ = nullptr;
+  }
   std::string command = "\"" + exePath + "\"" + (arguments.empty() ? "" : " " + arguments);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;

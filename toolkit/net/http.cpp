@@ -31,17 +31,28 @@ HttpResult Failed(HttpFailure failure) {
 
 bool Expired(ULONGLONG deadline) { return deadline != 0 && GetTickCount64() >= deadline; }
 
+// A header value from the caller: no line break may end the header early and add others.
+bool SafeHeaderValue(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
+
 // The address's body, its redirects followed within its origin (toolkit/net/request.h).
 HttpResult FetchFollowing(const std::string& url, const HttpOptions& options) {
   HttpResult result;
   HttpRequest request;
-  switch (request.Send(url, std::wstring(), FetchSettings())) {
+  std::string headers;
+  if (!options.ifNoneMatch.empty() && SafeHeaderValue(options.ifNoneMatch))
+    headers += "If-None-Match: " + options.ifNoneMatch + "\r\n";
+  if (!options.ifModifiedSince.empty() && SafeHeaderValue(options.ifModifiedSince))
+    headers += "If-Modified-Since: " + options.ifModifiedSince + "\r\n";
+  switch (request.Send(url, WideFrom936(headers), FetchSettings())) {
     case RequestFailure::None: break;
     case RequestFailure::BadAddress: return Failed(HttpFailure::BadAddress);
     case RequestFailure::Redirected: return Failed(HttpFailure::Redirected);
     case RequestFailure::Unreachable: return Failed(HttpFailure::Unreachable);
   }
   result.status = request.status();
+  result.etag = To936(request.Header(HTTP_QUERY_ETAG));
+  result.lastModified = To936(request.Header(HTTP_QUERY_LAST_MODIFIED));
+  if (result.status == 304) return result;  // the caller's copy is current: no body
   result.failure = HttpFailure::Unreachable;
   if (result.status >= 400) {
     result.failure = HttpFailure::Status;

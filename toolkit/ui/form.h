@@ -78,8 +78,8 @@ struct FormLayout {
   std::vector<EventDef> events;
   std::vector<MenuDef> menu;
   Handler created = nullptr;              // after the controls exist and the form is shown
-  // The created handler runs before the form is shown, so that a window whose handler fills it
-  // answers from the moment it is visible.
+  // The created handler runs before the form is shown, and the form paints from the event loop
+  // like any window: a window whose handler fills it answers from the moment it is visible.
   bool createdBeforeShown = false;
   std::function<bool(Form&)> mayClose;    // close box: false refuses the close
   Handler closing = nullptr;              // the form is about to be destroyed (any way)
@@ -181,6 +181,10 @@ private:
   void MakeFonts();
   HFONT FontOf(const ControlDef& c) const;
   void FitToText(const ControlDef& c, HWND h);
+  // How wide a one-line label may grow: up to the next control on its row or the form's edge.
+  int RoomToTheRight(HWND h) const;
+  // A picture box's bitmap ("#<resource id>"), scaled to the form's DPI.
+  void ShowPicture(const ControlDef& c, HWND h);
   // The window moved to a screen of another DPI: fonts, places and sizes follow.
   void ApplyDpi(int dpi, const RECT& suggested);
   // Where the window first appears with that outer size, inside the work area.

@@ -510,6 +510,39 @@ TEST(Delivery, TheConfiguredClassesDecideWhatCountsAsAChatWindow) {
   }
 }
 
+// Lists written with full-width marks or with the messenger's full path count as written;
+// entries that cannot be read are named when no chat window is found.
+TEST(Delivery, FullWidthMarksAndFullPathsCountAndUnreadableEntriesAreNamed) {
+  const struct Case {
+    const char* classes;
+    bool counts;
+    const char* named;  // the unreadable entries as the message names them
+  } cases[] = {
+      {"Other＠QQ.exe；MyChat＠C:\\Program Files\\Chat\\chatwin.exe", true, nullptr},
+      {"Other，  MyChat", true, nullptr},
+      {"@chatwin.exe；MyChat@a|b.exe", false, "“@chatwin.exe”、“MyChat@a|b.exe”"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.classes);
+    Installed setup;
+    setup.classes = c.classes;
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1"}, "class=MyChat", setup));
+    ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+    if (c.counts) {
+      EXPECT_EQ(s.ReceivedAfterQuiet(19), Chars(kReply) + kEnter);
+      EXPECT_FALSE(s.app.FindMessageBox());
+      continue;
+    }
+    drv::MessageBoxInfo box = s.app.WaitMessageBox();
+    ASSERT_TRUE(box) << "the user was not told";
+    EXPECT_EQ(box.text.rfind(kNoChatWindow, 0), 0u) << box.text;
+    EXPECT_NE(box.text.find(c.named), std::string::npos) << box.text;
+    ASSERT_TRUE(drv::Answer(box.box, IDOK));
+    EXPECT_EQ(s.ReceivedAfterQuiet(0), std::vector<Key>{});
+  }
+}
+
 // Rows added, edited and deleted on the main window and not saved yet are typed as they are
 // shown, a long edited one whole; saving then writes them as shown.
 TEST(Delivery, UnsavedRowsAreTypedAsShown) {

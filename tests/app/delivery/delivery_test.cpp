@@ -292,7 +292,7 @@ TEST(TypeText, EveryUnitOnceInOrderLongTextsIncluded) {
   }
 }
 
-// A window that takes its characters slowly is never given more than a batch of about half a
+// A window that takes its characters slowly is never given more than a batch of about 0.7
 // second of its work (the queue limit is 10,000 posted messages), and still gets every unit.
 TEST(TypeText, ASlowWindowIsGivenOnlyWhatItCanTake) {
   ChatWindow chat(kChatClass, ChatWindow::kAway, false, 0.2);
@@ -308,7 +308,7 @@ TEST(TypeText, ASlowWindowIsGivenOnlyWhatItCanTake) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   }
-  EXPECT_LE(most, 5000u);
+  EXPECT_LE(most, 8000u);
   EXPECT_GT(most, 0u);
   EXPECT_EQ(chat.Log(), Chars(text));
 }

@@ -14,6 +14,7 @@
 #include "app/maintenance/settings_window.h"
 #include "app/program/main_window_ids.h"
 #include "app/thesaurus/raw_editor.h"
+#include "app/thesaurus/restore_window.h"
 #include "tests/driver/driver.h"
 
 namespace {
@@ -153,6 +154,10 @@ TEST(Dpi, EveryWindowIsScaledAndItsTextsFit) {
   HWND about = p.Open({"&H.帮助", "关于"}, "关于 Repliqo");
   ASSERT_NE(about, nullptr);
   ASSERT_NO_FATAL_FAILURE(ExpectWindowFits(about, "about"));
+  // The logo is drawn at the screen's scale, filling the box laid out for it.
+  SIZE logo = drv::OuterSize(drv::Control(about, app::kAboutLogo));
+  EXPECT_EQ(logo.cx, MulDiv(110, dpi, 96));
+  EXPECT_EQ(logo.cy, MulDiv(110, dpi, 96));
   ASSERT_NO_FATAL_FAILURE(p.CloseByButton(about, app::kAboutClose, p.main));
 
   HWND editor = p.Open({"&C.查看", "数据库编辑器"}, "数据库编辑器");
@@ -166,6 +171,11 @@ TEST(Dpi, EveryWindowIsScaledAndItsTextsFit) {
   EXPECT_TRUE(drv::Style(drv::Control(help, app::kHelpFormatSample)) & WS_VSCROLL);
   ASSERT_NO_FATAL_FAILURE(p.CloseByButton(help, app::kHelpClose, editor));
   ASSERT_TRUE(p.Close(editor, p.main));
+
+  HWND restore = p.Open({"&C.查看", "恢复备份…"}, "恢复备份");
+  ASSERT_NE(restore, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ExpectWindowFits(restore, "restore"));
+  ASSERT_NO_FATAL_FAILURE(p.CloseByButton(restore, app::kRestoreCloseButton, p.main));
   EXPECT_TRUE(p.app.Running());
 }
 
