@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/delivery/chat_window.h"
+#include "app/program/stored_settings.h"
 
 namespace app {
 
@@ -19,6 +20,9 @@ ChatTarget ProbeChatTarget();
 // The probe timer's tick: with autoShowHide 1 the main window is visible exactly while a
 // chat window is under the centre; with 0 it is made visible and the probe still runs.
 void ProbeTimerTick(HWND mainWindow);
+// The user asked for the main window (the notification-area icon): shown and brought to the
+// front, and kept shown by auto show/hide until a chat window is found again.
+void ShowMainWindowByUser(HWND mainWindow);
 
 // Why a send stopped before its end.
 enum class SendStop {
@@ -45,9 +49,14 @@ SendOutcome PostFailure(DWORD error);
 // Makes the window the active window of its thread (attaching to that thread's input).
 void ActivateWindow(HWND window);
 
+// The bytes an ANSI (non-Unicode) window reads for the text on a system whose ANSI code page
+// is `codePage` (CP_ACP: this system's): the text's characters in that code page, as the
+// system converts a character for such a window (one it cannot hold becomes the code page's
+// default character). On a code page 936 system, the bytes as they are.
+std::string AnsiWindowBytes(const std::string& text, UINT codePage = CP_ACP);
 // The WM_CHAR parameters that type the text: its UTF-16 units (converted from code page 936)
-// for a Unicode window, its bytes (0-255, lead byte first) for any other.
-std::vector<WPARAM> CharacterUnits(const std::string& text, bool unicode);
+// for a Unicode window, AnsiWindowBytes (0-255, lead byte first) for any other.
+std::vector<WPARAM> CharacterUnits(const std::string& text, bool unicode, UINT codePage = CP_ACP);
 
 // Tells when the chat window's thread has taken everything queued for it so far (posted
 // messages and keyboard input): the window is marked for repainting, and a window is painted
@@ -157,7 +166,7 @@ enum class SendStep {
   kPressCtrlEnter,  // the chat window restored and in front, then Ctrl+Enter pressed
   kActivateMain,    // ActivateWindow(main window)
 };
-std::vector<SendStep> SendSteps(const std::string& mode, const std::string& hotkey);
+std::vector<SendStep> SendSteps(SendMode mode, SendKey key);
 
 // The caption's progress note of a send, as the percentage of the reply taken.
 std::string SendProgressText(size_t taken, size_t total);

@@ -11,6 +11,7 @@
 
 #include "app/delivery/delivery.h"
 #include "app/program/main_window_ids.h"
+#include "app/program/stored_settings.h"
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/driver/driver.h"
 #include "tests/support/clock.h"
@@ -41,9 +42,12 @@ std::vector<Key> Keys(const std::vector<chatwin::Received>& received) {
   return out;
 }
 
-std::vector<Key> Chars(const std::string& bytes) {
+// The WM_CHAR messages an ANSI window receives for the text: its characters in the system's
+// code page (on a code page 936 system the text's own bytes; code_page_e2e_test checks them
+// against the system's conversion on systems of other code pages).
+std::vector<Key> Chars(const std::string& text) {
   std::vector<Key> out;
-  for (unsigned char b : bytes) out.push_back({WM_CHAR, b});
+  for (unsigned char b : app::AnsiWindowBytes(text)) out.push_back({WM_CHAR, b});
   return out;
 }
 
@@ -116,7 +120,7 @@ struct Session {
     if (modes.set) install.IniWrite("config.ini", kSection, "Set", modes.set);
     if (modes.hotkey) install.IniWrite("config.ini", kSection, "Hotkey", modes.hotkey);
     if (modes.form) install.IniWrite("config.ini", kSection, "Form", modes.form);
-    if (setup.classes) install.IniWrite("config.ini", kSection, app::kChatClassesKey, setup.classes);
+    if (setup.classes) install.IniWrite("config.ini", kSection, app::config_keys::kChatClasses, setup.classes);
     if (!setup.programExe.empty()) {
       ASSERT_TRUE(CopyFileA(setup.programExe.c_str(), install.Path("Repliqo.exe").c_str(), FALSE));
     }
@@ -163,7 +167,7 @@ TEST(Delivery, ManualModeTypesEveryByteOnceAndNothingElse) {
   Session s;
   ASSERT_NO_FATAL_FAILURE(s.Start({"1", "2"}));
   ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
-  EXPECT_EQ(s.ReceivedAfterQuiet(18), Chars(kReply));
+  EXPECT_EQ(s.ReceivedAfterQuiet(Chars(kReply).size()), Chars(kReply));
   EXPECT_FALSE(s.app.FindMessageBox());
 }
 
@@ -235,7 +239,7 @@ TEST(Delivery, WithoutAChatWindowUnderTheCentreTheUserIsTold) {
     // Back over the centre, the same double-click goes through.
     ASSERT_TRUE(s.chat.Ask(chatwin::kOverCentre));
     ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
-    EXPECT_EQ(s.ReceivedAfterQuiet(19), Chars(kReply) + kEnter);
+    EXPECT_EQ(s.ReceivedAfterQuiet(Chars(kReply).size() + 1), Chars(kReply) + kEnter);
   }
 }
 
@@ -414,7 +418,7 @@ TEST(Delivery, TheMainWindowOverTheCentreStaysAndTheChatWindowBeneathCounts) {
   EXPECT_TRUE(drv::IsVisible(s.main));
 
   ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
-  EXPECT_EQ(s.ReceivedAfterQuiet(19), Chars(kReply) + kEnter);
+  EXPECT_EQ(s.ReceivedAfterQuiet(Chars(kReply).size() + 1), Chars(kReply) + kEnter);
   EXPECT_FALSE(s.app.FindMessageBox());
 }
 
@@ -502,7 +506,7 @@ TEST(Delivery, TheConfiguredClassesDecideWhatCountsAsAChatWindow) {
     ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1"}, c.chatOptions, setup));
     ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
     if (c.counts) {
-      EXPECT_EQ(s.ReceivedAfterQuiet(19), Chars(kReply) + kEnter);
+      EXPECT_EQ(s.ReceivedAfterQuiet(Chars(kReply).size() + 1), Chars(kReply) + kEnter);
     } else {
       ASSERT_NO_FATAL_FAILURE(s.ExpectToldNoChatWindow());
       EXPECT_EQ(s.ReceivedAfterQuiet(0), std::vector<Key>{});
@@ -565,10 +569,11 @@ TEST(Delivery, UnsavedRowsAreTypedAsShown) {
   ASSERT_TRUE(drv::WaitUntil([&] { return drv::ListCount(s.replies) == 2; }));
 
   ASSERT_TRUE(drv::DoubleClickRow(s.replies, 1));
-  ASSERT_TRUE(s.chat.WaitMessages(added.size()));
+  ASSERT_TRUE(s.chat.WaitMessages(Chars(added).size()));
   Sleep(300);
   ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
-  EXPECT_EQ(s.ReceivedAfterQuiet(added.size() + edited.size()), Chars(added) + Chars(edited));
+  const std::vector<Key> typed = Chars(added) + Chars(edited);
+  EXPECT_EQ(s.ReceivedAfterQuiet(typed.size()), typed);
   // Saved as shown, the long row whole.
   ASSERT_TRUE(drv::Click(drv::Control(s.main, kSaveEntryButton)));
   ASSERT_TRUE(drv::WaitUntil([&] { return drv::ListCount(s.replies) == 0; }));

@@ -12,6 +12,7 @@
 
 #include "app/delivery/delivery.h"
 #include "app/program/program.h"
+#include "app/program/stored_settings.h"
 #include "tests/app/delivery/scripted_post_sink.h"
 #include "tests/support/mixed_text.h"
 #include "toolkit/base/files.h"
@@ -269,9 +270,38 @@ TEST(CharacterUnits, BytesForAnAnsiWindowUtf16UnitsForAUnicodeWindow) {
       {"a\r\n啊", {'a', '\r', '\n', 0xB0, 0xA1}, {'a', '\r', '\n', 0x554A}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(app::CharacterUnits(c.text, false), c.ansi) << c.text;
+    EXPECT_EQ(app::CharacterUnits(c.text, false, 936), c.ansi) << c.text;
     EXPECT_EQ(app::CharacterUnits(c.text, true), c.unicode) << c.text;
   }
+}
+
+// An ANSI window reads its system's code page: the reply's characters in that code page's
+// bytes (the tables' own, written out here), a character it lacks as its default "?". On a
+// code page 936 system the bytes go as they are, a byte no character owns included.
+TEST(CharacterUnits, AnAnsiWindowGetsItsSystemsCodePage) {
+  struct Case {
+    UINT codePage;
+    std::string text;
+    std::string bytes;
+  } cases[] = {
+      {936, "你好\x81" "a\xFF", "你好\x81" "a\xFF"},
+      {932, "ありがとう", "\x82\xA0\x82\xE8\x82\xAA\x82\xC6\x82\xA4"},
+      {932, "你好", "?\x8D\x44"},  // 你 is no Japanese character, 好 is
+      {1252, "Café 你", "Caf\xE9 ?"},
+      {1251, "Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"},
+      {950, "你好", "\xA7\x41\xA6\x6E"},
+      {65001, "你好€", "\xE4\xBD\xA0\xE5\xA5\xBD\xE2\x82\xAC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("code page " + std::to_string(c.codePage) + ": " + c.text);
+    EXPECT_EQ(app::AnsiWindowBytes(c.text, c.codePage), c.bytes);
+    std::vector<WPARAM> units;
+    for (unsigned char byte : c.bytes) units.push_back(byte);
+    EXPECT_EQ(app::CharacterUnits(c.text, false, c.codePage), units);
+    EXPECT_EQ(app::CharacterUnits(c.text, true, c.codePage), app::CharacterUnits(c.text, true, 936))
+        << "a Unicode window gets UTF-16 on every system";
+  }
+  EXPECT_EQ(app::AnsiWindowBytes("你好\x81", CP_ACP), app::AnsiWindowBytes("你好\x81", GetACP()));
 }
 
 using test_text::MixedText;
@@ -509,7 +539,7 @@ TEST(IsChatClass, ClassExactlyImageAsAFileName) {
 
 void WriteChatClasses(const char* value) {
   tk::DeleteFileAt(app::ConfigFile());
-  if (value) tk::IniWrite(app::ConfigFile(), app::kConfigSection, app::kChatClassesKey, value);
+  if (value) tk::IniWrite(app::ConfigFile(), app::kConfigSection, app::config_keys::kChatClasses, value);
 }
 
 TEST(ProbechatWindow, ATopLevelWindowOfAListedClassUnderTheCentreCounts) {
@@ -594,23 +624,24 @@ TEST(ProbeTimerTick, MainWindowFollowsTheChatWindowOnlyWithAutoShowHide) {
 // window to take what it was given.
 TEST(SendSteps, EachModeInItsOrder) {
   using S = app::SendStep;
+  using M = app::SendMode;
+  using K = app::SendKey;
   struct Case {
-    const char* mode;
-    const char* hotkey;
+    M mode;
+    K key;
     std::vector<S> steps;
   } cases[] = {
-      {"1", "2", {S::kActivateChat, S::kPause, S::kType, S::kPause, S::kActivateMain}},
-      {"2", "1", {S::kType, S::kPause, S::kPause, S::kPostEnter, S::kTaken}},
-      {"2", "2",
+      {M::Manual, K::CtrlEnter, {S::kActivateChat, S::kPause, S::kType, S::kPause, S::kActivateMain}},
+      {M::Automatic, K::Enter, {S::kType, S::kPause, S::kPause, S::kPostEnter, S::kTaken}},
+      {M::Automatic, K::CtrlEnter,
        {S::kType, S::kPause, S::kPause, S::kTaken, S::kActivateChat, S::kPause, S::kPressCtrlEnter, S::kTaken,
         S::kActivateMain}},
-      {"2", "0", {S::kType, S::kPause}},
-      {"2", "", {S::kType, S::kPause}},
-      {"", "1", {}},
-      {"3", "2", {}},
+      {M::Automatic, K::None, {S::kType, S::kPause}},
+      {M::None, K::Enter, {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(app::SendSteps(c.mode, c.hotkey), c.steps) << "Set " << c.mode << " Hotkey " << c.hotkey;
+    EXPECT_EQ(app::SendSteps(c.mode, c.key), c.steps)
+        << "mode " << static_cast<int>(c.mode) << " key " << static_cast<int>(c.key);
 }
 
 HWND keyTarget = nullptr;
