@@ -534,7 +534,7 @@ TEST(Delivery, FullWidthMarksAndFullPathsCountAndUnreadableEntriesAreNamed) {
     ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1"}, "class=MyChat", setup));
     ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
     if (c.counts) {
-      EXPECT_EQ(s.ReceivedAfterQuiet(19), Chars(kReply) + kEnter);
+      EXPECT_EQ(s.ReceivedAfterQuiet(Chars(kReply).size() + 1), Chars(kReply) + kEnter);
       EXPECT_FALSE(s.app.FindMessageBox());
       continue;
     }
