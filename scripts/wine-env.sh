@@ -11,7 +11,7 @@
 #   REPLIQO_WINE_SLOT  a name of the caller's own (a test's): a prefix and a display of its own,
 #                      cloned from the system's template prefix, so that tests that use the
 #                      screen, the focus or the foreground run side by side
-#   REPLIQO_WINE_SCREEN  the private display's size (default 1024x768)
+#   REPLIQO_WINE_SCREEN  the private display's size, WIDTHxHEIGHT (default 1024x768)
 #   REPLIQO_WINE_DRIVES  extra drive letters for tests, "r=/some/folder;s=/other": each folder
 #                      is made empty and mapped at every start
 wine_build_dir="$(cd "$1" && pwd)"
@@ -30,7 +30,9 @@ if [ -n "${REPLIQO_WINE_SLOT:-}" ]; then
   wine_display_dir="$wine_slot_dir"
 else
   export WINEPREFIX="$wine_build_dir/$wine_prefix_name"
+  # A screen of another size is another display.
   wine_display_dir="$wine_build_dir"
+  [ "$wine_screen" = 1024x768 ] || wine_display_dir="$wine_build_dir/screens/$wine_screen"
 fi
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
@@ -157,7 +159,7 @@ wine_env_stop() {
     [ -f "$prefix/system.reg" ] && WINEPREFIX="${prefix%/}" wineserver -k >/dev/null 2>&1 || true
   done
   rm -f "$wine_build_dir"/wineprefix*.keeper.pid "$wine_build_dir"/slots/*/prefix.keeper.pid
-  for pidf in "$wine_build_dir/xvfb.pid" "$wine_build_dir"/slots/*/xvfb.pid; do
+  for pidf in "$wine_build_dir/xvfb.pid" "$wine_build_dir"/screens/*/xvfb.pid "$wine_build_dir"/slots/*/xvfb.pid; do
     [ -f "$pidf" ] || continue
     kill "$(cat "$pidf")" 2>/dev/null || true
     rm -f "$pidf" "${pidf%.pid}.display"

@@ -77,10 +77,15 @@ std::vector<std::wstring> ListBackups(const std::wstring& thesaurusPath) {
   return paths;
 }
 
-bool BackUpThesaurus(const std::wstring& thesaurusPath) {
-  if (tk::IsBlank(thesaurusPath) || GetFileAttributesW((thesaurusPath).c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+bool BackUpThesaurus(const std::wstring& thesaurusPath, unsigned long* error) {
+  DWORD ignored = 0;
+  DWORD& failure = error ? *error : ignored;
+  if (tk::IsBlank(thesaurusPath) || GetFileAttributesW(thesaurusPath.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
   std::string bytes;
-  if (!tk::ReadExistingFile(thesaurusPath, &bytes)) return false;
+  if (!tk::ReadExistingFile(thesaurusPath, &bytes)) {
+    failure = GetLastError();
+    return false;
+  }
   const std::wstring folder = BackupFolder(thesaurusPath);
   CreateDirectoryW((folder).c_str(), nullptr);
   SYSTEMTIME t;
@@ -95,17 +100,19 @@ bool BackUpThesaurus(const std::wstring& thesaurusPath) {
     // Two backups within one millisecond: the second takes the next free name.
     if (GetFileAttributesW((target).c_str()) != INVALID_FILE_ATTRIBUTES) continue;
     const std::wstring temporary = tk::TemporaryBeside(target);
-    if (tk::WriteFileDurably(temporary, bytes) != ERROR_SUCCESS ||
-        !MoveFileExW((temporary).c_str(), (target).c_str(), MOVEFILE_WRITE_THROUGH)) {
-      const DWORD error = GetLastError();
-      DeleteFileW((temporary).c_str());
-      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;  // taken meanwhile
+    failure = tk::WriteFileDurably(temporary, bytes);
+    if (failure == ERROR_SUCCESS && !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+      failure = GetLastError();
+    if (failure != ERROR_SUCCESS) {
+      DeleteFileW(temporary.c_str());
+      if (failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS) continue;  // taken meanwhile
       return false;
     }
     std::vector<std::wstring> backups = ListBackups(thesaurusPath);
     for (size_t i = 0; i + kBackupsKept < backups.size(); ++i) DeleteFileW((backups[i]).c_str());
     return true;
   }
+  failure = ERROR_FILE_EXISTS;
   return false;
 }
 

@@ -19,7 +19,8 @@ std::vector<std::wstring> ListBackups(const std::wstring& thesaurusPath);
 // Copies the thesaurus to a new backup (written whole under a temporary name, flushed, then
 // renamed) and removes the oldest backups beyond kBackupsKept. True when the copy was made,
 // or when there is no thesaurus file to copy.
-bool BackUpThesaurus(const std::wstring& thesaurusPath);
+// On failure `error` (when given) holds the system's error code (ERROR_DISK_FULL, ...).
+bool BackUpThesaurus(const std::wstring& thesaurusPath, unsigned long* error = nullptr);
 // What a process that ended mid-way leaves: the temporary file of an entry save, backups
 // being written, and the raw editor's working copy (none is in use at start-up). Other
 // files, a user's among them, are left alone.

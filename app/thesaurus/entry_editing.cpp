@@ -157,13 +157,9 @@ void OfferConversion(tk::Form& main) {
   std::string bytes;
   if (!thesaurus.ForeignEncoding() || !tk::ReadExistingFile(thesaurus.Path(), &bytes) || !IsForeignUtf8(bytes)) return;
   const Conversion936 converted = ConvertUtf8To936(bytes);
-  std::string question =
-      "词库文件是 UTF-8 编码（例如由记事本保存），而本程序以 GBK 编码读写词库。\r\n\r\n"
-      "是否将词库转换为 GBK 编码？转换前会先备份原文件。";
-  if (!converted.leftOut.empty())
-    question += "\r\n\r\n以下字符 GBK 无法表示，转换后的词库中将不含它们（备份中仍保留）：\r\n" +
-                CharacterCodes(converted.leftOut, 20);
-  question += "\r\n\r\n选择“否”将以只读方式打开词库，不作任何修改。";
+  std::string question = kConversionQuestion;
+  if (!converted.leftOut.empty()) question += kLeftOutIntro + CharacterCodes(converted.leftOut, 20);
+  question += kConversionDeclined;
   if (tk::MessageBox(question, kQuestionYesNo, "询问", main.Handle()) != tk::kYes) return;
   std::string now;
   if (!tk::ReadExistingFile(thesaurus.Path(), &now) || now != bytes) {
@@ -301,7 +297,7 @@ void SaveEntryClicked(tk::Form& main) {
   if (shownKeyword.valid && typed == shownKeyword.shown) {
     keyword = UnescapeKeyword(shownKeyword.stored);  // the shown entry, under its own bytes
   } else if (!ExactlyIn936(typed, &keyword)) {
-    ShowError(main, "关键词中含有 GBK 无法表示的字符，无法保存。");
+    ShowError(main, kKeywordNotIn936);
     return;
   }
   if (shownReplies.empty()) {

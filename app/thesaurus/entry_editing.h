@@ -14,6 +14,16 @@ inline constexpr char kThesaurusNotWritable[] = "无法保存词条，请检查�
 inline constexpr char kForeignThesaurusReadOnly[] =
     "词库文件是 UTF-8 编码，本次以只读方式打开，不能修改。\r\n要修改词库，请重新启动程序并同意将它转换为 GBK 编码。";
 
+// The question at start-up about a UTF-8 thesaurus; the characters code page 936 cannot hold
+// are named between the two parts (kLeftOutIntro, then their codes).
+inline constexpr char kConversionQuestion[] =
+    "词库文件是 UTF-8 编码（例如由记事本保存），而本程序以 GBK 编码读写词库。\r\n\r\n"
+    "是否将词库转换为 GBK 编码？转换前会先备份原文件。";
+inline constexpr char kLeftOutIntro[] = "\r\n\r\n以下字符 GBK 无法表示，转换后的词库中将不含它们（备份中仍保留）：\r\n";
+inline constexpr char kConversionDeclined[] = "\r\n\r\n选择“否”将以只读方式打开词库，不作任何修改。";
+// A typed keyword with a character code page 936 cannot hold (it would be saved as "?").
+inline constexpr char kKeywordNotIn936[] = "关键词中含有 GBK 无法表示的字符，无法保存。";
+
 // Reads the thesaurus file into memory and fills the main window's keyword list from it.
 void LoadKeywordList();
 // Reads the thesaurus file again (after the raw editor replaced it) and changes only the rows

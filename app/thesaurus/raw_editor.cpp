@@ -129,12 +129,7 @@ void ShowError(tk::Form& editor, const char* text) { tk::MessageBox(text, kStopI
 // Another program changed the thesaurus since the editor took it: the user chooses.
 enum class Answer { Overwrite, Reload, Cancel };
 Answer AskAboutChange(tk::Form& editor) {
-  const int answer = tk::MessageBox(
-      "词库文件在数据库编辑器打开之后已被其他程序修改。\r\n\r\n"
-      "是：用编辑器中的内容覆盖词库文件（其他程序的修改会先备份）\r\n"
-      "否：重新载入词库文件（放弃编辑器中的修改）\r\n"
-      "取消：返回编辑器，不作任何修改",
-      kQuestionYesNoCancel, "询问", editor.Handle());
+  const int answer = tk::MessageBox(kChangedMeanwhile, kQuestionYesNoCancel, "询问", editor.Handle());
   return answer == tk::kYes ? Answer::Overwrite : answer == tk::kNo ? Answer::Reload : Answer::Cancel;
 }
 
@@ -171,13 +166,14 @@ void SaveClicked(tk::Form& editor) {
   std::string().swap(current);
   tk::DeleteFileAt(editorWorkPath);
   if (DWORD error = WriteWorkingCopy(WorkingCopy(), TextBytes(editor))) {
-    ShowError(editor, IsDiskFull(error) ? "磁盘空间不足，无法写入词库的工作副本，词库未作修改。"
-                                        : "无法写入词库的工作副本，词库未作修改。");
+    tk::DeleteFileAt(WorkingCopy());  // no cut copy stays behind
+    ShowError(editor, IsDiskFull(error) ? kSaveDiskFull : "无法写入词库的工作副本，词库未作修改。");
     return;
   }
   tk::WaitPumped(100, 1, 0);
-  if (!BackUpThesaurus(ThesaurusFile())) {
-    ShowError(editor, "无法备份词库，词库未作修改。");
+  DWORD backupError = 0;
+  if (!BackUpThesaurus(ThesaurusFile(), &backupError)) {
+    ShowError(editor, IsDiskFull(backupError) ? kBackupDiskFull : "无法备份词库，词库未作修改。");
     return;
   }
   tk::WaitPumped(100, 1, 0);
@@ -233,8 +229,7 @@ void OpenRawEditor(tk::Form& main) {
     tk::ReadExistingFile(WorkingCopy(), &bytes);
   } else if (DWORD error = WriteWorkingCopy(WorkingCopy(), bytes)) {
     tk::DeleteFileAt(WorkingCopy());
-    tk::MessageBox(IsDiskFull(error) ? "磁盘空间不足，无法建立词库的工作副本，数据库编辑器未打开。"
-                                     : "无法建立词库的工作副本，数据库编辑器未打开。",
+    tk::MessageBox(IsDiskFull(error) ? kOpenDiskFull : "无法建立词库的工作副本，数据库编辑器未打开。",
                    kStopIcon, "Error", main.Handle());
     return;
   }

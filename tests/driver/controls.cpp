@@ -51,6 +51,11 @@ bool SetText(HWND hwnd, const std::string& text) {
          result;
 }
 
+bool ScrollBy(HWND window, int bar, int code) {
+  if (!CanAct(window) || !(Style(window) & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL))) return false;
+  return PostMessageA(window, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, 0), 0);
+}
+
 bool Close(HWND hwnd) { return IsWindow(hwnd) && PostMessageA(hwnd, WM_CLOSE, 0, 0); }
 
 bool CloseBox(HWND hwnd) { return CanAct(hwnd) && PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); }

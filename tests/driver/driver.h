@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/driver/hook_protocol.h"
+
 namespace drv {
 
 constexpr DWORD kTimeout = 10000;  // generous: only meant to catch a hang
@@ -135,6 +137,8 @@ RECT RectInParent(HWND hwnd);      // outer rectangle in the parent's client coo
 RECT RectRelativeTo(HWND hwnd, HWND reference);
 SIZE OuterSize(HWND hwnd);         // width and height including the frame
 RECT ClientRect(HWND hwnd);        // client area (left, top are 0)
+RECT ClientScreenRect(HWND hwnd);  // client area in screen coordinates
+RECT WorkArea(HWND hwnd);          // the work area of the monitor the window is on
 HWND Owner(HWND hwnd);             // GW_OWNER
 
 // Child controls (all descendants, depth first) in z-order.
@@ -161,6 +165,9 @@ bool PressKey(HWND hwnd, UINT virtualKey);     // key down and up to the window
 // (e.g. an edit for whole numbers); false for any byte above 127, use SetText for those.
 bool TypeKeys(HWND hwnd, const std::string& ascii);
 bool SetText(HWND hwnd, const std::string& text);  // WM_SETTEXT, synchronous
+// Moves the window's own scroll bar (bar SB_VERT or SB_HORZ) as a click on it does, e.g.
+// SB_BOTTOM; false when the window has no such bar.
+bool ScrollBy(HWND window, int bar, int code);
 // Posts WM_CLOSE (the program's own close path).
 bool Close(HWND hwnd);
 // The close box / window menu "Close": WM_SYSCOMMAND SC_CLOSE.
@@ -203,15 +210,26 @@ bool InvokeMenu(HWND window, const std::vector<std::string>& path);
 
 struct TextFit {
   int id = 0;
-  unsigned kind = 0;  // hook::TextKind: label, vertical label, button, check or radio box, group
+  unsigned kind = 0;  // hook::TextKind: label, vertical label, button, check or radio box, group, none
   std::string text;
   SIZE room{};        // the control's client area
   SIZE needed{};      // what the text takes in the control's font, laid out as the control does
+  RECT box{};         // the control on the screen
+  RECT drawn{};       // its text on the screen, as far as the control shows it
+  int order = 0;      // among siblings, a lower order lies above
+  bool direct = false;  // a child of the window itself
   bool Fits() const { return needed.cx <= room.cx && needed.cy <= room.cy; }
+  bool HasText() const { return kind != hook::kNoText; }
 };
 // Every visible control with a text in the window (all descendants); nullopt when the
 // program did not answer.
 std::optional<std::vector<TextFit>> ReadTextFits(HWND window, DWORD timeoutMs = kTimeout);
+// The same, with the window's own controls that show no text (edits, lists, pictures, lines).
+std::optional<std::vector<TextFit>> ReadControls(HWND window, DWORD timeoutMs = kTimeout);
+// Where a text meets a neighbour: another control's text drawn over it, or a sibling above it
+// in the z-order lying over part of it (that sibling paints its background there). One line
+// for each, naming both controls; empty when every text stands free.
+std::vector<std::string> TextOverlaps(const std::vector<TextFit>& controls);
 
 // Announces to the window, inside the program, that it now lies on a screen of `dpi` instead
 // of `fromDpi` (WM_DPICHANGED with its outer size scaled to it), as the system does when the

@@ -4,6 +4,7 @@
 // the thread has taken every message posted before.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -85,13 +86,16 @@ bool TextKindOf(HWND hwnd, DWORD& kind) {
 
 // The room the text needs, laid out as such a control lays it out: a label wraps at its
 // width (unless it never wraps), a vertical label stacks its characters, a button keeps its
-// text on one line beside its frame or its check mark.
-SIZE NeededRoom(HWND hwnd, DWORD kind, const std::wstring& text, const RECT& client) {
+// text on one line beside its frame or its check mark. `drawn` is where the text itself lies
+// in the client area, clipped to it: the part a neighbour must leave alone.
+SIZE NeededRoom(HWND hwnd, DWORD kind, const std::wstring& text, const RECT& client, RECT& drawn) {
   SIZE need{0, 0};
   HDC dc = GetDC(hwnd);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
+  const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+  SIZE raw{0, 0};
   if (kind == drv::hook::kVerticalText) {
     for (size_t i = 0; i < text.size();) {
       size_t n = IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() ? 2 : 1;
@@ -101,14 +105,15 @@ SIZE NeededRoom(HWND hwnd, DWORD kind, const std::wstring& text, const RECT& cli
       need.cy += metrics.tmHeight;
       i += n;
     }
+    raw = need;
   } else {
-    bool wraps = kind == drv::hook::kLabelText && (GetWindowLongW(hwnd, GWL_STYLE) & SS_TYPEMASK) != SS_LEFTNOWORDWRAP &&
-                 (GetWindowLongW(hwnd, GWL_STYLE) & SS_TYPEMASK) != SS_SIMPLE;
+    bool wraps = kind == drv::hook::kLabelText && (style & SS_TYPEMASK) != SS_LEFTNOWORDWRAP &&
+                 (style & SS_TYPEMASK) != SS_SIMPLE;
     RECT r{0, 0, wraps ? client.right : 0, 0};
     UINT format = DT_CALCRECT | DT_EXPANDTABS | (wraps ? DT_WORDBREAK : DT_SINGLELINE);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
-    need.cx = r.right;
-    need.cy = r.bottom;
+    raw = {r.right, r.bottom};
+    need = raw;
     if (kind == drv::hook::kButtonText) {
       need.cx += 2 * (GetSystemMetrics(SM_CXEDGE) + 1);
       need.cy += 2 * GetSystemMetrics(SM_CYEDGE);
@@ -118,35 +123,68 @@ SIZE NeededRoom(HWND hwnd, DWORD kind, const std::wstring& text, const RECT& cli
       need.cx += 2 * metrics.tmAveCharWidth;
     }
   }
+  // Labels draw from the top at their alignment; buttons centre their text; a check box puts
+  // it after the mark, centred in height; a group box's caption sits on its top edge.
+  LONG left = 0, top = 0;
+  if (kind == drv::hook::kLabelText) {
+    if ((style & SS_TYPEMASK) == SS_CENTER) left = (client.right - raw.cx) / 2;
+    else if ((style & SS_TYPEMASK) == SS_RIGHT) left = client.right - raw.cx;
+  } else if (kind == drv::hook::kVerticalText) {
+    left = (client.right - raw.cx) / 2;
+  } else if (kind == drv::hook::kButtonText) {
+    left = (client.right - raw.cx) / 2;
+    top = (client.bottom - raw.cy) / 2;
+  } else if (kind == drv::hook::kCheckText) {
+    left = GetSystemMetrics(SM_CXMENUCHECK) + 3;
+    top = (client.bottom - raw.cy) / 2;
+  } else if (kind == drv::hook::kGroupText) {
+    raw.cx = need.cx;  // the caption with the gap the frame leaves beside it
+  }
+  drawn = {std::max<LONG>(left, 0), std::max<LONG>(top, 0), std::min<LONG>(left + raw.cx, client.right),
+           std::min<LONG>(top + raw.cy, client.bottom)};
   SelectObject(dc, old);
   ReleaseDC(hwnd, dc);
   return need;
 }
 
 struct FitWalk {
+  HWND window;
   Writer* out;
   bool ok;
+  DWORD order;
 };
 
 BOOL CALLBACK WriteTextFit(HWND hwnd, LPARAM param) {
   auto* walk = reinterpret_cast<FitWalk*>(param);
+  if (!IsWindowVisible(hwnd)) return TRUE;
+  const bool direct = GetParent(hwnd) == walk->window;
   DWORD kind = 0;
-  if (!IsWindowVisible(hwnd) || !TextKindOf(hwnd, kind)) return TRUE;
-  std::wstring text = TextOf(hwnd);
-  if (text.empty()) return TRUE;
-  RECT client{};
+  std::wstring text;
+  if (TextKindOf(hwnd, kind)) text = TextOf(hwnd);
+  if (text.empty()) {
+    // Without a text it matters only as what may lie over a sibling's text.
+    if (!direct) return TRUE;
+    kind = drv::hook::kNoText;
+  }
+  RECT client{}, box{}, drawn{};
   GetClientRect(hwnd, &client);
-  SIZE need = NeededRoom(hwnd, kind, text, client);
+  GetWindowRect(hwnd, &box);
+  SIZE need{0, 0};
+  if (kind != drv::hook::kNoText) {
+    need = NeededRoom(hwnd, kind, text, client, drawn);
+    MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&drawn), 2);
+  }
   std::string bytes = tk::To936(text);
   drv::hook::TextFitRecord record{static_cast<DWORD>(GetDlgCtrlID(hwnd)), kind, client.right, client.bottom,
-                                  need.cx, need.cy, static_cast<DWORD>(bytes.size())};
+                                  need.cx, need.cy, box, drawn, walk->order++, direct ? 1u : 0u,
+                                  static_cast<DWORD>(bytes.size())};
   walk->ok = walk->ok && walk->out->Put(&record, sizeof record) &&
              walk->out->Put(bytes.data(), record.textLength);
   return TRUE;
 }
 
 bool WriteTextFits(Writer& out, HWND window) {
-  FitWalk walk{&out, true};
+  FitWalk walk{window, &out, true, 0};
   EnumChildWindows(window, WriteTextFit, reinterpret_cast<LPARAM>(&walk));
   return walk.ok;
 }

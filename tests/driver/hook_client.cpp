@@ -222,7 +222,7 @@ bool InvokeMenu(HWND window, const std::vector<std::string>& path) {
 
 // ---- Texts in their fonts ------------------------------------------------------------------
 
-std::optional<std::vector<TextFit>> ReadTextFits(HWND window, DWORD timeoutMs) {
+std::optional<std::vector<TextFit>> ReadControls(HWND window, DWORD timeoutMs) {
   std::string reply;
   if (!Query(window, hook::kTextFit, timeoutMs, &reply)) return std::nullopt;
   std::vector<TextFit> fits;
@@ -237,10 +237,56 @@ std::optional<std::vector<TextFit>> ReadTextFits(HWND window, DWORD timeoutMs) {
     fit.text.assign(reply.data() + at, record.textLength);
     fit.room = {record.roomWidth, record.roomHeight};
     fit.needed = {record.neededWidth, record.neededHeight};
+    fit.box = record.box;
+    fit.drawn = record.textBox;
+    fit.order = static_cast<int>(record.order);
+    fit.direct = record.direct != 0;
     at += record.textLength;
     fits.push_back(std::move(fit));
   }
   return fits;
+}
+
+std::optional<std::vector<TextFit>> ReadTextFits(HWND window, DWORD timeoutMs) {
+  auto all = ReadControls(window, timeoutMs);
+  if (!all) return std::nullopt;
+  std::vector<TextFit> texts;
+  for (TextFit& f : *all)
+    if (f.HasText()) texts.push_back(std::move(f));
+  return texts;
+}
+
+std::vector<std::string> TextOverlaps(const std::vector<TextFit>& controls) {
+  auto meet = [](const RECT& a, const RECT& b) {
+    RECT both{};
+    return IntersectRect(&both, &a, &b) != 0;
+  };
+  auto name = [](const TextFit& f) {
+    return "control " + std::to_string(f.id) + (f.text.empty() ? std::string() : " \"" + f.text + "\"");
+  };
+  auto where = [](const RECT& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+  };
+  std::vector<std::string> found;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const TextFit& text = controls[i];
+    if (!text.HasText() || IsRectEmpty(&text.drawn)) continue;
+    for (size_t j = 0; j < controls.size(); ++j) {
+      const TextFit& other = controls[j];
+      if (i == j) continue;
+      if (other.HasText() && j > i && meet(text.drawn, other.drawn)) {
+        found.push_back("the texts of " + name(text) + " at " + where(text.drawn) + " and " + name(other) + " at " +
+                        where(other.drawn) + " overlap");
+      } else if (text.direct && other.direct && other.order < text.order && other.kind != hook::kGroupText &&
+                 meet(text.drawn, other.box)) {
+        // Group boxes are drawn beneath the controls placed on them and leave their inside clear.
+        found.push_back(name(other) + " at " + where(other.box) + " lies over the text of " + name(text) + " at " +
+                        where(text.drawn));
+      }
+    }
+  }
+  return found;
 }
 
 bool SimulateDpiChange(HWND window, int dpi, int fromDpi, DWORD timeoutMs) {

@@ -41,15 +41,23 @@ struct MenuRecord {
   DWORD textLength;
 };
 
-// Text-fit reply: a DWORD byte count, then one record per visible control with text of the
-// window the query was posted to (all descendants): the room its text has and the room the
-// text needs in the control's own font, measured inside the program, then the text bytes.
-enum TextKind : DWORD { kLabelText = 0, kVerticalText = 1, kButtonText = 2, kCheckText = 3, kGroupText = 4 };
+// Text-fit reply: a DWORD byte count, then one record per visible control of the window the
+// query was posted to (all descendants, from the top of the z-order down among siblings): the
+// room its text has and the room the text needs in the control's own font, measured inside
+// the program; the control's rectangle and where its text is drawn (screen coordinates); then
+// the text bytes. A control that shows no text (picture, line, edit, list) has kind kNoText.
+enum TextKind : DWORD {
+  kLabelText = 0, kVerticalText = 1, kButtonText = 2, kCheckText = 3, kGroupText = 4, kNoText = 5
+};
 struct TextFitRecord {
   DWORD id;
   DWORD kind;
   LONG roomWidth, roomHeight;
   LONG neededWidth, neededHeight;
+  RECT box;       // the control's window rectangle
+  RECT textBox;   // the text as drawn, within the control's client area
+  DWORD order;    // place in the walk: among siblings, a lower number lies above
+  DWORD direct;   // 1: a child of the window itself (its siblings may cover it)
   DWORD textLength;
 };
 

@@ -149,6 +149,19 @@ RECT ClientRect(HWND hwnd) {
   return r;
 }
 
+RECT ClientScreenRect(HWND hwnd) {
+  RECT r = ClientRect(hwnd);
+  MapWindowPoints(hwnd, HWND_DESKTOP, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+RECT WorkArea(HWND hwnd) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &info)) return RECT{};
+  return info.rcWork;
+}
+
 HWND Owner(HWND hwnd) { return GetWindow(hwnd, GW_OWNER); }
 
 std::vector<HWND> Children(HWND parent) {

@@ -97,6 +97,14 @@ protected:
     return std::string(value) != "<none>";
   }
 
+  // Button "添加" of the replies, the text typed into its input box and OK.
+  void AddReplyTyped(const std::string& text) {
+    drv::InputBoxInfo box = InputAfterClick(app::kAddReplyButton);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(drv::TypeInto(box.box, text));
+    ASSERT_TRUE(drv::Answer(box.box, IDOK));
+  }
+
   // No message box is open once the program has handled everything posted to it.
   bool NoMessageBox() { return drv::Settle(main_) && !app_.FindMessageBox(); }
 

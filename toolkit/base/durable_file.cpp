@@ -4,6 +4,7 @@
 
 #include "toolkit/base/files.h"
 #include "toolkit/base/handle.h"
+#include "toolkit/base/write_step.h"
 
 namespace tk {
 
@@ -15,7 +16,7 @@ DWORD WriteFileDurably(const std::wstring& path, const std::vector<std::string_v
     while (total < piece.size()) {
       DWORD done = 0;
       DWORD chunk = static_cast<DWORD>(std::min<size_t>(piece.size() - total, 1u << 24));
-      if (!WriteFile(f.get(), piece.data() + total, chunk, &done, nullptr)) return GetLastError();
+      if (!WriteStep(f.get(), path, piece.data() + total, chunk, &done)) return GetLastError();
       if (done == 0) return ERROR_WRITE_FAULT;
       total += done;
     }
@@ -75,12 +76,6 @@ SaveResult SaveFileAtomically(const std::wstring& path, const std::vector<std::s
     result.failure = SaveFailure::Replace;
   }
   return result;
-}
-
-bool CopyFileDurably(const std::wstring& source, const std::wstring& target) {
-  if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) return false;
-  FileHandle f(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  return f && FlushFileBuffers(f.get());
 }
 
 }  // namespace tk

@@ -49,7 +49,4 @@ SaveResult SaveFileAtomically(const std::wstring& path, const std::vector<std::s
 DWORD WriteFileDurably(const std::wstring& path, const std::string& bytes);
 DWORD WriteFileDurably(const std::wstring& path, const std::vector<std::string_view>& pieces);
 
-// Copies a file to `target` (replacing it) and flushes the copy; false when either failed.
-bool CopyFileDurably(const std::wstring& source, const std::wstring& target);
-
 }  // namespace tk

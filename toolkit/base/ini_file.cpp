@@ -42,12 +42,20 @@ void ForEachLine(std::string_view text, size_t from, Line line) {
 
 // The section name of a line, when the line is a header: "[" first (after blanks), then a
 // "]" that is not the trail byte of a character; the name ends at the last such "]".
+// (One exception, below: a line that ends in a lead byte and "]".)
 bool HeaderName(std::string_view line, std::string_view* name) {
   std::string_view content = Trim(line);
   if (content.empty() || content[0] != '[') return false;
-  size_t close = std::string_view::npos;
-  for (size_t i = 1; i < content.size(); i += CharLength(content, i))
+  size_t close = std::string_view::npos, last = 0;
+  for (size_t i = 1; i < content.size(); i += CharLength(content, i)) {
     if (content[i] == ']') close = i;
+    last = i;
+  }
+  // A lone lead byte just before the final "]" would take it as its trail, and the line,
+  // which the keyword list shows as an entry, could never be found or saved again: the "]"
+  // closes the header all the same.
+  if (close == std::string_view::npos && content.size() >= 3 && last == content.size() - 2 && content.back() == ']')
+    close = content.size() - 1;
   if (close == std::string_view::npos) return false;
   *name = Trim(content.substr(1, close - 1));
   return true;

@@ -12,6 +12,8 @@
 // - A line whose first character is "[" and that holds a "]" later on is a section header;
 //   the name lies between the "[" and the last "]" with its blanks removed. Double-byte
 //   characters are units: a trail byte "]" or "[" (0x5D, 0x5B) is part of its character.
+//   Unlike Windows, a "]" that ends the line closes the header even after a lead byte
+//   ("[\x81]"), so that every row the keyword list shows is an entry that can be saved.
 // - Other lines with "=" are keys of the section above them; lines without "=" (comments
 //   among them) hold no value; lines before the first section belong to no section.
 // - Section and key names match without regard to letter case (Unicode case, so full-width

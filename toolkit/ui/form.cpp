@@ -35,7 +35,11 @@ bool TranslateForForms(MSG& msg) {
     auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(root, GWLP_USERDATA));
     if (form && form->TakeKey(msg)) return true;
   }
-  return IsDialogMessageW(root, &msg) != 0;
+  if (!IsDialogMessageW(root, &msg)) return false;
+  // Tab and the arrows may have moved the focus to a control scrolled out of sight.
+  if (msg.message == WM_KEYDOWN)
+    if (auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(root, GWLP_USERDATA))) form->KeepInView(GetFocus());
+  return true;
 }
 
 Form::Form(FormLayout layout) : layout_(std::move(layout)) {}
@@ -52,17 +56,13 @@ bool Form::Load(HWND owner, bool modal) {
   DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | (layout_.minimizeBox ? WS_MINIMIZEBOX : 0);
   DWORD exStyle = WS_EX_CONTROLPARENT | (modal ? WS_EX_DLGMODALFRAME : 0);
   dpi_ = ScreenDpi();
-  const int width = Scaled(layout_.width), height = Scaled(layout_.height);
-  int x = (ScreenWidth() - width) / 2, y = (ScreenHeight() - height) / 2;
-  RECT work{};
-  if (layout_.bottomRight && SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-    const int margin = Scaled(8);
-    x = work.right - width - margin;
-    y = work.bottom - height - margin;
-  }
+  const SIZE wanted{Scaled(layout_.width), Scaled(layout_.height)};
+  RECT work{0, 0, ScreenWidth(), ScreenHeight()};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  POINT at = FirstPlace(wanted, work);
   if (layout_.menu.size()) CreateMenuBar();
-  HWND created = CreateWindowExW(exStyle, kFormClass, WideFrom936(layout_.caption).c_str(), style, x, y, width, height,
-                                 owner, menu_, ModuleInstance(), this);
+  HWND created = CreateWindowExW(exStyle, kFormClass, WideFrom936(layout_.caption).c_str(), style, at.x, at.y,
+                                 wanted.cx, wanted.cy, owner, menu_, ModuleInstance(), this);
   if (!created) return false;
   if (layout_.iconId) {
     // Icons loaded at a size are the caller's to free: the form does, once its window is gone.
@@ -72,6 +72,11 @@ bool Form::Load(HWND owner, bool modal) {
     SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
   }
   CreateControls();
+  const SIZE outer = FitToWorkArea(wanted, work);
+  if (outer.cx != wanted.cx || outer.cy != wanted.cy) {
+    at = FirstPlace(outer, work);
+    SetWindowPos(hwnd_, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (modal && owner) EnableWindow(owner, FALSE);
   if (layout_.created && layout_.createdBeforeShown) layout_.created(*this);
   ShowWindow(hwnd_, SW_SHOW);
@@ -282,6 +287,15 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      if (lParam) break;  // a scroll bar control's own
+      OnScroll(message == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL)) break;
+      ScrollTo(scroll_.x, scroll_.y - GET_WHEEL_DELTA_WPARAM(wParam) * Scaled(48) / WHEEL_DELTA);
+      return 0;
     case kRunPostedMessage: RunPostedTasks(); return 0;
     case WM_DPICHANGED: ApplyDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_CLOSE:

@@ -3,6 +3,7 @@
 // in pixels at 96 DPI: the form's outer size, controls in client coordinates (inside a group
 // box: measured from the group box). On a screen of another DPI every figure is scaled to it,
 // the font is the system's at that DPI, and a label whose text would not fit grows to fit.
+// A window always lies inside the work area: one larger than it is cut to it and scrolls.
 #include <windows.h>
 
 #include <deque>
@@ -158,6 +159,8 @@ public:
   bool TakeTypedCharacter(const MSG& msg);
   // ... and key presses for FormLayout::keyDown; true when taken.
   bool TakeKey(const MSG& msg);
+  // The event loop scrolls a control of a scrolling form into sight once it has the focus.
+  void KeepInView(HWND control);
 
   const FormLayout& Layout() const { return layout_; }
   static WNDPROC WindowProcedure() { return WindowProc; }
@@ -180,6 +183,13 @@ private:
   void FitToText(const ControlDef& c, HWND h);
   // The window moved to a screen of another DPI: fonts, places and sizes follow.
   void ApplyDpi(int dpi, const RECT& suggested);
+  // Where the window first appears with that outer size, inside the work area.
+  POINT FirstPlace(SIZE outer, const RECT& work) const;
+  // A window of `wanted` outer size that the work area cannot hold is cut to it and scrolls
+  // over its controls (bars only in the directions that need one); returns its outer size.
+  SIZE FitToWorkArea(SIZE wanted, const RECT& work);
+  void OnScroll(int bar, int code);
+  void ScrollTo(int x, int y);
 
   FormLayout layout_;
   HWND hwnd_ = nullptr;
@@ -187,6 +197,8 @@ private:
   HMENU menu_ = nullptr;
   bool modal_ = false;
   int dpi_ = 96;
+  SIZE content_{};   // the client area the layout asks for, at the form's DPI
+  POINT scroll_{};   // how far that area is scrolled in the window
   std::map<int, HWND> items_;
   std::map<HWND, CursorHandle> cursors_;  // the form's own cursor under hwnd_
   std::map<int, UINT> timers_;

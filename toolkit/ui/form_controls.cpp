@@ -107,8 +107,12 @@ void Form::CreateControls() {
       case Kind::PictureBox:
         if (c.caption && c.caption[0] == '#') {
           // The control shows the bitmap but never frees it: the form does, once its window is gone.
-          pictures_.emplace_back(static_cast<HBITMAP>(
+          // Drawn at the screen's scale, it fills the box laid out for it at 96 DPI.
+          BitmapHandle natural(static_cast<HBITMAP>(
               LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(atoi(c.caption + 1)), IMAGE_BITMAP, 0, 0, 0)));
+          HBITMAP scaled = ScaledBitmap(natural.get(), dpi_);
+          if (scaled != natural.get()) natural.reset(scaled);
+          pictures_.push_back(std::move(natural));
           SendMessageW(h, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(pictures_.back().get()));
         }
         break;
@@ -134,6 +138,7 @@ std::wstring Form::WideText(int id) const {
 std::string Form::Text(int id) const { return To936(WideText(id)); }
 
 void Form::ApplyDpi(int dpi, const RECT& suggested) {
+  ScrollTo(0, 0);  // the controls are placed afresh from the layout
   dpi_ = dpi;
   FontHandle oldFont = std::move(font_), oldLinkFont = std::move(linkFont_);  // in use until replaced
   MakeFonts();
@@ -148,6 +153,17 @@ void Form::ApplyDpi(int dpi, const RECT& suggested) {
   }
   SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // On the new screen too the window lies inside the work area, scrolling if it must.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT& work = monitor.rcWork;
+  const SIZE outer = FitToWorkArea({suggested.right - suggested.left, suggested.bottom - suggested.top}, work);
+  const int x = std::max<int>(work.left, std::min<int>(suggested.left, work.right - outer.cx));
+  const int y = std::max<int>(work.top, std::min<int>(suggested.top, work.bottom - outer.cy));
+  if (x != suggested.left || y != suggested.top || outer.cx != suggested.right - suggested.left ||
+      outer.cy != suggested.bottom - suggested.top)
+    SetWindowPos(hwnd_, nullptr, x, y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // A label grows (right and down) until its text fits in its font; it never shrinks below

@@ -27,6 +27,10 @@ ControlClass ClassOf(const ControlDef& c);
 // An owner-drawn vertical label: its text one character under the other.
 void DrawVerticalText(const DRAWITEMSTRUCT& item);
 
+// A copy of the bitmap scaled from 96 DPI to `dpi`, smoothed; the source at 96 DPI or when
+// the copy cannot be made (the caller owns both).
+HBITMAP ScaledBitmap(HBITMAP source, int dpi);
+
 // The screen's dots per inch (the system's, which a DPI-aware program is given).
 int ScreenDpi();
 // The size the control's text takes in its font, laid out as the control draws it: a label

@@ -233,14 +233,18 @@ tk::FormLayout WindowLayout(Update& update) {
   layout.width = 466;
   layout.height = 242;
   layout.controls = {
+      // Three labels side by side, each ending where the next begins: a label's box paints
+      // its background, so one reaching into its neighbour would hide that one's first
+      // characters.
       {kAddressGroup, Kind::GroupBox, "获取下载地址", 15, 14, 430, 50},
-      {kCurrentVersionLabel, Kind::Label, "当前版本：Unknown", 11, 18, 152, 24, kAddressGroup},
-      {kLatestVersionLabel, Kind::Label, "最新版本：Unknown", 139, 16, 152, 24, kAddressGroup},
-      {kSizeLabel, Kind::Label, "文件大小：Unknown", 267, 16, 152, 24, kAddressGroup},
+      {kCurrentVersionLabel, Kind::Label, "当前版本：Unknown", 11, 18, 136, 24, kAddressGroup},
+      {kLatestVersionLabel, Kind::Label, "最新版本：Unknown", 147, 16, 136, 24, kAddressGroup},
+      {kSizeLabel, Kind::Label, "文件大小：Unknown", 283, 16, 136, 24, kAddressGroup},
       {kFeedbackGroup, Kind::GroupBox, "信息回传", 15, 70, 430, 106},
-      {kSpeedLabel, Kind::Label, "即时速度：", 27, 18, 120, 24, kFeedbackGroup},
-      {kDownloadedLabel, Kind::Label, "已下载：", 154, 18, 120, 24, kFeedbackGroup},
-      {kSourcesLabel, Kind::Label, "资源数：", 282, 18, 120, 24, kFeedbackGroup},
+      // The first row ends where the second begins.
+      {kSpeedLabel, Kind::Label, "即时速度：", 27, 18, 120, 22, kFeedbackGroup},
+      {kDownloadedLabel, Kind::Label, "已下载：", 154, 18, 120, 22, kFeedbackGroup},
+      {kSourcesLabel, Kind::Label, "资源数：", 282, 18, 120, 22, kFeedbackGroup},
       {kPercentLabel, Kind::Label, "下载进度：", 27, 40, 120, 24, kFeedbackGroup},
       {kP2pLabel, Kind::Label, "P2P加速：", 154, 40, 120, 24, kFeedbackGroup},
       {kProgressBar, Kind::ProgressBar, "", 24, 72, 382, 16, kFeedbackGroup},

@@ -1,10 +1,13 @@
 // The program's windows on screens of 96, 120, 144 and 192 DPI (Wine's LogPixels, one prefix
-// each): the geometry is scaled from 96 DPI, the fonts are the system's at that DPI, and every
-// control's text fits the control in its font, measured inside the program. Each window is
-// saved as a screenshot for a person to look at.
+// each; 192 DPI on a 1280 x 800 screen, where the taller windows meet its edge): the geometry
+// is scaled from 96 DPI, the fonts are the system's at that DPI, every window lies inside the
+// work area, and every control's text fits the control in its font and stands free of its
+// neighbours, measured inside the program. Each window is saved as a screenshot for a person
+// to look at.
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "app/info/about_help.h"
@@ -27,19 +30,57 @@ std::string SystemName() {
   return name.empty() ? "cp936" : name;
 }
 
-// Every text of the window fits its control; the window is saved as "<name>-<system>.bmp".
-void ExpectTextsFit(HWND window, const std::string& name) {
+bool Scrolls(HWND window) { return (drv::Style(window) & (WS_VSCROLL | WS_HSCROLL)) != 0; }
+
+// The window lies inside the work area, its caption too; every text fits its control and
+// stands free of its neighbours (no other text over it, no sibling above it covering it). A
+// window larger than the work area scrolls: each text shows whole at the top or at the
+// bottom of the scrolling, which ends at the bottom. The window is saved as
+// "<name>-<system>.bmp" (a scrolling one also at its top, "<name>-top-<system>.bmp").
+void ExpectWindowFits(HWND window, const std::string& name) {
   SCOPED_TRACE(name);
   ASSERT_TRUE(drv::Settle(window));
-  const std::string shot = drv::JoinPath(drv::EnvVar("REPLIQO_SCREENSHOTS"), name + "-" + SystemName() + ".bmp");
-  EXPECT_TRUE(drv::SaveScreenshot(window, shot)) << shot;
-  auto fits = drv::ReadTextFits(window);
-  ASSERT_TRUE(fits) << "the program did not answer";
-  EXPECT_FALSE(fits->empty());
-  for (const drv::TextFit& f : *fits) {
-    EXPECT_TRUE(f.Fits()) << "control " << f.id << " \"" << f.text << "\" needs " << f.needed.cx << "x"
-                          << f.needed.cy << " in " << f.room.cx << "x" << f.room.cy;
+  const RECT outer = drv::ScreenRect(window), work = drv::WorkArea(window);
+  EXPECT_TRUE(outer.left >= work.left && outer.top >= work.top && outer.right <= work.right &&
+              outer.bottom <= work.bottom)
+      << "window (" << outer.left << "," << outer.top << ")-(" << outer.right << "," << outer.bottom
+      << ") outside the work area (" << work.left << "," << work.top << ")-(" << work.right << "," << work.bottom
+      << ")";
+  const bool scrolls = Scrolls(window);
+  if (ScreenDpi() == 96) {
+    EXPECT_FALSE(scrolls) << "at 96 DPI every window keeps its laid-out size";
   }
+  std::map<int, bool> shownWhole;
+  for (int pass = scrolls ? 0 : 1; pass < 2; ++pass) {
+    const bool bottom = pass == 1;
+    if (scrolls) {
+      for (int bar : {SB_VERT, SB_HORZ}) {
+        if (drv::Style(window) & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) {
+          ASSERT_TRUE(drv::ScrollBy(window, bar, bottom ? SB_BOTTOM : SB_TOP));
+        }
+      }
+      ASSERT_TRUE(drv::Settle(window));
+    }
+    const std::string shot = drv::JoinPath(drv::EnvVar("REPLIQO_SCREENSHOTS"),
+                                           name + (bottom ? "" : "-top") + "-" + SystemName() + ".bmp");
+    EXPECT_TRUE(drv::SaveScreenshot(window, shot)) << shot;
+    auto controls = drv::ReadControls(window);
+    ASSERT_TRUE(controls) << "the program did not answer";
+    const RECT client = drv::ClientScreenRect(window);
+    bool anyText = false;
+    for (const drv::TextFit& f : *controls) {
+      if (!f.HasText()) continue;
+      anyText = true;
+      EXPECT_TRUE(f.Fits()) << "control " << f.id << " \"" << f.text << "\" needs " << f.needed.cx << "x"
+                            << f.needed.cy << " in " << f.room.cx << "x" << f.room.cy;
+      RECT inside{};
+      IntersectRect(&inside, &f.drawn, &client);
+      shownWhole[f.id] = shownWhole[f.id] || EqualRect(&inside, &f.drawn);
+    }
+    EXPECT_TRUE(anyText);
+    for (const std::string& overlap : drv::TextOverlaps(*controls)) ADD_FAILURE() << overlap;
+  }
+  for (const auto& [id, whole] : shownWhole) EXPECT_TRUE(whole) << "control " << id << ": its text is cut by the window's edge";
 }
 
 struct Program {
@@ -55,6 +96,18 @@ struct Program {
   bool Close(HWND window, HWND back) {
     return drv::CloseBox(window) && drv::WaitClosed(window) && drv::WaitUntil([&] { return drv::IsEnabled(back); }) &&
            drv::Settle(back);
+  }
+  // The window's button, wherever the window has been scrolled to (ExpectWindowFits leaves
+  // it at the bottom), lies whole in sight and closes the window when clicked.
+  void CloseByButton(HWND window, int id, HWND back) {
+    HWND button = drv::Control(window, id);
+    ASSERT_NE(button, nullptr);
+    RECT shown{}, box = drv::ScreenRect(button), client = drv::ClientScreenRect(window);
+    IntersectRect(&shown, &box, &client);
+    EXPECT_TRUE(EqualRect(&shown, &box)) << "the button \"" << drv::Text(button) << "\" lies out of sight";
+    ASSERT_TRUE(drv::MouseClick(button));
+    ASSERT_TRUE(drv::WaitClosed(window));
+    ASSERT_TRUE(drv::WaitUntil([&] { return drv::IsEnabled(back); }) && drv::Settle(back));
   }
 };
 
@@ -83,35 +136,35 @@ TEST(Dpi, EveryWindowIsScaledAndItsTextsFit) {
   RECT keywords = drv::RectInParent(drv::Control(p.main, app::kKeywordList));
   EXPECT_EQ(keywords.left, MulDiv(13 + 16, dpi, 96));
   EXPECT_EQ(keywords.right - keywords.left, MulDiv(219, dpi, 96));
-  ASSERT_NO_FATAL_FAILURE(ExpectTextsFit(p.main, "main"));
+  ASSERT_NO_FATAL_FAILURE(ExpectWindowFits(p.main, "main"));
 
   HWND settings = p.Open({"&T.工具", "系统设置"}, "系统设置");
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(drv::Text(drv::Control(settings, app::kSettingsHotkeyLabel)), "发送热键：Ctrl+回车键");
-  ASSERT_NO_FATAL_FAILURE(ExpectTextsFit(settings, "settings"));
+  ASSERT_NO_FATAL_FAILURE(ExpectWindowFits(settings, "settings"));
   // The send-key prompt, a dialog of the toolkit's own.
   ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsAutomatic)));
   drv::InputBoxInfo prompt = p.app.WaitInputBox();
   ASSERT_TRUE(prompt);
-  ASSERT_NO_FATAL_FAILURE(ExpectTextsFit(prompt.box, "send-key-prompt"));
+  ASSERT_NO_FATAL_FAILURE(ExpectWindowFits(prompt.box, "send-key-prompt"));
   ASSERT_TRUE(drv::Answer(prompt.box, IDCANCEL));
   ASSERT_TRUE(p.Close(settings, p.main));
 
   HWND about = p.Open({"&H.帮助", "关于"}, "关于 Repliqo");
   ASSERT_NE(about, nullptr);
-  ASSERT_NO_FATAL_FAILURE(ExpectTextsFit(about, "about"));
-  ASSERT_TRUE(p.Close(about, p.main));
+  ASSERT_NO_FATAL_FAILURE(ExpectWindowFits(about, "about"));
+  ASSERT_NO_FATAL_FAILURE(p.CloseByButton(about, app::kAboutClose, p.main));
 
   HWND editor = p.Open({"&C.查看", "数据库编辑器"}, "数据库编辑器");
   ASSERT_NE(editor, nullptr);
-  ASSERT_NO_FATAL_FAILURE(ExpectTextsFit(editor, "raw-editor"));
+  ASSERT_NO_FATAL_FAILURE(ExpectWindowFits(editor, "raw-editor"));
   ASSERT_TRUE(drv::MouseDown(drv::Control(editor, app::kEditorHelpLink)));
   HWND help = p.app.Wait(drv::Match().Text("数据库编辑器帮助文件"));
   ASSERT_NE(help, nullptr);
-  ASSERT_NO_FATAL_FAILURE(ExpectTextsFit(help, "help"));
+  ASSERT_NO_FATAL_FAILURE(ExpectWindowFits(help, "help"));
   // The format sample holds more lines than it shows: all of it can be scrolled to.
   EXPECT_TRUE(drv::Style(drv::Control(help, app::kHelpFormatSample)) & WS_VSCROLL);
-  ASSERT_TRUE(p.Close(help, editor));
+  ASSERT_NO_FATAL_FAILURE(p.CloseByButton(help, app::kHelpClose, editor));
   ASSERT_TRUE(p.Close(editor, p.main));
   EXPECT_TRUE(p.app.Running());
 }
@@ -148,6 +201,9 @@ TEST(Dpi, MovingToAScreenOfAnotherDpiRescalesTheWindow) {
     RECT keywords = drv::RectInParent(drv::Control(p.main, app::kKeywordList));
     EXPECT_EQ(keywords.left, MulDiv(13 + 16, monitorDpi, 96));
     EXPECT_EQ(keywords.right - keywords.left, MulDiv(219, monitorDpi, 96));
+    auto controls = drv::ReadControls(p.main);
+    ASSERT_TRUE(controls);
+    for (const std::string& overlap : drv::TextOverlaps(*controls)) ADD_FAILURE() << overlap;
     auto fits = drv::ReadTextFits(p.main);
     ASSERT_TRUE(fits);
     for (const drv::TextFit& f : *fits) {

@@ -13,6 +13,7 @@
 #include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
 #include "toolkit/base/text.h"
+#include "tests/support/file_times.h"
 
 using Texts = std::vector<std::string>;
 
@@ -173,21 +174,6 @@ TEST(ThesaurusModel, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
   EXPECT_EQ(model.ReplyValue("又一个"), "y");
 }
 
-// The file's time of last writing, to be given back after a change (as sync tools and
-// restores do).
-FILETIME WriteTime(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
-  return data.ftLastWriteTime;
-}
-bool SetWriteTime(const std::wstring& path, const FILETIME& time) {
-  HANDLE f = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
-  const bool ok = SetFileTime(f, nullptr, nullptr, &time) != 0;
-  CloseHandle(f);
-  return ok;
-}
-
 // A change that keeps the size and the time (a reply changed in place, the time given back)
 // is seen all the same: the next save keeps it.
 TEST(ThesaurusModel, AChangeOfTheSameSizeAndTimeIsKept) {
@@ -195,11 +181,11 @@ TEST(ThesaurusModel, AChangeOfTheSameSizeAndTimeIsKept) {
   ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=old\r\n[j]\r\n回答=abc\r\n"));
   app::Thesaurus model;
   model.Load(path);
-  const FILETIME time = WriteTime(path);
+  const FILETIME time = e2e::WriteTime(path);
   for (const char* edit : {"[k]\r\n回答=old\r\n[j]\r\n回答=xyz\r\n", "[k]\r\n回答=old\r\n[J]\r\n回答=xyz\r\n"}) {
     SCOPED_TRACE(edit);
     ASSERT_TRUE(tk::WriteWholeFile(path, edit));
-    ASSERT_TRUE(SetWriteTime(path, time));
+    ASSERT_TRUE(e2e::SetWriteTime(path, time));
     ASSERT_TRUE(model.SaveEntry("k", {"new"}, nullptr));
     EXPECT_EQ(tk::ReadWholeFile(path), std::string(edit).replace(10, 3, "new"));
     EXPECT_EQ(model.ReplyValue("j"), "xyz");

@@ -36,10 +36,7 @@ TEST_F(StoreThroughWindow, LongEntrySurvivesAndNothingElseChanges) {
   ASSERT_NO_FATAL_FAILURE(Select(longRow));
   EXPECT_EQ(drv::ListCount(Item(app::kReplyList)), 12000);
 
-  drv::InputBoxInfo box = InputAfterClick(app::kAddReplyButton);
-  ASSERT_TRUE(box);
-  ASSERT_TRUE(drv::TypeInto(box.box, "新加的"));
-  ASSERT_TRUE(drv::Answer(box.box, IDOK));
+  ASSERT_NO_FATAL_FAILURE(AddReplyTyped("新加的"));
   ASSERT_NO_FATAL_FAILURE(ClickAndSettle(app::kSaveEntryButton));
   EXPECT_TRUE(NoMessageBox());
   EXPECT_EQ(File(), kBefore + "[长]\r\n回答=" + value + "|:|新加的\r\n" + kAfter) << "only the entry's line changed";
@@ -47,10 +44,7 @@ TEST_F(StoreThroughWindow, LongEntrySurvivesAndNothingElseChanges) {
 
   // A new entry: one row more, at the end, as a full reading of the file gives.
   ASSERT_NO_FATAL_FAILURE(SetKeyword("新词"));
-  box = InputAfterClick(app::kAddReplyButton);
-  ASSERT_TRUE(box);
-  ASSERT_TRUE(drv::TypeInto(box.box, "甲"));
-  ASSERT_TRUE(drv::Answer(box.box, IDOK));
+  ASSERT_NO_FATAL_FAILURE(AddReplyTyped("甲"));
   ASSERT_NO_FATAL_FAILURE(ClickAndSettle(app::kSaveEntryButton));
   EXPECT_TRUE(NoMessageBox());
   EXPECT_EQ(File(), kBefore + "[长]\r\n回答=" + value + "|:|新加的\r\n" + kAfter + "\r\n[新词]\r\n回答=甲\r\n");
@@ -82,10 +76,7 @@ TEST_F(StoreThroughWindow, DeleteAndClearMakeBackupsAndALockedThesaurusIsRefused
   HANDLE lock = CreateFileA(thesaurus.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   ASSERT_NO_FATAL_FAILURE(SetKeyword("新词"));
-  drv::InputBoxInfo box = InputAfterClick(app::kAddReplyButton);
-  ASSERT_TRUE(box);
-  ASSERT_TRUE(drv::TypeInto(box.box, "甲"));
-  ASSERT_TRUE(drv::Answer(box.box, IDOK));
+  ASSERT_NO_FATAL_FAILURE(AddReplyTyped("甲"));
   drv::MessageBoxInfo refusal = BoxAfterClick(app::kSaveEntryButton);
   ASSERT_TRUE(refusal);
   EXPECT_EQ(refusal.title, "Error");

@@ -143,7 +143,7 @@ std::vector<ReadCase> TrickyFiles() {
        {"a", "a]b", "noclose", "x", "[in]", "lead", "y"}, {"[noclose"}},
       {"values with = and empty values", "[s]\r\nk=a=b\r\ne=\r\nf =  \r\n = x\r\n", {}, {"", " "}},
       {"Chinese entries", "[你好\\n在吗]\r\n回答=您好|:|稍等\r\n方式=设置匹配问\r\n[问候]\r\n回答=早上好\r\n", {}, {}},
-      {"trail bytes", "[\x81\x5D]\r\nk=1\r\n[\x81\x5C]\r\n\x81\x5C=\x81\x5C\\\r\n[\xB1\x7C|]\r\n\xB1\x5B=\xB1\x5D\r\n[\x81\x5D\r\nk=2\r\n",
+      {"trail bytes", "[\x81\x5D]\r\nk=1\r\n[\x81\x5C]\r\n\x81\x5C=\x81\x5C\\\r\n[\xB1\x7C|]\r\n\xB1\x5B=\xB1\x5D\r\n[\x81\x5Dx\r\nk=2\r\n",
        {}, {}},
       // Windows compares the names as UTF-16 without regard to case, so full-width Latin, Greek
       // and Cyrillic letters match their other case, as they do here; Wine folds ASCII only.
@@ -153,8 +153,8 @@ std::vector<ReadCase> TrickyFiles() {
       // (never a GBK trail byte), and turns a lone lead byte into "?"; we keep every byte as
       // it is, so "k\x81=v" is the key "k\x81" and a lone lead byte reads back unchanged. A
       // name ending in a lone lead byte is no text anyone types: its answer is not compared.
-      {"bytes that are not GBK", "[a\x80]\r\nk\x80=\x80v\r\n[b\xFF]\r\nk=\xFF\r\n[c\x81]\r\nk=3\r\n[d]\r\nk\x81=v\r\nj=\x81\r\n",
-       {"c\x81]", "c"}, {},
+      {"bytes that are not GBK", "[a\x80]\r\nk\x80=\x80v\r\n[b\xFF]\r\nk=\xFF\r\n[d]\r\nk\x81=v\r\nj=\x81\r\n",
+       {}, {},
        {{"d", "k\x81", "v"}, {"d", "j", "\x81"}, {"b\xFF", "k\x81", nullptr}}},
       // The profile functions step over a UTF-8 byte-order mark (Wine then reads the rest as
       // UTF-8, so the case keeps to ASCII).
@@ -346,6 +346,22 @@ TEST(IniEdits, ChangeOnlyTheLinesOfTheEntry) {
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
     tk::DeleteFileAt(W(file));
   }
+}
+
+// A lone lead byte before the closing "]" ("[\x81]"): Windows and Wine take the "]" as its
+// trail byte and see no header, yet the keyword list shows the line as an entry. Here the
+// "]" closes the header, so that the entry can be read, saved in place and deleted.
+TEST(IniEdits, ALeadByteBeforeTheClosingBracketStillEndsTheHeader) {
+  tk::IniFile ini("[\x81]\r\n回答=1\r\n[b]\r\n回答=2\r\n[ \xB0]  \r\n回答=3\r\n");
+  EXPECT_EQ(ini.SectionNames(), (Texts{"\x81", "b", "\xB0"}));
+  EXPECT_EQ(ini.Value("\x81", "回答"), "1");
+  EXPECT_EQ(ini.Value("\xB0", "回答"), "3");
+  ini.SetValue("\x81", "回答", "9");
+  EXPECT_EQ(ini.Bytes(), "[\x81]\r\n回答=9\r\n[b]\r\n回答=2\r\n[ \xB0]  \r\n回答=3\r\n");
+  ini.DeleteSection("\x81");
+  EXPECT_EQ(ini.Bytes(), "[b]\r\n回答=2\r\n[ \xB0]  \r\n回答=3\r\n");
+  // A character whose trail byte is "]" is still one character: "[\x81]]" names "\x81]".
+  EXPECT_EQ(tk::IniFile("[\x81]]\r\nk=1\r\n").SectionNames(), Texts{"\x81]"});
 }
 
 TEST(IniEdits, WrittenValuesReadBackAsTheSystemReadsThem) {

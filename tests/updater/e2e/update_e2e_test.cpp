@@ -390,12 +390,20 @@ TEST(Updater, UnwritableProgramFolderIsToldAndNotOfferedAgain) {
           << QuickText(updater);
       ASSERT_TRUE(drv::Settle(updater));
       EXPECT_EQ(drv::Text(drv::Control(updater, updater::kFooterLabel)), updater::kUnwritableNotice);
-      // Every text of the window shows whole, the long notice too, on every system.
-      auto fits = drv::ReadTextFits(updater);
-      ASSERT_TRUE(fits);
-      for (const drv::TextFit& f : *fits)
+      // Every text of the window shows whole, the long notice too, on every system, free of
+      // its neighbours, and the window lies inside the work area.
+      auto controls = drv::ReadControls(updater);
+      ASSERT_TRUE(controls);
+      for (const drv::TextFit& f : *controls)
         EXPECT_TRUE(f.Fits()) << "control " << f.id << " \"" << f.text << "\" needs " << f.needed.cx << "x"
                               << f.needed.cy << " in " << f.room.cx << "x" << f.room.cy;
+      for (const std::string& overlap : drv::TextOverlaps(*controls)) ADD_FAILURE() << overlap;
+      const RECT outer = drv::ScreenRect(updater), work = drv::WorkArea(updater);
+      RECT inside{};
+      IntersectRect(&inside, &outer, &work);
+      EXPECT_TRUE(EqualRect(&inside, &outer)) << "the window reaches outside the work area";
+      EXPECT_TRUE(drv::SaveScreenshot(updater, drv::JoinPath(drv::EnvVar("REPLIQO_SCREENSHOTS"),
+                                                             "updater-" + drv::EnvVar("REPLIQO_SYSTEM") + ".bmp")));
     } else {
       HWND main = app.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
       ASSERT_NE(main, nullptr);
