@@ -16,7 +16,8 @@ namespace {
 
 // Large reads keep the per-call cost of WinINet small; memory stays the same for any file size.
 constexpr DWORD kReadBufferBytes = 1 << 20;
-constexpr DWORD kMinReadBytes = 8 << 10;
+// How long a buffer fills at most before it goes to the writer.
+constexpr ULONGLONG kHandOverMs = 100;
 constexpr ULONGLONG kSpeedWindowMs = 1000;
 constexpr const wchar_t* kAgent = L"Repliqo-Download/1.0";
 constexpr int kMaxRedirects = 5;
@@ -88,8 +89,9 @@ void DownloadTask::Run() {
     // Keep only a partial file that a later start can continue: one with bytes and the
     // server's validator. A disk that filled up keeps nothing.
     const std::wstring partPath = JoinPath(setup_.saveDirectory, setup_.fileName + tk::kPartialSuffixWide);
-    if (f.code == ERROR_DISK_FULL || f.code == ERROR_HANDLE_DISK_FULL || FileSizeOf(partPath) <= 0 ||
-        ReadValidator(partPath).empty())
+    // Nor one from a server that sent more than the file's size or ran past the deadline.
+    if (f.code == ERROR_DISK_FULL || f.code == ERROR_HANDLE_DISK_FULL || f.code == kFailSizeMismatch ||
+        f.code == kFailDeadline || FileSizeOf(partPath) <= 0 || ReadValidator(partPath).empty())
       RemovePartial(partPath);
     Finish(kStateFailed, f.code ? f.code : kFailBadResponse, setup_.fileName);
   } catch (...) {
@@ -139,6 +141,11 @@ void DownloadTask::Finish(int32_t state, int32_t failCode, const std::wstring& f
 
 void DownloadTask::Transfer() {
   auto fail = [](DWORD code) { throw Failure{static_cast<int32_t>(code)}; };
+  const int64_t size = setup_.expectedSize;  // > 0: exactly this many bytes, no more, no less
+  const ULONGLONG deadline = setup_.deadlineMs ? GetTickCount64() + setup_.deadlineMs : 0;
+  auto checkDeadline = [&] {
+    if (deadline && GetTickCount64() >= deadline) fail(kFailDeadline);
+  };
 
   if (DWORD error = EnsureDirectory(setup_.saveDirectory)) fail(error);
   const std::wstring partPath = JoinPath(setup_.saveDirectory, setup_.fileName + tk::kPartialSuffixWide);
@@ -147,6 +154,11 @@ void DownloadTask::Transfer() {
   const std::wstring validator = setup_.resume ? ReadValidator(partPath) : std::wstring();
   if (!validator.empty()) {
     offset = std::max<int64_t>(FileSizeOf(partPath), 0);
+    // A partial file longer than the whole one is no part of it.
+    if (size > 0 && offset > size) {
+      RemovePartial(partPath);
+      offset = 0;
+    }
   } else if (FileExists(partPath) && !DeleteFileW(partPath.c_str())) {
     fail(GetLastError());
   }
@@ -202,6 +214,7 @@ void DownloadTask::Transfer() {
                              HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
     }
     SetState(kStateRequesting);
+    checkDeadline();
     if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) fail(NetworkError(GetLastError()));
     SetConnected(true);
 
@@ -235,6 +248,12 @@ void DownloadTask::Transfer() {
     SetConnected(false);
   }
 
+  // A server that announces another size than the maker's is refused before anything is
+  // written: its body is not the package.
+  if (size > 0 && ((total >= 0 && total != size) || (expected >= 0 && offset + expected != size))) {
+    fail(kFailSizeMismatch);
+  }
+  if (size > 0) total = size;
   // Nothing is written unless the rest of the file fits, with room to spare.
   int64_t remaining = total >= 0 ? total - offset : expected;
   int64_t free = FreeBytesAt(setup_.saveDirectory);
@@ -253,27 +272,41 @@ void DownloadTask::Transfer() {
   {
     // Receiving and writing overlap: the writer saves one buffer while the next one fills.
     ChunkWriter writer(part.get(), kReadBufferBytes, [this](DWORD n) { AddBytes(n); });
-    // A synchronous read returns only once all it asked for has come or the body ends: ask
-    // for about a tenth of a second's worth, so that the progress moves with the data on a
-    // slow line while a fast one still reads whole buffers.
-    DWORD wanted = kMinReadBytes;
-    for (;;) {
+    // Each read takes only what has arrived, so that no read waits for more than the server
+    // sends: a server that drips its bytes meets the deadline between two reads. A buffer is
+    // handed to the writer once full or after a tenth of a second, so that the progress moves
+    // with the data on a slow line while a fast one still writes whole buffers.
+    for (bool end = false; !end;) {
       char* buffer = writer.FreeBuffer();
       if (!buffer) fail(writer.Error());
-      DWORD read = 0;
+      DWORD filled = 0;
       ULONGLONG started = GetTickCount64();
-      if (!InternetReadFile(request.get(), buffer, wanted, &read)) fail(NetworkError(GetLastError()));
-      ULONGLONG took = GetTickCount64() - started;
-      if (took < 50) wanted = std::min(wanted * 2, kReadBufferBytes);
-      else if (took > 200) wanted = std::max(wanted / 2, kMinReadBytes);
-      if (read == 0) break;
-      received += read;
-      if (!writer.Write(read)) fail(writer.Error());
+      while (filled < kReadBufferBytes) {
+        checkDeadline();
+        DWORD available = 0, read = 0;
+        if (!InternetQueryDataAvailable(request.get(), &available, 0, 0)) fail(NetworkError(GetLastError()));
+        if (available == 0) {
+          end = true;
+          break;
+        }
+        if (!InternetReadFile(request.get(), buffer + filled, std::min(available, kReadBufferBytes - filled), &read))
+          fail(NetworkError(GetLastError()));
+        if (read == 0) {
+          end = true;
+          break;
+        }
+        filled += read;
+        if (GetTickCount64() - started >= kHandOverMs) break;
+      }
+      // Not a byte beyond the announced size reaches the disk.
+      if (size > 0 && offset + received + filled > size) fail(kFailSizeMismatch);
+      received += filled;
+      if (filled > 0 && !writer.Write(filled)) fail(writer.Error());
     }
     if (DWORD error = writer.Finish()) fail(error);
   }
   // A connection that closes early can look like a normal end of data.
-  if (expected >= 0 && received < expected) fail(kFailShortBody);
+  if ((expected >= 0 && received < expected) || (size > 0 && offset + received < size)) fail(kFailShortBody);
   part.reset();
   request.reset();
   SetConnected(false);

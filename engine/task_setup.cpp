@@ -55,6 +55,8 @@ bool ReadTaskSetup(const TaskParam& param, TaskSetup* setup) {
   s.onlyOriginal = flag(param.IsOnlyOriginal);
   s.disableAutoRename = flag(param.DisableAutoRename);
   s.resume = flag(param.IsResume);
+  s.expectedSize = param.nExpectedSize > 0 ? param.nExpectedSize : 0;
+  s.deadlineMs = param.nDeadlineMs > 0 ? static_cast<DWORD>(param.nDeadlineMs) : 0;
 
   while (!s.url.empty() && std::iswspace(s.url.back())) s.url.pop_back();
   if (!StartsWithNoCase(s.url, L"http://") && !StartsWithNoCase(s.url, L"https://")) return false;

@@ -2,6 +2,7 @@
 // A download's setup, taken from the caller's parameter record.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "protocol/task_states.h"
@@ -17,6 +18,8 @@ struct TaskSetup {
   bool onlyOriginal = false;
   bool disableAutoRename = false;
   bool resume = false;
+  int64_t expectedSize = 0;  // > 0: the file's exact size
+  DWORD deadlineMs = 0;      // > 0: the whole download's bound
 };
 
 // The usable setup of the record, or false (no HTTP(S) URL, no safe file name).

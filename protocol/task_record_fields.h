@@ -23,7 +23,9 @@
   FIELD(int32_t, nReserved1)        /* 5 */                                                    \
   FIELD(int32_t, DisableAutoRename) /* boolean: replace an existing file, never pick a new name */ \
   FIELD(int32_t, IsResume)          /* boolean: continue a partial download */                 \
-  ARRAY(uint8_t, reserved, 8192)
+  FIELD(int64_t, nExpectedSize)     /* > 0: the file's exact size; more or less is refused */  \
+  FIELD(int32_t, nDeadlineMs)       /* > 0: the whole download ends within this long */        \
+  ARRAY(uint8_t, reserved, 8180)
 
 #define REPLIQO_TASK_INFO_FIELDS(FIELD, ARRAY) \
   FIELD(int32_t, stat) /* xl::TaskState */     \

@@ -29,5 +29,9 @@ enum TaskState : int32_t {
 // codes (a refused connection, a time-out, a full disk...).
 constexpr int32_t kFailShortBody = 12030;      // the connection ended before Content-Length bytes
 constexpr int32_t kFailBadResponse = 12152;    // a status or range the engine cannot use
+// The server sent, or announced, another size than the task's expected size.
+constexpr int32_t kFailSizeMismatch = 0x20000001;
+// The task's deadline passed before the download was complete.
+constexpr int32_t kFailDeadline = 0x20000002;
 
 }  // namespace xl

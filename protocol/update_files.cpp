@@ -2,11 +2,22 @@
 
 #include <windows.h>
 
+#include "protocol/install_journal.h"
 #include "toolkit/base/files.h"
 #include "toolkit/base/handle.h"
 #include "toolkit/base/text.h"
 
 namespace tk {
+
+std::string DownloadNameOf(const std::string& packageUrl) {
+  // FNV-1a: a name, not a check; the package's digest is checked before it is unpacked.
+  unsigned long long hash = 14695981039346656037ull;
+  for (unsigned char c : packageUrl) hash = (hash ^ c) * 1099511628211ull;
+  static const char kHex[] = "0123456789abcdef";
+  std::string name = "package-";
+  for (int shift = 60; shift >= 0; shift -= 4) name += kHex[(hash >> shift) & 15];
+  return name + ".zip";
+}
 
 std::string CleanupScriptBytes(const std::wstring& text) {
   std::string bytes = "\xFF\xFE";
@@ -30,7 +41,7 @@ void RemoveStagingFolders(const std::wstring& folder) {
   FindHandle find(FindFirstFileW((folder + kStagingPrefixWide + L"*").c_str(), &found));
   if (!find) return;
   do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveFolderTree(folder + found.cFileName);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) SettleStagingFolder(folder + found.cFileName);
   } while (FindNextFileW(find.get(), &found));
 }
 

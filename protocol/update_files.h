@@ -33,8 +33,17 @@ inline constexpr wchar_t kPartialSuffixWide[] = TK_WIDE_TEXT(TK_PARTIAL_SUFFIX);
 inline constexpr char kValidatorSuffix[] = TK_VALIDATOR_SUFFIX;
 inline constexpr wchar_t kValidatorSuffixWide[] = TK_WIDE_TEXT(TK_VALIDATOR_SUFFIX);
 
-// Removes the staging folders in `folder` (a full path ending with a backslash, the "\\?\"
-// form for deep ones), with whatever an earlier installation left in them.
+// The hidden folder in the program folder into which the package is downloaded, under a name
+// of its own that no file of the program folder has: "package-<16 hex digits>.zip", the
+// digits made from the package's address, so that a download cut short is continued from
+// the same address (and only while the server's validator still matches).
+inline constexpr wchar_t kDownloadFolderWide[] = L".update-download";
+inline constexpr char kDownloadFolder[] = ".update-download";
+std::string DownloadNameOf(const std::string& packageUrl);
+
+// Settles the staging folders in `folder` (a full path ending with a backslash, the "\\?\"
+// form for deep ones) that no updater is using: an installation cut short is taken back or,
+// once committed, finished; then the folder goes with whatever it held.
 void RemoveStagingFolders(const std::wstring& folder);
 
 }  // namespace tk

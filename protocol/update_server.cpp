@@ -5,6 +5,10 @@ namespace tk {
 
 std::string UpdateServerAddress() { return REPLIQO_UPDATE_SERVER; }
 
-std::string UpdatePublicKey() { return REPLIQO_UPDATE_PUBLIC_KEY; }
+std::vector<std::string> UpdatePublicKeys() { return KeysOfSetting(REPLIQO_UPDATE_PUBLIC_KEY); }
+
+// Two minutes, then 4 KB/s: a 1 MB package may take six minutes, which a poor line still
+// meets, while a server that drips its bytes is cut off instead of running for days.
+DownloadBound UpdateDownloadBound() { return {120000, 4096}; }
 
 }  // namespace tk

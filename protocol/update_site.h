@@ -1,6 +1,10 @@
 #pragma once
 // The update site, shared by the program's update check and the updater.
+#include <windows.h>
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tk {
 
@@ -12,9 +16,28 @@ std::string UpdateServerAddress();
 std::string UpdateFolderUrl(const std::string& serverAddress);
 // The product's folder on the update server.
 std::string UpdateFolderUrl();
-// The public key that signs the update files (X||Y, 128 hex digits), from the build setting
-// REPLIQO_UPDATE_PUBLIC_KEY; empty in a build without one, which then offers no update.
-// Defined in update_server.cpp beside the server's address, for the same reason.
-std::string UpdatePublicKey();
+
+// At most this many public keys are built in; a file signed by any of them is trusted, so the
+// maker can move to a new key while the old one is still trusted (README: "Rotating the
+// signing key").
+constexpr size_t kMaxUpdateKeys = 4;
+// The public keys that sign the update files (X||Y, 128 hex digits each), from the build
+// setting REPLIQO_UPDATE_PUBLIC_KEY; none in a build without one, which then offers no
+// update. Defined in update_server.cpp beside the server's address, for the same reason.
+std::vector<std::string> UpdatePublicKeys();
+// The keys of the setting's text: separated by ",", ";" or blanks; at most kMaxUpdateKeys.
+std::vector<std::string> KeysOfSetting(const std::string& setting);
+
+// How long a package download may take at most: a fixed allowance plus the time the package
+// takes at the slowest rate still counted as a working line. Defined in update_server.cpp, so
+// that test builds can shorten it.
+struct DownloadBound {
+  DWORD baseMs;
+  DWORD minBytesPerSecond;
+};
+DownloadBound UpdateDownloadBound();
+// The deadline of a download of `size` bytes under the bound, in milliseconds (capped so
+// that it fits a 32-bit field).
+DWORD DownloadDeadlineMs(const DownloadBound& bound, uint64_t size);
 
 }  // namespace tk

@@ -18,11 +18,17 @@ struct UpdateOffer {
   bool announced = false;
   std::string newVersion;
   std::string notes;
+  // The highest version seen announced in a valid manifest, to be remembered; empty: none.
+  std::string highestSeen;
   // The updater cannot install into a program folder that cannot be written.
   bool programFolderWritable = true;
 };
 // Fetches date.txt and update.txt with their signatures from the base URL; any thread. A
-// file that is not fetched, or not signed by the maker, reads as empty text.
+// file that is not fetched, or not signed by the maker, reads as empty text. An update is
+// announced only by a manifest that has not expired, announces a version newer than the
+// program's own and not older than one seen before (tk::JudgeManifest); notes whose digest
+// is not the manifest's "/Notes=" are not shown. What is not offered is said in the update
+// log (tk::kUpdateLogName) beside config.ini.
 UpdateOffer FetchUpdateOffer(const std::string& baseUrl);
 // On the GUI thread: 1 when the user accepted the announced update, 0 when none is announced;
 // ends the program when the user declines. An update the program folder cannot take is

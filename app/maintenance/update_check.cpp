@@ -15,7 +15,10 @@
 #include "toolkit/base/files.h"
 #include "toolkit/base/folders.h"
 #include "toolkit/base/handle.h"
+#include "toolkit/base/version.h"
+#include "toolkit/net/crypto.h"
 #include "toolkit/net/signed_fetch.h"
+#include "protocol/update_rules.h"
 #include "protocol/update_site.h"
 
 namespace app {
@@ -51,17 +54,47 @@ DWORD WINAPI RunUpdateCheck(void* parameter) {
 UpdateOffer FetchUpdateOffer(const std::string& baseUrl) {
   // Both files come signed or count as not fetched; together they take at most the bound.
   ULONGLONG deadline = GetTickCount64() + tk::kUpdateFetchBoundMs;
-  std::string key = tk::UpdatePublicKey();
-  std::string manifest = tk::BytesToText(tk::FetchSignedFile(baseUrl + "date.txt", key, deadline).bytes);
-  std::string notes = tk::BytesToText(tk::FetchSignedFile(baseUrl + "update.txt", key, deadline).bytes);
+  std::vector<std::string> keys = tk::UpdatePublicKeys();
+  std::string manifest = tk::BytesToText(
+      tk::FetchSignedFile(baseUrl + "date.txt", tk::SignedFileLabel("date.txt"), keys, deadline).bytes);
   UpdateOffer offer;
+  if (manifest.empty()) return offer;
   offer.newVersion = ValueBetween(manifest, "/newversion=", "/");
-  offer.announced = ValueBetween(manifest, "/oldversion=", "/") != offer.newVersion;
-  offer.notes = notes;
+  const std::string seen = tk::IniRead(ConfigFile(), kConfigSection, tk::kHighestSeenKey);
+  tk::ManifestVerdict verdict = tk::JudgeManifest(offer.newVersion, ValueBetween(manifest, "/Expires=", "/"),
+                                                  tk::ProgramFileVersion(), seen, tk::UtcNow());
+  if (tk::IsRememberable(verdict)) {
+    std::string higher = tk::HigherVersion(seen, offer.newVersion);
+    if (higher != seen) offer.highestSeen = higher;
+  }
+  // Said once per check: a user kept on an old version can find out why.
+  const char* why = nullptr;
+  switch (verdict) {
+    case tk::ManifestVerdict::Expired: why = "更新信息已过期，未提供更新"; break;
+    case tk::ManifestVerdict::NoExpiry: why = "更新信息缺少有效期，未提供更新"; break;
+    case tk::ManifestVerdict::OlderThanSeen: why = "更新信息比以前见过的旧（可能是旧的更新信息被重放），未提供更新"; break;
+    case tk::ManifestVerdict::BadVersion: why = "更新信息中的版本号无效，未提供更新"; break;
+    default: break;
+  }
+  if (why) tk::AppendUpdateLog(UserFilesFolder(), std::string(why) + "（" + offer.newVersion + "）");
+  offer.announced = verdict == tk::ManifestVerdict::Offer;
+  if (!offer.announced) return offer;
+  std::string notes = tk::FetchSignedFile(baseUrl + "update.txt", tk::SignedFileLabel("update.txt"), keys, deadline).bytes;
+  // Notes of another release are not shown beside this one.
+  tk::Sha256 digest;
+  digest.Add(notes.data(), notes.size());
+  std::string announcedDigest = ValueBetween(manifest, "/Notes=", "/");
+  for (char& c : announcedDigest) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  if (announcedDigest == digest.FinishHex()) {
+    offer.notes = tk::BytesToText(notes);
+  } else {
+    tk::AppendUpdateLog(UserFilesFolder(), "更新说明与更新信息不符，未显示（" + offer.newVersion + "）");
+  }
   return offer;
 }
 
 int AskAboutUpdate(const UpdateOffer& offer) {
+  if (!offer.highestSeen.empty()) tk::IniWrite(ConfigFile(), kConfigSection, tk::kHighestSeenKey, offer.highestSeen);
   if (!offer.announced) return 0;
   // Not offered again at every start (a refusal would end the program each time).
   if (!offer.programFolderWritable &&

@@ -41,6 +41,11 @@ std::vector<std::wstring> FilesNamedByCleanupScript(const std::wstring& scriptTe
     const int prefix = static_cast<int>(directory.size());
     if (path.size() <= directory.size() || !SameName(path.data(), prefix, directory.data(), prefix)) continue;
     std::wstring name = path.substr(directory.size());
+    // The package lies in the download folder; nothing else outside the run directory itself.
+    const std::wstring downloads = std::wstring(tk::kDownloadFolderWide) + L"\\";
+    const int downloadsSize = static_cast<int>(downloads.size());
+    if (name.size() > downloads.size() && SameName(name.data(), downloadsSize, downloads.data(), downloadsSize))
+      name = name.substr(downloads.size());
     if (name.find_first_of(L"\\/:*?\"<>|") != std::wstring::npos || name == L"." || name == L".." ||
         SameName(name.c_str(), -1, tk::kCleanupScriptNameWide, -1))
       continue;

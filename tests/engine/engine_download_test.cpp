@@ -35,6 +35,8 @@ void Put(wchar_t (&field)[N], const std::string& ansi) {
 struct TaskOptions {
   bool resume = true;
   bool disableAutoRename = true;
+  int64_t expectedSize = 0;
+  int32_t deadlineMs = 0;
 };
 
 // A parameter record in a block of the caller's size, as the updater lays it out.
@@ -48,6 +50,8 @@ std::unique_ptr<xl::TaskParam> MakeParam(const std::string& url, const std::stri
   p->nReserved1 = 5;
   p->DisableAutoRename = options.disableAutoRename;
   p->IsResume = options.resume;
+  p->nExpectedSize = options.expectedSize;
+  p->nDeadlineMs = options.deadlineMs;
   return p;
 }
 
@@ -103,6 +107,55 @@ class Engine : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { ASSERT_TRUE(XL_Init()); }
 };
+
+// A task that knows its file's size takes exactly that many bytes: a server that announces
+// or sends another size is refused with nothing of the body kept (an endless one too, as
+// soon as it passes the size), and a deadline ends a server that drips its bytes.
+TEST_F(Engine, ExpectedSizeAndDeadlineBoundTheDownload) {
+  const std::string bytes = testhttp::Pattern(300000, 5);
+  ASSERT_TRUE(testhttp::PutFile("engine/sized.bin", bytes));
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  struct Case {
+    const char* what;
+    std::string path;
+    int64_t expectedSize;
+    int32_t deadlineMs;
+    int32_t failCode;  // 0: completes
+  };
+  const Case cases[] = {
+      {"exact size", "/engine/sized.bin", size, 0, 0},
+      {"announced longer", "/engine/sized.bin", size - 1, 0, xl::kFailSizeMismatch},
+      {"announced shorter", "/engine/sized.bin", size + 1, 0, xl::kFailSizeMismatch},
+      {"endless body", "/endless/512/engine/sized.bin", size, 0, xl::kFailSizeMismatch},
+      {"endless body, its start matching", "/endless/512/engine/sized.bin", size + 4096, 0, xl::kFailSizeMismatch},
+      {"a byte a second", "/trickle/1/engine/sized.bin", size, 3000, xl::kFailDeadline},
+      {"a deadline met", "/engine/sized.bin", size, 60000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = SaveDir("sized");
+    TaskOptions options;
+    options.expectedSize = c.expectedSize;
+    options.deadlineMs = c.deadlineMs;
+    ULONGLONG started = GetTickCount64();
+    Outcome out = Download(testhttp::Url(c.path), "sized.bin", dir, options);
+    ULONGLONG took = GetTickCount64() - started;
+    if (c.failCode == 0) {
+      EXPECT_EQ(out.last.stat, xl::kStateComplete);
+      EXPECT_EQ(tk::ReadWholeFile(tk::WideFrom936(dir + "\\sized.bin")), bytes);
+      continue;
+    }
+    EXPECT_EQ(out.last.stat, xl::kStateFailed);
+    EXPECT_EQ(out.last.fail_code, c.failCode);
+    EXPECT_FALSE(Exists(dir + "\\sized.bin"));
+    EXPECT_FALSE(Exists(dir + "\\sized.bin.part")) << "bytes of a refused body kept";
+    EXPECT_LE(out.last.nTotalDownload, c.expectedSize) << "more written than the size";
+    if (c.deadlineMs) {
+      EXPECT_GE(took, static_cast<ULONGLONG>(c.deadlineMs));
+      EXPECT_LT(took, static_cast<ULONGLONG>(c.deadlineMs) + 5000) << "the deadline was not kept";
+    }
+  }
+}
 
 TEST_F(Engine, CompleteDownloadThroughPlainRedirectAndRangelessServers) {
   struct Case {

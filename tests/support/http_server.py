@@ -25,6 +25,10 @@ Behaviours chosen by the first path segments (<file> is a path under the documen
   /hang/<seconds>/<file>   accepts the request and sends nothing at all for that long.
   /trickle/<seconds>/<file>
                            sends the headers, then one byte of the body every <seconds>.
+  /endless/<megabytes>/<file>
+                           sends the file and then zero bytes up to <megabytes> in all, as
+                           fast as it can, without Content-Length (the body ends when the
+                           connection closes): a server that would fill the disk.
   /elsewhere/<code>/<host:port>/<path>
                            answers <code> with Location: http://<host:port>/<path> (another
                            origin when host or port differ from the server's own).
@@ -173,6 +177,8 @@ class Handler(BaseHTTPRequestHandler):
                 pass
             self.close_connection = True
             return 0
+        if head == "endless" and len(parts) >= 3 and parts[1].isdigit():
+            return self.send_endless("/".join(parts[2:]), int(parts[1]) << 20)
         if head == "headers":
             return self.answer_text(200, self.requestline + "\n" + str(self.headers))
         options = {"drop": None, "norange": False, "rate": None, "stall": 0.0, "trickle": None}
@@ -258,6 +264,26 @@ class Handler(BaseHTTPRequestHandler):
             except OSError:
                 pass
         return status
+
+    def send_endless(self, relative, limit):
+        full = os.path.realpath(os.path.join(self.server.root, relative))
+        if not full.startswith(self.server.root + os.sep) or not os.path.isfile(full):
+            return self.answer_text(404, "not found\n")
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        with open(full, "rb") as f:
+            data = f.read()
+        sent = 0
+        zeros = bytes(CHUNK)
+        self.wfile.write(data)
+        sent += len(data)
+        while sent < limit:
+            self.wfile.write(zeros)
+            sent += len(zeros)
+        return 200
 
     def send_throttled(self, f, start, stop, rate):
         piece = max(1, rate // 10)

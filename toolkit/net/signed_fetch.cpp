@@ -8,9 +8,10 @@ namespace {
 constexpr size_t kSignatureFileLimit = 256;
 }  // namespace
 
-SignedFile FetchSignedFile(const std::string& url, const std::string& publicKeyHex, ULONGLONG deadline) {
+SignedFile FetchSignedFile(const std::string& url, const std::string& label, const std::vector<std::string>& publicKeys,
+                           ULONGLONG deadline) {
   SignedFile file;
-  if (publicKeyHex.empty()) {
+  if (publicKeys.empty()) {
     file.failure = SignedFetchFailure::NoKey;
     return file;
   }
@@ -30,7 +31,12 @@ SignedFile FetchSignedFile(const std::string& url, const std::string& publicKeyH
     return file;
   }
   // A signature that is not served, or not one, is as bad as a wrong one.
-  if (!signature.ok() || !VerifySignature(body.body, signature.body, publicKeyHex)) {
+  bool valid = false;
+  if (signature.ok()) {
+    const std::string covered = label + body.body;
+    for (const std::string& key : publicKeys) valid = valid || VerifySignature(covered, signature.body, key);
+  }
+  if (!valid) {
     file.failure = SignedFetchFailure::BadSignature;
     return file;
   }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "toolkit/net/http.h"
 
@@ -28,6 +29,9 @@ struct SignedFile {
 constexpr DWORD kUpdateFetchBoundMs = 15000;
 
 // FILE at `url` and its signature at `url` + ".sig", both by `deadline` (GetTickCount64()).
-SignedFile FetchSignedFile(const std::string& url, const std::string& publicKeyHex, ULONGLONG deadline);
+// The signature covers `label` followed by the bytes (the label says what the file is, so
+// that it cannot pass under another name); any one of `publicKeys` may have made it.
+SignedFile FetchSignedFile(const std::string& url, const std::string& label, const std::vector<std::string>& publicKeys,
+                           ULONGLONG deadline);
 
 }  // namespace tk

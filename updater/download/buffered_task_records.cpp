@@ -153,5 +153,9 @@ bool TaskParamRecord::DisableAutoRename() const { return ReadBool(buffer_, "Disa
 bool TaskParamRecord::DisableAutoRename(bool value) { return WriteBool(buffer_, "DisableAutoRename", value); }
 bool TaskParamRecord::IsResume() const { return ReadBool(buffer_, "IsResume"); }
 bool TaskParamRecord::IsResume(bool value) { return WriteBool(buffer_, "IsResume", value); }
+long long TaskParamRecord::nExpectedSize() const { return ReadValue<long long>(buffer_, "nExpectedSize"); }
+long long TaskParamRecord::nExpectedSize(long long value) { return WriteValue(buffer_, "nExpectedSize", value) ? 1 : 0; }
+int TaskParamRecord::nDeadlineMs() const { return ReadValue<int>(buffer_, "nDeadlineMs"); }
+int TaskParamRecord::nDeadlineMs(int value) { return WriteValue(buffer_, "nDeadlineMs", value) ? 1 : 0; }
 
 }  // namespace upd

@@ -89,6 +89,10 @@ public:
   bool DisableAutoRename(bool value);
   bool IsResume() const;
   bool IsResume(bool value);
+  long long nExpectedSize() const;
+  long long nExpectedSize(long long value);
+  int nDeadlineMs() const;
+  int nDeadlineMs(int value);
 
 private:
   RecordBuffer buffer_;

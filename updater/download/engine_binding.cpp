@@ -123,8 +123,11 @@ BOOL EngineQueryTaskInfo(DWORD task, DWORD infoAddress) {
   return CallEngine("XL_QueryTaskInfoEx", queryExport, args, 2);
 }
 
-bool StartPackageTask(const std::string& url, const std::string& fileName, const std::wstring& saveDirectory) {
+bool StartPackageTask(const std::string& url, const std::string& fileName, const std::wstring& saveDirectory,
+                      long long expectedSize, int deadlineMs) {
   taskParam.Define(url, std::string(), std::string(), fileName, saveDirectory, false, true, true);
+  taskParam.nExpectedSize(expectedSize);
+  taskParam.nDeadlineMs(deadlineMs);
   taskHandle = EngineCreateTask(taskParam.Address());
   // A task the engine refused has no handle: there is nothing to start or to watch.
   if (taskHandle == 0) return false;

@@ -22,9 +22,12 @@ BOOL EngineStartTask(DWORD task);
 BOOL EngineQueryTaskInfo(DWORD task, DWORD infoAddress);
 
 // On the download thread, after EngineInit: defines taskParam for the package (resumable,
-// replacing an existing file), creates and starts the task, then defines taskInfo. False
-// when the engine refused the task (no handle), which is then neither started nor watched.
-bool StartPackageTask(const std::string& url, const std::string& fileName, const std::wstring& saveDirectory);
+// replacing an existing file, of exactly `expectedSize` bytes when that is not 0, ending
+// within `deadlineMs` when that is not 0), creates and starts the task, then defines
+// taskInfo. False when the engine refused the task (no handle), which is then neither
+// started nor watched.
+bool StartPackageTask(const std::string& url, const std::string& fileName, const std::wstring& saveDirectory,
+                      long long expectedSize = 0, int deadlineMs = 0);
 // EngineInit, then StartPackageTask.
 void StartDownload(const std::string& url, const std::string& fileName, const std::wstring& saveDirectory);
 // One progress query into taskInfo; non-zero when it was filled.

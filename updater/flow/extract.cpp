@@ -10,6 +10,7 @@
 #include "toolkit/base/handle.h"
 #include "toolkit/base/text.h"
 #include "protocol/update_files.h"
+#include "protocol/update_rules.h"
 #include "unzip.h"
 #include "updater/flow/buffered_zip_io.h"
 #include "updater/flow/entry_names.h"
@@ -66,6 +67,12 @@ bool StageEntry(unzFile zip, const unz_file_info64& info, const std::wstring& pa
       return false;
     }
     total += static_cast<uint64_t>(got);
+    // An entry that unpacks to more than its directory says is damaged: not a byte more.
+    if (total > info.uncompressed_size) {
+      unzCloseCurrentFile(zip);
+      *why = Damaged(name);
+      return false;
+    }
   }
   // The CRC is compared only when the entry was read to its end.
   if (unzCloseCurrentFile(zip) != UNZ_OK || total != info.uncompressed_size) {
@@ -83,23 +90,29 @@ bool StageEntry(unzFile zip, const unz_file_info64& info, const std::wstring& pa
 // Room kept free beyond the package's entries.
 const uint64_t kInstallSpaceMargin = 1 << 20;
 
-// True when the entries' sizes together, and a margin, fit into the free space of the
-// target's volume (or when the free space cannot be told).
-bool RoomForEntries(unzFile zip, const std::wstring& prefix) {
-  uint64_t needed = kInstallSpaceMargin;
+// The entries' sizes together, as the archive's directory gives them.
+uint64_t UnpackedSize(unzFile zip) {
+  uint64_t total = 0;
   for (int step = unzGoToFirstFile(zip); step == UNZ_OK; step = unzGoToNextFile(zip)) {
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
-    needed += info.uncompressed_size;
+    total += info.uncompressed_size;
   }
+  return total;
+}
+
+// True when the entries, and a margin, fit into the free space of the target's volume (or
+// when the free space cannot be told).
+bool RoomForEntries(uint64_t unpacked, const std::wstring& prefix) {
   ULARGE_INTEGER available;
-  return !GetDiskFreeSpaceExW(prefix.c_str(), &available, nullptr, nullptr) || available.QuadPart >= needed;
+  return !GetDiskFreeSpaceExW(prefix.c_str(), &available, nullptr, nullptr) ||
+         available.QuadPart >= unpacked + kInstallSpaceMargin;
 }
 
 }  // namespace
 
 ExtractResult ExtractPackage(const std::wstring& archiveWide, const std::wstring& targetWide,
-                             const std::function<void(int)>& progress) {
+                             const std::function<void(int)>& progress, uint64_t maxUnpacked) {
   ExtractResult result;
   auto report = [&](int percent) {
     if (progress) progress(percent);
@@ -126,8 +139,14 @@ ExtractResult ExtractPackage(const std::wstring& archiveWide, const std::wstring
     return result;
   }
 
+  // The maker signed how much the package unpacks to: a package that claims more is not his.
+  const uint64_t unpacked = UnpackedSize(zip.get());
+  if (maxUnpacked != 0 && unpacked > maxUnpacked) {
+    result.error = kTooLargeUnpacked;
+    return result;
+  }
   // Every entry is staged before the old files go: all of them must fit beside the old ones.
-  if (!RoomForEntries(zip.get(), prefix)) {
+  if (!RoomForEntries(unpacked, prefix)) {
     result.error = kNoSpace;
     return result;
   }
@@ -166,8 +185,13 @@ ExtractResult ExtractPackage(const std::wstring& archiveWide, const std::wstring
              !StartsWithNoCase(destination.substr(prefix.size()), tk::kStagingPrefixWide);
       if (safe) relative = destination.substr(prefix.size());
     }
+    const bool folderEntry = !name.empty() && IsSeparator(name.back());
     if (!safe) {
       result.skipped.push_back(shown);
+    } else if (!folderEntry && tk::IsUserFileEntry(relative) &&
+               GetFileAttributesW(Extended(prefix + relative).c_str()) != kNoFile) {
+      // The user's settings and thesaurus are his: a package brings them only to a new folder.
+      result.kept.push_back(tk::To936(relative));
     } else {
       const bool folder = IsSeparator(name.back());
       std::wstring key = FoldedKey(relative);

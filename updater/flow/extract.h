@@ -1,5 +1,6 @@
 #pragma once
 // Installing the update package: a ZIP archive unpacked over the program folder.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ struct ExtractResult {
   int entries = 0;                   // entries in the archive
   int installed = 0;                 // files and folders put in place
   std::vector<std::string> skipped;  // entry names refused as unsafe (code page 936)
+  std::vector<std::string> kept;     // user files the package holds but the target already had
   std::wstring leftover;             // staging folder that still holds the replaced files
 };
 
@@ -28,8 +30,13 @@ struct ExtractResult {
 // Existing folders whose every file the package replaces are swapped whole. The replaced
 // files stay in the staging folder named by `leftover`, for RemoveLeftover; what is left
 // there when the process ends, the program's next start removes.
+//
+// The user's own files (tk::IsUserFileEntry: config.ini, bin\config.ini, data\...) are
+// installed only where the target has none; those it had are named in `kept`. With
+// `maxUnpacked` (not 0) a package whose entries together take more bytes is refused before
+// anything is written.
 ExtractResult ExtractPackage(const std::wstring& archivePath, const std::wstring& targetDir,
-                             const std::function<void(int)>& progress = {});
+                             const std::function<void(int)>& progress = {}, uint64_t maxUnpacked = 0);
 
 // Deletes the replaced files of a successful extraction (as far as none is in use).
 void RemoveLeftover(ExtractResult& result);

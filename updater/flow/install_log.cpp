@@ -9,6 +9,9 @@
 namespace updater {
 namespace {
 
+void (*moveHook)(size_t) = nullptr;
+size_t movesMade = 0;
+
 // Moves an open file to `to` (a full path) unless a file of that name exists.
 bool RenameOpenFile(HANDLE file, const std::wstring& to) {
   std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + (to.size() + 1) * sizeof(wchar_t), 0);
@@ -40,8 +43,7 @@ bool EnsureTargetFolder(const std::wstring& prefix, const std::wstring& relative
   std::wstring path = prefix + relative;
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == kNoFile) {
-    if (!CreateDirectoryW(path.c_str(), nullptr)) return false;
-    log.Add(InstallLog::CreatedFolder, path, {});
+    if (!log.Intend(InstallLog::Kind::CreatedFolder, path, {}) || !CreateDirectoryW(path.c_str(), nullptr)) return false;
   } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return false;
   }
@@ -50,6 +52,16 @@ bool EnsureTargetFolder(const std::wstring& prefix, const std::wstring& relative
 }
 
 }  // namespace
+
+void SetMoveHook(void (*hook)(size_t moves)) {
+  moveHook = hook;
+  movesMade = 0;
+}
+
+void InstallLog::Moved() {
+  ++movesMade;
+  if (moveHook) moveHook(movesMade);
+}
 
 bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, StagingFolder& staging,
                    std::string* why, bool* replaced) {
@@ -117,7 +129,11 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
     }
   }
 
-  InstallLog log;
+  InstallLog log(staging.Journal());
+  if (!staging.Journal().ok()) {
+    *why = "无法写入安装记录";
+    return false;
+  }
   std::unordered_set<std::wstring> known;
   std::unordered_map<std::wstring, bool> movedWhole;
   for (size_t i = 0; i < plan.size(); ++i) {
@@ -132,13 +148,13 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
         if (swapped[i]) {
           // A folder with a file in use cannot be renamed: its files then go one by one.
           std::wstring aside = staging.FolderAside();
-          moved = MoveFileW(to.c_str(), aside.c_str()) != 0;
-          if (moved) log.Add(InstallLog::MovedFolderAside, to, aside);
+          moved = log.Intend(InstallLog::Kind::MovedFolderAside, to, aside) && MoveFileW(to.c_str(), aside.c_str()) != 0;
+          if (moved) log.Moved();
         }
         if (moved) {
-          moved = MoveFileW(from.c_str(), to.c_str()) != 0;
+          moved = log.Intend(InstallLog::Kind::Placed, to, from) && MoveFileW(from.c_str(), to.c_str()) != 0;
           if (moved) {
-            log.Add(InstallLog::Placed, to, from);
+            log.Moved();
           } else if (swapped[i]) {
             log.Undo();
             *why = "无法替换“" + tk::To936(roots[i]) + "”";
@@ -160,21 +176,23 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
     if (attributes != kNoFile) {
       // Renaming works for read-only files and for programs that are running.
       std::wstring aside = staging.Aside();
-      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !MoveFileW(destination.c_str(), aside.c_str())) {
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || !log.Intend(InstallLog::Kind::MovedAside, destination, aside) ||
+          !MoveFileW(destination.c_str(), aside.c_str())) {
         log.Undo();
         *why = "无法替换“" + shown() + "”";
         return false;
       }
-      log.Add((attributes & FILE_ATTRIBUTE_READONLY) ? InstallLog::MovedAsideReadOnly : InstallLog::MovedAside,
-              destination, aside);
+      log.Moved();
     }
-    if (!Place(e, staged, destination)) {
+    if (!log.Intend(InstallLog::Kind::Placed, destination, staged) || !Place(e, staged, destination)) {
       log.Undo();
       *why = "无法写入“" + shown() + "”";
       return false;
     }
-    log.Add(InstallLog::Placed, destination, staged);
+    log.Moved();
   }
+  // Every file is in place: from here a process end keeps the new release.
+  staging.Journal().Commit();
   *replaced = log.ReplacedAny();
   return true;
 }

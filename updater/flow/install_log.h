@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/install_journal.h"
 #include "toolkit/base/handle.h"
 #include "updater/flow/staging.h"
 
@@ -15,37 +16,33 @@ struct PlannedEntry {
   tk::FileHandle open;    // the staged file, kept open so that it can be renamed through it
 };
 
-// Every change made in the target folder, so that a failure can take it back.
+// Every change made in the target folder, written to the staging folder's journal before it
+// is made (tk::InstallJournal), so that a failure now, or a process end at any moment, can
+// take it back.
 class InstallLog {
 public:
-  enum Kind { CreatedFolder, MovedAside, MovedAsideReadOnly, MovedFolderAside, Placed };
-  void Add(Kind kind, const std::wstring& path, const std::wstring& other) { steps_.push_back({kind, path, other}); }
-  void Undo() {
-    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
-      switch (it->kind) {
-        case CreatedFolder: RemoveDirectoryW(it->path.c_str()); break;
-        case MovedAside:
-        case MovedAsideReadOnly:
-        case MovedFolderAside: MoveFileW(it->other.c_str(), it->path.c_str()); break;
-        case Placed: MoveFileW(it->path.c_str(), it->other.c_str()); break;
-      }
-    }
-    steps_.clear();
+  using Kind = tk::InstallJournal::Kind;
+  explicit InstallLog(tk::InstallJournal& journal) : journal_(journal) {}
+  // Records the step before it is taken; false when that failed (the step must not be taken).
+  bool Intend(Kind kind, const std::wstring& path, const std::wstring& other) {
+    if (!journal_.Intend(kind, path, other)) return false;
+    replacedAny_ = replacedAny_ || kind == Kind::MovedAside || kind == Kind::MovedFolderAside;
+    return true;
   }
+  // Counts a move that was made (for the test hook that stops the process after the N-th).
+  void Moved();
+  void Undo() { journal_.Undo(); }
   // Whether any file or folder of the target was put aside (into the staging folder).
-  bool ReplacedAny() const {
-    for (const Step& s : steps_)
-      if (s.kind == MovedAside || s.kind == MovedAsideReadOnly || s.kind == MovedFolderAside) return true;
-    return false;
-  }
+  bool ReplacedAny() const { return replacedAny_; }
 
 private:
-  struct Step {
-    Kind kind;
-    std::wstring path, other;
-  };
-  std::vector<Step> steps_;
+  tk::InstallJournal& journal_;
+  bool replacedAny_ = false;
 };
+
+// Tests only: called with the number of moves made so far after each move into or out of the
+// target folder, so that a test can end the process at any of them.
+void SetMoveHook(void (*hook)(size_t moves));
 
 // A folder the target lacks is moved there whole with everything staged in it, and so is a
 // folder whose every entry the package holds, swapped with the target's (which goes aside);

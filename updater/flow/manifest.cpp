@@ -25,6 +25,10 @@ Manifest ReadManifest(const std::string& fetchedBytes) {
   m.notice = ManifestValue(text, "/Notice=", "/");
   m.packageUrl = ManifestValue(text, "/Upurl=", "///");
   m.sha256 = ManifestValue(text, "/Sha256=", "/");
+  m.size = ManifestValue(text, "/Size=", "/");
+  m.unpacked = ManifestValue(text, "/Unpacked=", "/");
+  m.notes = ManifestValue(text, "/Notes=", "/");
+  m.expires = ManifestValue(text, "/Expires=", "/");
   return m;
 }
 

@@ -16,7 +16,11 @@ struct Manifest {
   std::string url;         // "/Url=" ... "/"
   std::string notice;      // "/Notice=" ... "/"; empty means no notice
   std::string packageUrl;  // "/Upurl=" ... "///"
-  std::string sha256;      // "/Sha256=" ... "/"; optional digest of the package
+  std::string sha256;      // "/Sha256=" ... "/"; the package's digest, required
+  std::string size;        // "/Size=" ... "/"; the package's bytes, required
+  std::string unpacked;    // "/Unpacked=" ... "/"; its entries' bytes together, required
+  std::string notes;       // "/Notes=" ... "/"; the digest of update.txt
+  std::string expires;     // "/Expires=" ... "/"; "YYYY-MM-DD HH:MM" UTC, required
 };
 // The fetched bytes are taken as text up to the first zero byte.
 Manifest ReadManifest(const std::string& fetchedBytes);

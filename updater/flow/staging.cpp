@@ -62,10 +62,11 @@ StagingFolder::StagingFolder(const std::wstring& prefix) {
   if (path_.empty()) return;
   SetFileAttributesW(Extended(path_).c_str(), FILE_ATTRIBUTE_HIDDEN);
   tree_ = path_ + L"\\t";
-  if (!CreateDirectoryW(Extended(tree_).c_str(), nullptr)) Remove();
+  if (!CreateDirectoryW(Extended(tree_).c_str(), nullptr) || !journal_.Open(Extended(path_))) Remove();
 }
 
 void StagingFolder::Remove() {
+  journal_.Close();
   if (!path_.empty()) tk::RemoveFolderTree(Extended(path_));
   path_.clear();
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "protocol/install_journal.h"
+
 namespace updater {
 
 // Staging folders are named with tk::kStagingPrefixWide inside the target folder.
@@ -42,15 +44,19 @@ public:
   std::wstring Aside();
   // A free place for a folder that is replaced whole.
   std::wstring FolderAside() { return Extended(path_ + L"\\f" + std::to_wstring(folderAsideCount_++)); }
-  // The folder's path; it is no longer removed with this object.
+  // The journal of the moves into the target, kept open while this object lives.
+  tk::InstallJournal& Journal() { return journal_; }
+  // The folder's path; it is no longer removed with this object (and its journal is closed).
   std::wstring Release() {
     std::wstring path = path_;
     path_.clear();
+    journal_.Close();
     return path;
   }
 
 private:
   std::wstring path_, tree_;
+  tk::InstallJournal journal_;
   std::unordered_set<std::wstring> folders_;
   size_t asideCount_ = 0;
   size_t folderAsideCount_ = 0;

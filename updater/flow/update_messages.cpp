@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "protocol/task_states.h"
+
 namespace updater {
 
 std::string DownloadFailureText(int32_t failCode) {
@@ -10,6 +12,8 @@ std::string DownloadFailureText(int32_t failCode) {
   if (failCode == 404 || failCode == 410) return "下载失败：服务器上没有更新包" + code;
   if (failCode >= 400 && failCode < 500) return "下载失败：服务器拒绝了下载请求" + code;
   if (failCode >= 500 && failCode < 600) return "下载失败：服务器出错" + code;
+  if (failCode == xl::kFailSizeMismatch) return "下载失败：更新包的大小与更新信息不符，已删除";
+  if (failCode == xl::kFailDeadline) return "下载失败：下载时间超过限制，已停止";
   switch (failCode) {
     case ERROR_INTERNET_TIMEOUT: return "下载失败：30秒内没有收到数据，下载已停止";
     case ERROR_INTERNET_CANNOT_CONNECT:

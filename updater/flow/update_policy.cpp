@@ -10,6 +10,17 @@
 
 namespace updater {
 
+bool ParseByteCount(const std::string& text, uint64_t* value) {
+  if (text.empty() || text.size() > 15) return false;
+  uint64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  *value = n;
+  return true;
+}
+
 PackagePlan PlanPackage(const Manifest& manifest, const std::string& folderUrl, const std::string& runningVersion) {
   PackagePlan plan;
   std::vector<unsigned long> offered, running;
@@ -24,6 +35,11 @@ PackagePlan PlanPackage(const Manifest& manifest, const std::string& folderUrl, 
   }
   if (!tk::IsHexDigits(manifest.sha256, 64)) {
     plan.refusal = kNoDigestRefusal;
+    return plan;
+  }
+  if (!ParseByteCount(manifest.size, &plan.size) || plan.size == 0 ||
+      !ParseByteCount(manifest.unpacked, &plan.unpacked)) {
+    plan.refusal = kNoSizeRefusal;
     return plan;
   }
   if (manifest.packageUrl.empty()) {

@@ -13,6 +13,8 @@
 #include "toolkit/base/handle.h"
 #include "toolkit/net/signed_fetch.h"
 #include "toolkit/base/text.h"
+#include "protocol/update_files.h"
+#include "protocol/update_rules.h"
 #include "protocol/update_site.h"
 #include "toolkit/base/version.h"
 #include "toolkit/ui/wait_pumped.h"
@@ -38,6 +40,7 @@ struct Update {
   std::string packageName;
   std::wstring saveDirectory;
   std::string packageSha256;
+  uint64_t unpackedBound = 0;
   bool installing = false;  // GUI thread only: while true the window refuses to close
 };
 
@@ -64,14 +67,27 @@ std::string RefusalOf(const tk::SignedFile& fetched) {
   }
 }
 
+// The caption's refusal for a manifest the rules do not offer; empty when they do.
+std::string VerdictRefusal(tk::ManifestVerdict verdict) {
+  switch (verdict) {
+    case tk::ManifestVerdict::Offer: return {};
+    case tk::ManifestVerdict::BadVersion: return kBadVersionRefusal;
+    case tk::ManifestVerdict::NoExpiry: return kNoExpiryRefusal;
+    case tk::ManifestVerdict::Expired: return kExpiredRefusal;
+    case tk::ManifestVerdict::OlderThanSeen: return kOlderThanSeenRefusal;
+    case tk::ManifestVerdict::NotNewer: return kNotNewerRefusal;
+  }
+  return kBadVersionRefusal;
+}
+
 // Download thread: the manifest, then the package download through the engine.
 DWORD WINAPI RunUpdate(void* parameter) {
   try {
     Update& update = *static_cast<Update*>(parameter);
     tk::Form& form = *update.form;
     // Nothing of an unsigned manifest is shown or opened.
-    tk::SignedFile fetched = tk::FetchSignedFile(tk::UpdateFolderUrl() + "date.txt", tk::UpdatePublicKey(),
-                                                 GetTickCount64() + tk::kUpdateFetchBoundMs);
+    tk::SignedFile fetched = tk::FetchSignedFile(tk::UpdateFolderUrl() + "date.txt", tk::SignedFileLabel("date.txt"),
+                                                 tk::UpdatePublicKeys(), GetTickCount64() + tk::kUpdateFetchBoundMs);
     if (!fetched.ok()) {
       PostState(update, RefusalOf(fetched));
       return 0;
@@ -81,6 +97,18 @@ DWORD WINAPI RunUpdate(void* parameter) {
       form.SetText(kCurrentVersionLabel, "当前版本：" + oldVersion);
       form.SetText(kLatestVersionLabel, "最新版本：" + newVersion);
     });
+    // The program applied the same rules before it asked; a manifest that changed since (or
+    // a stale one a server swapped in) is refused here too, and nothing of it is acted on.
+    const std::wstring runDirectory = tk::RunDirectory();
+    std::string refusal = VerdictRefusal(tk::JudgeManifest(
+        manifest.newVersion, manifest.expires, tk::ProgramFileVersion(),
+        tk::IniRead(runDirectory + L"\\config.ini", "系统配置", tk::kHighestSeenKey), tk::UtcNow()));
+    if (!refusal.empty()) {
+      tk::AppendUpdateLog(runDirectory, "更新器：" + refusal.substr(3, refusal.size() - 5) + "（" +
+                                            manifest.newVersion + "）");
+      PostState(update, refusal);
+      return 0;
+    }
     if (manifest.popup == "yes") {
       // Only a web address is opened: any other text could start a program.
       std::string address = WebAddressToOpen(manifest.url);
@@ -109,10 +137,16 @@ DWORD WINAPI RunUpdate(void* parameter) {
       PostState(update, plan.refusal);
       return 0;
     }
-    update.saveDirectory = tk::RunDirectory();
-    update.packageName = plan.name;
+    // Downloaded under a name of its own in a hidden folder: never over a file of the
+    // program folder, whatever the address's last segment says.
+    update.saveDirectory = runDirectory + L"\\" + tk::kDownloadFolderWide;
+    CreateDirectoryW(update.saveDirectory.c_str(), nullptr);
+    SetFileAttributesW(update.saveDirectory.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    update.packageName = tk::DownloadNameOf(plan.url);
     update.packageSha256 = plan.sha256;
-    if (!upd::StartPackageTask(plan.url, update.packageName, update.saveDirectory)) {
+    update.unpackedBound = plan.unpacked;
+    if (!upd::StartPackageTask(plan.url, update.packageName, update.saveDirectory, static_cast<long long>(plan.size),
+                               static_cast<int>(tk::DownloadDeadlineMs(tk::UpdateDownloadBound(), plan.size)))) {
       PostState(update, kEngineRefusal);
       return 0;
     }
@@ -130,7 +164,8 @@ void FinishInstallation(Update& update) {
   form.SetProgress(kProgressBar, 100);
   form.SetText(0, "安装完成，即将结束");
   tk::WaitPumped(2000, 1, 0);
-  std::wstring script = WriteCleanupScript(tk::RunDirectory() + L"\\", tk::WideFrom936(update.packageName));
+  std::wstring script = WriteCleanupScript(tk::RunDirectory() + L"\\",
+                                           std::wstring(tk::kDownloadFolderWide) + L"\\" + tk::WideFrom936(update.packageName));
   if (!script.empty()) tk::ShellOpen(script);
   tk::WaitPumped(1000, 1, 0);
   ExitProcess(0);
@@ -165,10 +200,17 @@ DWORD WINAPI RunInstallation(void* parameter) {
       shown = percent;
       form.Post([&form, percent] { form.SetProgress(kProgressBar, percent); });
     };
-    ExtractResult result = ExtractPackage(package, update.saveDirectory + L"\\", progress);
+    ExtractResult result = ExtractPackage(package, tk::RunDirectory() + L"\\", progress, update.unpackedBound);
     if (!result.ok) {
+      // A package that does not install is not kept: the next attempt fetches it again.
+      tk::DeleteFileAt(package);
       PostInstallationFailed(update, " [ 安装失败：" + result.error + " ]");
       return 0;
+    }
+    if (!result.kept.empty()) {
+      std::string names;
+      for (const std::string& name : result.kept) names += (names.empty() ? "" : "、") + name;
+      tk::AppendUpdateLog(tk::RunDirectory(), "更新已安装，保留了用户的文件：" + names);
     }
     form.Post([&update, skipped = SkippedEntriesText(result.skipped)] {
       if (!skipped.empty()) update.form->SetText(kFooterLabel, skipped);

@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 
+#include "protocol/update_rules.h"
 #include "tests/support/update_signing.h"
 #include "toolkit/net/crypto.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 #include "tests/support/wide_path.h"
 
 using testsupport::W;
@@ -24,13 +26,18 @@ TEST(Signature, OpensslSignatureVerifies) {
   ASSERT_FALSE(data.empty());
   ASSERT_EQ(signature.size(), 128u);
   ASSERT_EQ(key.size(), 128u);
-  EXPECT_TRUE(tk::VerifySignature(data, signature, key));
-  EXPECT_TRUE(tk::VerifySignature(data, signature + "\r\n", key)) << "a line end after the digits";
-  EXPECT_TRUE(tk::VerifySignature(data, signature + "\n", key));
+  // scripts/sign-update signs the file's name with its bytes.
+  const std::string covered = tk::SignedFileLabel("date.txt") + data;
+  EXPECT_TRUE(tk::VerifySignature(covered, signature, key));
+  EXPECT_TRUE(tk::VerifySignature(covered, signature + "\r\n", key)) << "a line end after the digits";
+  EXPECT_TRUE(tk::VerifySignature(covered, signature + "\n", key));
+  EXPECT_FALSE(tk::VerifySignature(data, signature, key)) << "the bytes alone";
+  EXPECT_FALSE(tk::VerifySignature(tk::SignedFileLabel("update.txt") + data, signature, key)) << "under another name";
 }
 
 TEST(Signature, AnythingElseFails) {
-  const std::string data = Fixture(""), signature = Fixture(".sig"), key = testsign::PublicKey();
+  const std::string data = tk::SignedFileLabel("date.txt") + Fixture(""), signature = Fixture(".sig"),
+                    key = testsign::PublicKey();
   ASSERT_EQ(signature.size(), 128u);
   std::string flippedData = data;
   flippedData[3] ^= 1;
@@ -62,6 +69,29 @@ TEST(Signature, AnythingElseFails) {
       {"short key", data, signature, key.substr(2), false},
   };
   for (const Case& c : cases) EXPECT_EQ(tk::VerifySignature(c.data, c.signature, c.key), c.valid) << c.what;
+}
+
+// What `sign-update publish` writes: every field of the manifest, bound to the package and
+// the notes, both files signed under their own names.
+TEST(Signature, PublishedUpdateFolderHoldsEverything) {
+  const char* folder = std::getenv("REPLIQO_PUBLISHED_FIXTURE");
+  ASSERT_NE(folder, nullptr);
+  auto read = [&](const std::string& name) { return tk::ReadWholeFile(tk::WideFrom936(std::string(folder) + "\\" + name)); };
+  const std::string manifest = read("date.txt"), notes = read("update.txt"), package = read("dl\\pkg.zip");
+  const std::string key = testsign::PublicKey();
+  ASSERT_FALSE(package.empty());
+  EXPECT_EQ(notes, "1.2: faster saves");
+  EXPECT_TRUE(tk::VerifySignature(tk::SignedFileLabel("date.txt") + manifest, read("date.txt.sig"), key));
+  EXPECT_TRUE(tk::VerifySignature(tk::SignedFileLabel("update.txt") + notes, read("update.txt.sig"), key));
+  EXPECT_FALSE(tk::VerifySignature(tk::SignedFileLabel("update.txt") + manifest, read("date.txt.sig"), key));
+  auto digest = [](const std::string& bytes) {
+    tk::Sha256 hash;
+    hash.Add(bytes.data(), bytes.size());
+    return hash.FinishHex();
+  };
+  EXPECT_EQ(manifest, "/oldversion=1.1/newversion=1.2/Popup=no/Url=none/Notice=/Sha256=" + digest(package) +
+                          "/Size=" + std::to_string(package.size()) + "/Unpacked=3345/Notes=" + digest(notes) +
+                          "/Expires=2031-05-06 07:08/Upurl=dl/pkg.zip///");
 }
 
 TEST(Signature, TestSignerAgreesWithTheCheck) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/http_fixture.h"
+#include "protocol/update_rules.h"
 #include "tests/support/update_signing.h"
 #include "toolkit/base/files.h"
 #include "toolkit/net/http.h"
@@ -176,10 +177,19 @@ TEST_F(HttpGetTest, DeadlineHoldsAgainstSlowServers) {
 // deadline.
 TEST_F(HttpGetTest, SignedFilesOnlyWithTheirSignature) {
   const std::string text = "/oldversion=1.1/newversion=1.2/", key = testsign::PublicKey();
-  const std::string signature = testsign::Sign(text);
+  const std::string second = testsign::PublicKey(testsign::Key::Second);
+  const std::string label = tk::SignedFileLabel("date.txt");
+  const std::string signature = testsign::SignFile("date.txt", text);
   ASSERT_EQ(signature.size(), 128u);
+  ASSERT_EQ(second.size(), 128u);
   Serve("signed.txt", text);
   Serve("signed.txt.sig", signature);
+  Serve("second.txt", text);
+  Serve("second.txt.sig", testsign::SignFile("date.txt", text, testsign::Key::Second));
+  Serve("renamed.txt", text);
+  Serve("renamed.txt.sig", testsign::SignFile("update.txt", text));
+  Serve("bare.txt", text);
+  Serve("bare.txt.sig", testsign::Sign(text));
   Serve("unsigned.txt", text);
   Serve("wrong.txt", text + " ");
   Serve("wrong.txt.sig", signature);
@@ -187,28 +197,37 @@ TEST_F(HttpGetTest, SignedFilesOnlyWithTheirSignature) {
   Serve("short.txt.sig", signature.substr(0, 127));
   Serve("huge.txt", text);
   Serve("huge.txt.sig", signature + std::string(1000, '0'));
+  using Keys = std::vector<std::string>;
   struct Case {
-    std::string path, key;
+    std::string path;
+    Keys keys;
     tk::SignedFetchFailure failure;
   };
   const Case cases[] = {
-      {"http_get/signed.txt", key, tk::SignedFetchFailure::None},
-      {"http_get/unsigned.txt", key, tk::SignedFetchFailure::BadSignature},
-      {"http_get/wrong.txt", key, tk::SignedFetchFailure::BadSignature},
-      {"http_get/short.txt", key, tk::SignedFetchFailure::BadSignature},
-      {"http_get/huge.txt", key, tk::SignedFetchFailure::BadSignature},
-      {"http_get/missing.txt", key, tk::SignedFetchFailure::Unreachable},
-      {"http_get/signed.txt", "", tk::SignedFetchFailure::NoKey},
+      {"http_get/signed.txt", {key}, tk::SignedFetchFailure::None},
+      // Any built-in key may have signed: the maker can rotate to a new one.
+      {"http_get/signed.txt", {second, key}, tk::SignedFetchFailure::None},
+      {"http_get/second.txt", {key, second}, tk::SignedFetchFailure::None},
+      {"http_get/second.txt", {key}, tk::SignedFetchFailure::BadSignature},
+      // Signed as another file, or as bare bytes: it does not pass as this one.
+      {"http_get/renamed.txt", {key}, tk::SignedFetchFailure::BadSignature},
+      {"http_get/bare.txt", {key}, tk::SignedFetchFailure::BadSignature},
+      {"http_get/unsigned.txt", {key}, tk::SignedFetchFailure::BadSignature},
+      {"http_get/wrong.txt", {key}, tk::SignedFetchFailure::BadSignature},
+      {"http_get/short.txt", {key}, tk::SignedFetchFailure::BadSignature},
+      {"http_get/huge.txt", {key}, tk::SignedFetchFailure::BadSignature},
+      {"http_get/missing.txt", {key}, tk::SignedFetchFailure::Unreachable},
+      {"http_get/signed.txt", {}, tk::SignedFetchFailure::NoKey},
   };
   for (const Case& c : cases) {
-    tk::SignedFile file = tk::FetchSignedFile(Url(c.path), c.key, GetTickCount64() + 10000);
-    EXPECT_EQ(file.failure, c.failure) << c.path;
+    tk::SignedFile file = tk::FetchSignedFile(Url(c.path), label, c.keys, GetTickCount64() + 10000);
+    EXPECT_EQ(file.failure, c.failure) << c.path << " with " << c.keys.size() << " keys";
     EXPECT_EQ(file.bytes, c.failure == tk::SignedFetchFailure::None ? text : "") << c.path;
   }
   // The signature of a trickled file is not waited for past the deadline.
   Serve("slow.txt", std::string(20, 's'));
   ULONGLONG start = GetTickCount64();
-  tk::SignedFile slow = tk::FetchSignedFile(Url("trickle/1/http_get/slow.txt"), key, start + 3000);
+  tk::SignedFile slow = tk::FetchSignedFile(Url("trickle/1/http_get/slow.txt"), label, {key}, start + 3000);
   EXPECT_EQ(slow.failure, tk::SignedFetchFailure::Unreachable);
   EXPECT_EQ(slow.http, tk::HttpFailure::TimedOut);
   EXPECT_LE(GetTickCount64() - start, 3500u);

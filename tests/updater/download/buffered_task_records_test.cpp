@@ -64,7 +64,7 @@ TEST(TaskRecordTable, FieldsSitAtTheCallersOffsets) {
                         {"szSavePath", 17572},     {"hReserved", 18092},     {"bReserved", 18096},
                         {"szReserved1", 18100},    {"szReserved2", 18228},   {"IsOnlyOriginal", 18356},
                         {"nReserved1", 18360},     {"DisableAutoRename", 18364}, {"IsResume", 18368},
-                        {"reserved", 18372}};
+                        {"nExpectedSize", 18372},  {"nDeadlineMs", 18380},   {"reserved", 18384}};
   const Case info[] = {{"stat", 0},            {"fail_code", 4},        {"szFilename", 8},
                        {"szReserved0", 528},   {"nTotalSize", 1048},    {"nTotalDownload", 1056},
                        {"fPercent", 1064},     {"nReserved0", 1068},    {"nSrcTotal", 1072},
@@ -76,7 +76,7 @@ TEST(TaskRecordTable, FieldsSitAtTheCallersOffsets) {
                        {"reserved", 1173}};
   for (const Case& c : param) EXPECT_EQ(taskrec::TableOffset(taskrec::kParamFields, c.name), c.offset) << c.name;
   for (const Case& c : info) EXPECT_EQ(taskrec::TableOffset(taskrec::kInfoFields, c.name), c.offset) << c.name;
-  EXPECT_EQ(std::size(taskrec::kParamFields), 16u);
+  EXPECT_EQ(std::size(taskrec::kParamFields), 18u);
   EXPECT_EQ(std::size(taskrec::kInfoFields), 28u);
   EXPECT_EQ(xl::kParamSize, 26564u);
   EXPECT_EQ(xl::kInfoSize, 1429u);

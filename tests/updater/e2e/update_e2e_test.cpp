@@ -17,6 +17,7 @@
 #include "tests/support/update_signing.h"
 #include "tests/updater/e2e/update_fixture.h"
 #include "tests/support/zip_builder.h"
+#include "protocol/update_files.h"
 #include "updater/download/engine_binding.h"
 #include "updater/flow/safe_forms.h"
 #include "updater/flow/update_messages.h"
@@ -54,42 +55,67 @@ TEST(UpdatePrompt, DifferentVersionsAskAndNoEndsTheProgram) {
   EXPECT_EQ(RequestedPaths("/update-e2e/no/").size(), requestsBefore) << "a download started";
 }
 
+// Nothing is asked unless a signed manifest that has not expired announces a version newer
+// than the program's own: a replayed manifest of the installed release never asks, and what
+// was refused is said once in the update log.
 TEST(UpdatePrompt, NoPromptWithoutAnAnnouncedUpdate) {
+  auto manifest = [](std::string oldVersion, std::string newVersion, std::string expires = kFarExpiry) {
+    ManifestFields m;
+    m.oldVersion = oldVersion;
+    m.newVersion = newVersion;
+    m.sha256 = std::string(64, 'a');
+    m.upurl = "x.zip";
+    m.expires = expires;
+    return ManifestText(m);
+  };
   struct Case {
     const char* what;
     Server server;
-    const char* manifest;  // nullptr: no manifest on the server (404)
-    void (*tamper)() = nullptr;  // changes the published files
+    std::string manifest;         // empty: no manifest on the server (404)
+    void (*tamper)() = nullptr;   // changes the published files
+    const char* logged = nullptr;  // a part of the update log's line
   };
-  const char kAnnounced[] = "/oldversion=1.1/newversion=1.2/Popup=no/Url=none/Notice=/Upurl=x.zip///";
+  static std::string announced;
+  announced = manifest("1.1", "1.2");
   const Case cases[] = {
-      {"equal versions", Server::Local, "/oldversion=1.1/newversion=1.1/Popup=no/Url=none/Notice=/Upurl=x.zip///"},
-      {"manifest missing", Server::Local, nullptr},
-      {"server unreachable", Server::Closed, nullptr},
+      {"equal versions", Server::Local, manifest("1.1", "1.1")},
+      // Last month's manifest served to the release it announced.
+      {"the installed version announced", Server::Local, manifest("1.0", "1.1")},
+      {"the installed version in four groups", Server::Local, manifest("1.0", "1.1.0.0")},
+      {"an older version", Server::Local, manifest("1.0", "1.0.9")},
+      {"no version number", Server::Local, manifest("1.1", "1.2beta"), nullptr, "版本号无效"},
+      {"expired", Server::Local, manifest("1.1", "1.2", "2020-01-01 00:00"), nullptr, "已过期"},
+      {"without expiry", Server::Local, manifest("1.1", "1.2", ""), nullptr, "缺少有效期"},
+      {"expiry not a date", Server::Local, manifest("1.1", "1.2", "2099-02-30 00:00"), nullptr, "缺少有效期"},
+      {"manifest missing", Server::Local, ""},
+      {"server unreachable", Server::Closed, ""},
       // An update announced without a valid signature is no update.
-      {"signature missing", Server::Local, kAnnounced, [] { DeleteFileA(ServerFile("date.txt.sig").c_str()); }},
-      {"signature of another text", Server::Local, kAnnounced,
-       [] { ASSERT_TRUE(drv::WriteFileBytes(ServerFile("date.txt.sig"), testsign::Sign("/newversion=9.9/"))); }},
-      {"manifest changed after signing", Server::Local, kAnnounced,
+      {"signature missing", Server::Local, announced, [] { DeleteFileA(ServerFile("date.txt.sig").c_str()); }},
+      {"signature of another text", Server::Local, announced,
+       [] { ASSERT_TRUE(drv::WriteFileBytes(ServerFile("date.txt.sig"), testsign::SignFile("date.txt", "/newversion=9.9/"))); }},
+      {"signature of the bytes alone", Server::Local, announced,
+       [] { ASSERT_TRUE(drv::WriteFileBytes(ServerFile("date.txt.sig"), testsign::Sign(announced))); }},
+      {"signed by a key not built in", Server::Local, announced,
+       [] { ASSERT_TRUE(drv::WriteFileBytes(ServerFile("date.txt.sig"), testsign::SignFileWithKeyNotBuiltIn("date.txt", announced))); }},
+      {"manifest changed after signing", Server::Local, announced,
        [] { ASSERT_TRUE(drv::WriteFileBytes(ServerFile("date.txt"), "/oldversion=1.1/newversion=1.3/Upurl=x.zip///")); }},
-      {"build without a key", Server::NoKey, kAnnounced},
+      {"build without a key", Server::NoKey, announced},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.manifest)
+    if (!c.manifest.empty())
       Publish(c.manifest, "说明");
     else
       Unpublish();
     if (c.tamper) c.tamper();
-    size_t notesBefore = NotesRequests();
+    size_t manifestBefore = ManifestRequests();
     Session run(c.server);
     ASSERT_TRUE(run.ok);
     ASSERT_TRUE(run.app.Start(run.install));
     HWND main = run.app.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
     ASSERT_NE(main, nullptr) << "no main window";
-    // The check runs beside the window; the notes are its last fetch.
     if (c.server == Server::Local) {
-      EXPECT_TRUE(drv::WaitUntil([&] { return NotesRequests() > notesBefore; })) << "the notes were not fetched";
+      EXPECT_TRUE(drv::WaitUntil([&] { return ManifestRequests() > manifestBefore; })) << "the manifest was not fetched";
     }
     Sleep(1000);
     ASSERT_TRUE(drv::Settle(main));
@@ -97,7 +123,53 @@ TEST(UpdatePrompt, NoPromptWithoutAnAnnouncedUpdate) {
     EXPECT_TRUE(drv::IsEnabled(main));
     EXPECT_EQ(run.app.Find(drv::Match().Prefix(kBaseTitle)), nullptr);
     EXPECT_TRUE(run.app.Running());
+    const std::string log = UpdateLog(run.install);
+    if (c.logged) {
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+      EXPECT_EQ(log.find("\n"), log.size() - 1) << "said more than once: " << log;
+    }
   }
+}
+
+// The highest version a valid manifest announced is remembered: an older signed manifest
+// served afterwards (a mirror that went back, an attacker replaying it) is not offered, and
+// the log says why.
+TEST(UpdatePrompt, OlderManifestAfterANewerOneIsNotOffered) {
+  Publish(ManifestText({"1.1", "1.3", "no", "none", "", std::string(64, 'a'), "x.zip"}), "说明");
+  Session run;
+  drv::MessageBoxInfo prompt = run.StartToPrompt();
+  ASSERT_TRUE(prompt);
+  EXPECT_EQ(run.install.IniRead("config.ini", "系统配置", "HighestAnnouncedVersion"), "1.3");
+  ASSERT_TRUE(drv::PressButton(prompt.box, IDNO));
+  ASSERT_TRUE(run.app.WaitExit());
+
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", std::string(64, 'a'), "x.zip"}), "说明");
+  size_t manifestBefore = ManifestRequests();
+  drv::App again;
+  ASSERT_TRUE(again.Start(run.install));
+  HWND main = again.WaitMainWindow(drv::kMainCaptionPrefix, kStartBound);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(drv::WaitUntil([&] { return ManifestRequests() > manifestBefore; }));
+  Sleep(1000);
+  ASSERT_TRUE(drv::Settle(main));
+  EXPECT_FALSE(again.FindMessageBox()) << "the older manifest was offered";
+  EXPECT_NE(UpdateLog(run.install).find("比以前见过的旧"), std::string::npos) << UpdateLog(run.install);
+  EXPECT_EQ(run.install.IniRead("config.ini", "系统配置", "HighestAnnouncedVersion"), "1.3");
+  again.Kill();
+}
+
+// Notes whose digest is not the manifest's are another release's: the prompt shows none.
+TEST(UpdatePrompt, NotesOfAnotherReleaseAreNotShown) {
+  std::string manifest = ManifestText({"1.1", "1.2", "no", "none", "", std::string(64, 'a'), "x.zip"});
+  manifest.insert(manifest.find("/Upurl=") + 1, "Notes=" + Sha256Of("1.2 的说明") + "/");
+  Publish(manifest, "1.0 的说明：早已修复的问题");
+  Session run;
+  drv::MessageBoxInfo box = run.StartToPrompt();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box.text, "\r\n");
+  EXPECT_NE(UpdateLog(run.install).find("更新说明与更新信息不符"), std::string::npos);
+  ASSERT_TRUE(drv::PressButton(box.box, IDNO));
+  ASSERT_TRUE(run.app.WaitExit());
 }
 
 TEST(UpdatePrompt, YesWithoutTheUpdaterLibraryEndsWithMinusOne) {
@@ -261,11 +333,13 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
   EXPECT_EQ(in.Read("kept.txt"), "kept, second edition");
   EXPECT_EQ(in.Read("res\\cursor.cur"), "cursor, second edition");
   EXPECT_EQ(in.Read("padding.bin"), padding);
-  EXPECT_EQ(in.Read("pkg.zip"), package) << "the package as downloaded";
+  const std::string downloaded = Downloaded(testhttp::Url("/slow/65536/update-e2e/main/pkg.zip"));
+  EXPECT_EQ(in.Read(downloaded), package) << "the package as downloaded";
+  EXPECT_TRUE(IsHidden(in.Path(tk::kDownloadFolder)));
 
   // The clean-up script, hidden, handed to the shell.
   const std::string directory = in.Dir() + "\\";
-  EXPECT_EQ(in.Read("tem.vbs"), CleanupScript(directory, "pkg.zip"));
+  EXPECT_EQ(in.Read("tem.vbs"), CleanupScript(directory, downloaded));
   EXPECT_TRUE(IsHidden(in.Path("tem.vbs")));
   EXPECT_EQ(OpenedByShell(), std::vector<std::string>{"vbs " + directory + "tem.vbs"});
 }
@@ -372,9 +446,9 @@ TEST(Updater, UnwritableProgramFolderIsToldAndNotOfferedAgain) {
     const char* newVersion;
     bool offered;
   };
-  for (const Start& s : {Start{"1.1", true}, Start{"1.1", false}, Start{"1.2", true}}) {
+  for (const Start& s : {Start{"1.2", true}, Start{"1.2", false}, Start{"1.3", true}}) {
     SCOPED_TRACE(std::string("announced ") + s.newVersion + (s.offered ? "" : ", seen before"));
-    Publish(ManifestText({"1.0", s.newVersion, "no", "none", "", "", PackageUrl("readonly/pkg.zip")}), "说明");
+    Publish(ManifestText({"1.1", s.newVersion, "no", "none", "", "", PackageUrl("readonly/pkg.zip")}), "说明");
     size_t requestsBefore = RequestedPaths("/update-e2e/readonly/").size();
     size_t notesBefore = NotesRequests();
     drv::App app;

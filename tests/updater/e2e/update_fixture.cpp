@@ -16,6 +16,8 @@
 
 #include "tests/support/http_fixture.h"
 #include "tests/support/update_signing.h"
+#include "protocol/update_files.h"
+#include "protocol/update_rules.h"
 #include "toolkit/net/crypto.h"
 #include "updater/flow/updater_window.h"
 
@@ -130,24 +132,47 @@ std::vector<std::string> OpenedByShell() {
 
 // ---- Server side ------------------------------------------------------------------------
 
+namespace {
+
+// The packages PackageBytes made, by digest: their size and their entries' bytes together.
+std::map<std::string, std::pair<size_t, size_t>>& MadePackages() {
+  static std::map<std::string, std::pair<size_t, size_t>> made;
+  return made;
+}
+
+}  // namespace
+
 std::string ManifestText(const ManifestFields& m) {
   std::string text = "/oldversion=" + m.oldVersion + "/newversion=" + m.newVersion + "/Popup=" + m.popup +
                      "/Url=" + m.url + "/Notice=" + m.notice + "/";
   if (!m.sha256.empty()) text += "Sha256=" + m.sha256 + "/";
+  auto made = MadePackages().find(m.sha256);
+  std::string size = m.size, unpacked = m.unpacked;
+  if (size.empty()) size = made != MadePackages().end() ? std::to_string(made->second.first) : "1000";
+  if (unpacked.empty()) unpacked = made != MadePackages().end() ? std::to_string(made->second.second) : "1000";
+  text += "Size=" + size + "/Unpacked=" + unpacked + "/";
+  if (!m.expires.empty()) text += "Expires=" + m.expires + "/";
   return text + "Upurl=" + m.upurl + "///";
 }
 
 std::string ServerFile(const std::string& name) { return testhttp::Root() + "\\Software\\Repliqo\\sd\\" + name; }
 
 void PublishSigned(const std::string& name, const std::string& bytes) {
-  std::string signature = testsign::Sign(bytes);
+  std::string signature = testsign::SignFile(name, bytes);
   ASSERT_EQ(signature.size(), 128u) << "the test key cannot sign";
   ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + name, bytes));
   ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + name + ".sig", signature));
 }
 
 void Publish(const std::string& manifest, const std::string& notes) {
-  PublishSigned("date.txt", manifest);
+  std::string text = manifest;
+  if (text.find("/Notes=") == std::string::npos) {
+    size_t at = text.find("/Upurl=");
+    std::string field = "Notes=" + Sha256Of(notes) + "/";
+    if (at == std::string::npos) text += (text.empty() || text.back() != '/' ? "/" : "") + field;
+    else text.insert(at + 1, field);
+  }
+  PublishSigned("date.txt", text);
   PublishSigned("update.txt", notes);
 }
 
@@ -176,6 +201,14 @@ std::vector<std::string> RequestedPaths(const std::string& part) {
 
 size_t NotesRequests() { return RequestedPaths(std::string("/") + kServerFolder + "update.txt").size(); }
 
+size_t ManifestRequests() { return RequestedPaths(std::string("/") + kServerFolder + "date.txt").size(); }
+
+std::string Downloaded(const std::string& packageUrl) {
+  return std::string(tk::kDownloadFolder) + "\\" + tk::DownloadNameOf(packageUrl);
+}
+
+std::string UpdateLog(const drv::Installation& install) { return install.Read(tk::kUpdateLogName); }
+
 // A ZIP archive; with `exactSize` an archive comment pads it to exactly that many bytes.
 std::string PackageBytes(const std::vector<ZipEntry>& entries, size_t exactSize) {
   std::string path = drv::JoinPath(drv::WorkDir(), "package.tmp");
@@ -191,6 +224,9 @@ std::string PackageBytes(const std::vector<ZipEntry>& entries, size_t exactSize)
     bytes[bytes.size() - 1] = static_cast<char>(pad >> 8);
     bytes.append(pad, ' ');
   }
+  size_t unpacked = 0;
+  for (const ZipEntry& e : entries) unpacked += e.data.size();
+  MadePackages()[Sha256Of(bytes)] = {bytes.size(), unpacked};
   return bytes;
 }
 

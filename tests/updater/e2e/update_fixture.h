@@ -35,9 +35,18 @@ std::vector<std::string> OpenedByShell();
 
 // ---- Server side ------------------------------------------------------------------------
 
-// The program under test is version 1.1.0.0; "1.2" is newer.
+// An expiry far ahead, for manifests whose expiry a test does not look at.
+inline constexpr char kFarExpiry[] = "2099-12-31 23:59";
+
+// The program under test is version 1.1.0.0; "1.2" is newer. Empty size and unpacked size
+// are those of the package PackageBytes made with that digest (a placeholder for any other).
 struct ManifestFields {
-  std::string oldVersion = "1.1", newVersion = "1.2", popup = "no", url = "none", notice, sha256, upurl;
+  ManifestFields(std::string oldVersion = "1.1", std::string newVersion = "1.2", std::string popup = "no",
+                 std::string url = "none", std::string notice = "", std::string sha256 = "", std::string upurl = "")
+      : oldVersion(std::move(oldVersion)), newVersion(std::move(newVersion)), popup(std::move(popup)),
+        url(std::move(url)), notice(std::move(notice)), sha256(std::move(sha256)), upurl(std::move(upurl)) {}
+  std::string oldVersion, newVersion, popup, url, notice, sha256, upurl;
+  std::string size, unpacked, expires = kFarExpiry;
 };
 
 std::string ManifestText(const ManifestFields& m);
@@ -45,7 +54,8 @@ std::string ManifestText(const ManifestFields& m);
 std::string ServerFile(const std::string& name);
 // The file with its signature beside it, as the maker publishes them.
 void PublishSigned(const std::string& name, const std::string& bytes);
-// The manifest and the notes, both signed.
+// The manifest and the notes, both signed; a manifest without "/Notes=" gets the notes'
+// digest before its package address.
 void Publish(const std::string& manifest, const std::string& notes);
 // Removes the manifest, the notes and their signatures.
 void Unpublish();
@@ -53,6 +63,12 @@ std::string Sha256Of(const std::string& bytes);
 // Raw paths of the requests logged so far that contain the text.
 std::vector<std::string> RequestedPaths(const std::string& part);
 size_t NotesRequests();
+// Requests of the manifest or its signature so far.
+size_t ManifestRequests();
+// Where the package downloaded from this absolute address lies in the program folder.
+std::string Downloaded(const std::string& packageUrl);
+// The update log beside config.ini.
+std::string UpdateLog(const drv::Installation& install);
 // A ZIP archive; with `exactSize` an archive comment pads it to exactly that many bytes.
 std::string PackageBytes(const std::vector<ZipEntry>& entries, size_t exactSize = 0);
 

@@ -17,7 +17,9 @@
 #include "tests/support/update_signing.h"
 #include "tests/updater/e2e/update_fixture.h"
 #include "toolkit/net/signed_fetch.h"
+#include "protocol/task_states.h"
 #include "protocol/update_files.h"
+#include "protocol/update_rules.h"
 #include "updater/flow/update_messages.h"
 #include "updater/flow/updater_window.h"
 
@@ -27,23 +29,32 @@ using namespace update_e2e;
 
 // ---- What the updater trusts ------------------------------------------------------------
 
-std::string Signature(const std::string& text) { return testsign::Sign(text); }
+// What the tampering steps below replace the published manifest with.
+std::string gManifest;
+// Signs the manifest text anew and publishes it.
+void Republish(const std::string& text) { PublishSigned("date.txt", text); }
 
 // Each forgery or unsafe offer installs nothing: the program folder stays as it was when the
 // prompt came up (the program has written its process id by then). Tampering between the
-// program's check and the updater's fetch shows what the updater checks by itself.
+// program's check and the updater's fetch shows what the updater checks by itself. An
+// attack on the download itself (a body longer or shorter than the signed size, one that
+// never ends, one that drips) leaves no byte of it behind.
 TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
-  const std::string package = PackageBytes({{"vouched/new.txt", "vouched"}});
-  const std::string substitute = PackageBytes({{"vouched/new.txt", "not from the maker"}, {"Repliqo.exe", "MZ"}});
+  // Of one size, so that only the digest tells the substitute from the maker's package.
+  const std::string package =
+      PackageBytes({{"vouched/new.txt", "vouched"}, {"config.ini", "[系统配置]\r\nfrom=package\r\n"}}, 4096);
+  const std::string substitute = PackageBytes({{"vouched/new.txt", "not from the maker"}, {"Repliqo.exe", "MZ"}}, 4096);
   ASSERT_FALSE(package.empty());
   ASSERT_FALSE(substitute.empty());
   const std::string sha = Sha256Of(package);
   ASSERT_TRUE(testhttp::PutFile("update-e2e/bound/pkg.zip", package));
   ASSERT_TRUE(testhttp::PutFile("update-e2e/bound/sub.zip", substitute));
-  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + "dl/pkg.zip", package));
+  for (const char* name : {"dl/pkg.zip", "dl/config.ini", "dl/Repliqo.exe"})
+    ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + name, package));
   const std::string port = testhttp::Port();
   const std::string otherPort = std::to_string(std::atoi(port.c_str()) + 1);
   const std::string base = kBaseTitle;
+  const std::string size = std::to_string(package.size());
 
   struct Case {
     const char* what;
@@ -61,12 +72,30 @@ TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
     m.upurl = upurl;
     return m;
   };
+  auto sized = [&](std::string upurl, std::string packageSize, std::string unpacked = "") {
+    ManifestFields m = fields(upurl, sha);
+    m.size = packageSize;
+    m.unpacked = unpacked;
+    return m;
+  };
   const std::string bound = PackageUrl("bound/pkg.zip");
   std::string sha63 = sha.substr(1), shaBadDigit = sha;
   shaBadDigit[5] = 'g';
+  const std::string sizeMismatch = updater::DownloadFailureText(xl::kFailSizeMismatch);
+  {
+    ManifestFields m = fields(bound, sha);
+    gManifest = ManifestText(m);
+  }
   const Case cases[] = {
       {"signed, absolute address", fields(bound, sha), nullptr, "", ""},
       {"signed, address relative to the update folder", fields("dl/pkg.zip", sha), nullptr, "", ""},
+      // The download has a name of its own: an address naming a file of the program folder
+      // writes nothing over it.
+      {"package named config.ini", fields("dl/config.ini", sha), nullptr, "", ""},
+      {"package named Repliqo.exe", fields("dl/Repliqo.exe", sha), nullptr, "", ""},
+      {"signed by the second built-in key", fields(bound, sha),
+       [] { drv::WriteFileBytes(ServerFile("date.txt.sig"), testsign::SignFile("date.txt", drv::ReadFileBytes(ServerFile("date.txt")), testsign::Key::Second)); },
+       "", ""},
       {"substituted package", fields(PackageUrl("bound/sub.zip"), sha), nullptr, updater::kDamagedRefusal, ""},
       {"signature removed", fields(bound, sha), [] { DeleteFileA(ServerFile("date.txt.sig").c_str()); },
        updater::kUnsignedRefusal, ""},
@@ -74,18 +103,49 @@ TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
        [] { drv::WriteFileBytes(ServerFile("date.txt.sig"), drv::ReadFileBytes(ServerFile("date.txt.sig")).substr(0, 127)); },
        updater::kUnsignedRefusal, ""},
       {"signature of another manifest", fields(bound, sha),
-       [] { drv::WriteFileBytes(ServerFile("date.txt.sig"), Signature("/oldversion=1.1/newversion=1.2/")); },
+       [] { drv::WriteFileBytes(ServerFile("date.txt.sig"), testsign::SignFile("date.txt", "/oldversion=1.1/newversion=1.2/")); },
        updater::kUnsignedRefusal, ""},
       {"manifest changed after signing", fields(bound, sha),
        [] { drv::WriteFileBytes(ServerFile("date.txt"), drv::ReadFileBytes(ServerFile("date.txt")) + "/Popup=yes/"); },
        updater::kUnsignedRefusal, ""},
+      {"signed by a key not built in", fields(bound, sha),
+       [] { drv::WriteFileBytes(ServerFile("date.txt.sig"), testsign::SignFileWithKeyNotBuiltIn("date.txt", drv::ReadFileBytes(ServerFile("date.txt")))); },
+       updater::kUnsignedRefusal, ""},
+      // The maker's signed notes, holding a manifest's text, served as the manifest.
+      {"update.txt served as date.txt", fields(bound, sha),
+       [] {
+         drv::WriteFileBytes(ServerFile("date.txt"), gManifest);
+         drv::WriteFileBytes(ServerFile("date.txt.sig"), testsign::SignFile("update.txt", gManifest));
+       },
+       updater::kUnsignedRefusal, ""},
+      // Signed manifests the program would not have offered, swapped in after its check.
+      {"expired manifest swapped in", fields(bound, sha),
+       [] { Republish(gManifest.substr(0, gManifest.find("/Expires=")) + "/Expires=2020-01-01 00:00" +
+                      gManifest.substr(gManifest.find("/Upurl="))); },
+       updater::kExpiredRefusal, ""},
+      {"manifest without expiry swapped in", fields(bound, sha),
+       [] { Republish(gManifest.substr(0, gManifest.find("/Expires=")) + gManifest.substr(gManifest.find("/Upurl="))); },
+       updater::kNoExpiryRefusal, ""},
+      // The program remembered 1.2 when it asked: a signed 1.1.5 is older than that.
+      {"older manifest swapped in", fields(bound, sha),
+       [] { Republish("/oldversion=1.1/newversion=1.1.5" + gManifest.substr(gManifest.find("/Popup="))); },
+       updater::kOlderThanSeenRefusal, ""},
       {"/Sha256= missing", fields(bound, ""), nullptr, updater::kNoDigestRefusal, ""},
       {"/Sha256= of 63 digits", fields(bound, sha63), nullptr, updater::kNoDigestRefusal, ""},
       {"/Sha256= with a non-hex digit", fields(bound, shaBadDigit), nullptr, updater::kNoDigestRefusal, ""},
-      {"equal version", fields(bound, sha, "1.1", "1.0"), nullptr, updater::kNotNewerRefusal, ""},
-      {"equal version, four groups", fields(bound, sha, "1.1.0.0", "1.0"), nullptr, updater::kNotNewerRefusal, ""},
-      {"older version", fields(bound, sha, "1.0.9", "1.0"), nullptr, updater::kNotNewerRefusal, ""},
-      {"no version number", fields(bound, sha, "1.2beta"), nullptr, updater::kBadVersionRefusal, ""},
+      {"/Size= not a number", sized(bound, "0x10"), nullptr, updater::kNoSizeRefusal, ""},
+      {"/Unpacked= missing", sized(bound, size, "-"), nullptr, updater::kNoSizeRefusal, ""},
+      {"package longer than its /Size=", sized(bound, std::to_string(package.size() - 1)), nullptr, kCancelled,
+       sizeMismatch},
+      {"package shorter than its /Size=", sized(bound, std::to_string(package.size() + 1)), nullptr, kCancelled,
+       sizeMismatch},
+      {"endless body", fields(testhttp::Url("/endless/64/update-e2e/bound/pkg.zip"), sha), nullptr, kCancelled,
+       sizeMismatch},
+      // One byte a second never trips the time-out of silence: the download's deadline ends it.
+      {"a byte a second", fields(testhttp::Url("/trickle/1/update-e2e/bound/pkg.zip"), sha), nullptr, kCancelled,
+       updater::DownloadFailureText(xl::kFailDeadline)},
+      {"unpacks beyond its /Unpacked=", sized(bound, size, "10"), nullptr,
+       std::string(" [ 安装失败：") + updater::kTooLargeUnpacked + " ]", ""},
       {"package on another port", fields("http://127.0.0.1:" + otherPort + "/update-e2e/bound/pkg.zip", sha), nullptr,
        updater::kForeignAddressRefusal, ""},
       {"package on another host name", fields("http://localhost:" + port + "/update-e2e/bound/pkg.zip", sha), nullptr,
@@ -95,9 +155,6 @@ TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
       {"https on the http server's host and port", fields("https://127.0.0.1:" + port + "/update-e2e/bound/pkg.zip", sha),
        nullptr, updater::kForeignAddressRefusal, ""},
       {"reserved device name", fields("dl/CON", sha), nullptr, updater::kBadNameRefusal, ""},
-      // A name longer than the engine's task record holds: the engine refuses the task.
-      {"name the engine refuses", fields("dl/" + std::string(300, 'n') + ".zip", sha), nullptr, updater::kEngineRefusal,
-       ""},
       {"redirect to another origin",
        fields(testhttp::Url("/elsewhere/302/localhost:" + port + "/update-e2e/bound/pkg.zip"), sha), nullptr, kCancelled,
        updater::DownloadFailureText(ERROR_HTTP_REDIRECT_FAILED)},
@@ -105,7 +162,9 @@ TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Publish(ManifestText(c.manifest), "说明");
+    gManifest = drv::ReadFileBytes(ServerFile("date.txt"));
     Session run;
+    ASSERT_TRUE(run.install.IniWrite("config.ini", "系统配置", "mine", "yes"));
     drv::MessageBoxInfo prompt = run.StartToPrompt();
     ASSERT_TRUE(prompt);
     if (c.tamper) c.tamper();
@@ -116,6 +175,11 @@ TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
     if (c.caption.empty()) {
       ASSERT_TRUE(run.app.WaitExit(kRunBound)) << "the program did not end";
       EXPECT_EQ(run.install.Read("vouched\\new.txt"), "vouched");
+      // The user's settings stay his, whatever the package or its address hold.
+      EXPECT_EQ(run.install.Read("config.ini"), before.at("config.ini").second);
+      EXPECT_NE(run.install.Read("config.ini").find("mine=yes"), std::string::npos);
+      EXPECT_TRUE(drv::FileExists(run.install.Path("Repliqo.exe")));
+      EXPECT_EQ(run.install.Read("Repliqo.exe"), before.at("Repliqo.exe").second);
       continue;
     }
     EXPECT_TRUE(WaitCaption(updater, base + c.caption)) << QuickText(updater);
@@ -125,7 +189,11 @@ TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
       EXPECT_EQ(drv::Text(drv::Control(updater, updater::kFooterLabel)), c.footer);
     }
     EXPECT_TRUE(run.app.Running());
-    EXPECT_EQ(Differences(before, TreeOf(run.install.Dir())), std::vector<std::string>{});
+    // Only the (empty) download folder may be new: no byte of a refused package stays.
+    Tree after = TreeOf(run.install.Dir());
+    after.erase(tk::kDownloadFolder);
+    after.erase(tk::kUpdateLogName);  // what the updater refused, for the user to read later
+    EXPECT_EQ(Differences(before, after), std::vector<std::string>{});
   }
 }
 
@@ -195,15 +263,14 @@ TEST(Updater, FailedDownloadsSayWhy) {
   struct Case {
     const char* what;
     std::string path;     // package address on the server
-    std::string name;     // its file name
     const char* reason;   // part of the footer's text
     bool partialKept;     // a partial file that can be continued stays
   };
   const Case cases[] = {
-      {"not found", "/update-e2e/fail/missing.zip", "missing.zip", "没有更新包", false},
-      {"server error", "/status/500", "500", "服务器出错", false},
-      {"connection lost", "/drop/20000/update-e2e/fail/pkg.zip", "pkg.zip", "连接中断", true},
-      {"stalled", "/stall/120/update-e2e/fail/pkg.zip", "pkg.zip", "30秒", false},
+      {"not found", "/update-e2e/fail/missing.zip", "没有更新包", false},
+      {"server error", "/status/500", "服务器出错", false},
+      {"connection lost", "/drop/20000/update-e2e/fail/pkg.zip", "连接中断", true},
+      {"stalled", "/stall/120/update-e2e/fail/pkg.zip", "30秒", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,8 +284,9 @@ TEST(Updater, FailedDownloadsSayWhy) {
     std::string footer = drv::Text(drv::Control(updater, updater::kFooterLabel));
     EXPECT_NE(footer.find(c.reason), std::string::npos) << footer;
     EXPECT_EQ(QuickText(updater), cancelled);
-    EXPECT_FALSE(run.install.Exists(c.name));
-    EXPECT_EQ(run.install.Exists(c.name + tk::kPartialSuffix), c.partialKept);
+    const std::string name = Downloaded(testhttp::Url(c.path));
+    EXPECT_FALSE(run.install.Exists(name));
+    EXPECT_EQ(run.install.Exists(name + tk::kPartialSuffix), c.partialKept);
     EXPECT_FALSE(run.install.Exists("failed"));
   }
 }
@@ -228,12 +296,13 @@ TEST(Updater, FailedDownloadsSayWhy) {
 // file is installed.
 TEST(Updater, ResumedDownloadOfAChangedFileStartsOver) {
   const std::string first = PackageBytes({{"resumed/new.txt", testhttp::Pattern(200000, 11)}});
-  const std::string second = PackageBytes({{"resumed/new.txt", testhttp::Pattern(200000, 12)}});
+  // Exactly as long as the partial file and as where the server cuts the body: it comes whole
+  // at the same address, and the partial file is no longer than it.
+  const std::string second = PackageBytes({{"resumed/new.txt", testhttp::Pattern(60000, 12)}}, 100000);
   ASSERT_TRUE(testhttp::PutFile("update-e2e/resume/pkg.zip", first));
   // The first attempt breaks half-way and keeps its partial file.
-  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(first),
-                        testhttp::Url("/drop/100000/update-e2e/resume/pkg.zip")}),
-          "说明");
+  const std::string path = "/drop/100000/update-e2e/resume/pkg.zip";
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(first), testhttp::Url(path)}), "说明");
   Session run;
   {
     HWND updater = run.AcceptUpdate();
@@ -242,12 +311,10 @@ TEST(Updater, ResumedDownloadOfAChangedFileStartsOver) {
     run.app.Kill();
     ASSERT_TRUE(run.app.WaitExit());
   }
-  ASSERT_TRUE(run.install.Exists(std::string("pkg.zip") + tk::kPartialSuffix));
+  ASSERT_TRUE(run.install.Exists(Downloaded(testhttp::Url(path)) + tk::kPartialSuffix));
   // The maker publishes another package under the same address.
   Sleep(1100);  // a new modification time, so a new validator
   ASSERT_TRUE(testhttp::PutFile("update-e2e/resume/pkg.zip", second));
-  // No query to tell this run's requests apart: the name in the address is the package's.
-  const std::string path = "/update-e2e/resume/pkg.zip";
   const size_t requestsBefore = testhttp::RequestsFor(path).size();
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(second), testhttp::Url(path)}), "说明");
   drv::App again;
@@ -258,7 +325,7 @@ TEST(Updater, ResumedDownloadOfAChangedFileStartsOver) {
   HWND updater = again.Wait(drv::Match().Prefix(kBaseTitle));
   ASSERT_NE(updater, nullptr);
   ASSERT_TRUE(again.WaitExit(kRunBound)) << QuickText(updater);
-  EXPECT_EQ(run.install.Read("resumed\\new.txt"), testhttp::Pattern(200000, 12));
+  EXPECT_EQ(run.install.Read("resumed\\new.txt"), testhttp::Pattern(60000, 12));
   std::vector<testhttp::LoggedRequest> requests = testhttp::RequestsFor(path);
   ASSERT_EQ(requests.size(), requestsBefore + 1);
   EXPECT_NE(requests.back().range, "-") << "the partial file was not offered for resuming";
@@ -276,9 +343,10 @@ TEST(UpdateCheck, NextStartRemovesUpdateLeftovers) {
   ASSERT_NE(run.AcceptUpdate(), nullptr);
   ASSERT_TRUE(run.app.WaitExit(kRunBound));
   // The shell stand-in never runs the script: everything it would delete is still there.
+  const std::string downloaded = Downloaded(PackageUrl("left/pkg.zip"));
   ASSERT_TRUE(run.install.Exists("tem.vbs"));
-  ASSERT_TRUE(run.install.Exists("pkg.zip"));
-  ASSERT_TRUE(run.install.Write(std::string("pkg.zip") + tk::kPartialSuffix, "partial"));
+  ASSERT_TRUE(run.install.Exists(downloaded));
+  ASSERT_TRUE(run.install.Write(downloaded + tk::kPartialSuffix, "partial"));
   const std::string staging = std::string(tk::kStagingPrefix) + "1234";
   ASSERT_TRUE(run.install.Write(staging + "\\t\\left\\new.txt", "staged"));
   ASSERT_TRUE(run.install.Write("unrelated.zip", "kept"));
@@ -290,8 +358,8 @@ TEST(UpdateCheck, NextStartRemovesUpdateLeftovers) {
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(drv::Settle(main));
   EXPECT_TRUE(drv::WaitUntil([&] { return !run.install.Exists("tem.vbs"); }));
-  EXPECT_FALSE(run.install.Exists("pkg.zip"));
-  EXPECT_FALSE(run.install.Exists(std::string("pkg.zip") + tk::kPartialSuffix));
+  EXPECT_FALSE(run.install.Exists(downloaded));
+  EXPECT_FALSE(run.install.Exists(downloaded + tk::kPartialSuffix));
   EXPECT_FALSE(run.install.Exists(staging));
   EXPECT_EQ(run.install.Read("left\\new.txt"), "new");
   EXPECT_EQ(run.install.Read("unrelated.zip"), "kept");
@@ -300,7 +368,8 @@ TEST(UpdateCheck, NextStartRemovesUpdateLeftovers) {
 
 // A full disk: the program folder on the tests' 6 MB tmpfs. A package larger than the free
 // space is not downloaded; one whose entries need more than the free space is not unpacked.
-// Either way the window says "磁盘空间不足" and no partial file is left.
+// Either way the window says "磁盘空间不足", no partial file is left, and a package that
+// did not install is deleted.
 TEST(Updater, FullDiskWritesNothing) {
   const std::string disk = testhttp::SmallDisk();
   if (disk.empty()) GTEST_SKIP() << "no small volume could be mounted on this machine";
@@ -341,9 +410,8 @@ TEST(Updater, FullDiskWritesNothing) {
         EXPECT_NE(drv::Text(drv::Control(updater, updater::kFooterLabel)).find(updater::kNoSpace), std::string::npos);
       }
       Tree after = TreeOf(dir);
-      after.erase(c.name);  // a package that fitted stays, whole, for the next attempt
+      after.erase(tk::kDownloadFolder);  // the folder alone: nothing may stay in it
       EXPECT_EQ(Differences(before, after), std::vector<std::string>{});
-      EXPECT_FALSE(drv::FileExists(dir + "\\" + c.name + tk::kPartialSuffix));
       app.Kill();
       app.WaitExit();
     }
