@@ -374,9 +374,10 @@ TEST(Updater, InstallsIntoAFolderOfAnyName) {
   EXPECT_EQ(seen.captions.back(), kInstalled);
   EXPECT_EQ(tk::ReadWholeFile(folder + L"\\kept.txt"), "kept, second edition");
   EXPECT_EQ(tk::ReadWholeFile(folder + L"\\added\\new.txt"), "new file");
-  EXPECT_EQ(tk::ReadWholeFile(folder + L"\\pkg.zip"), package) << "the package as the engine saved it";
+  const std::wstring downloaded = tk::WideFrom936(Downloaded(PackageUrl("named/pkg.zip")));
+  EXPECT_EQ(tk::ReadWholeFile(folder + L"\\" + downloaded), package) << "the package as the engine saved it";
   EXPECT_EQ(tk::ReadWholeFile(folder + L"\\tem.vbs"),
-            tk::CleanupScriptBytes(updater::CleanupScriptText(folder + L"\\", L"pkg.zip")));
+            tk::CleanupScriptBytes(updater::CleanupScriptText(folder + L"\\", downloaded)));
   tk::RemoveFolderTree(folder.substr(0, folder.rfind(L'\\')));
 }
 
