@@ -43,6 +43,7 @@ void SettingsCreated(tk::Form& form) {
   std::string showHide = tk::IniRead(settingsPath, kConfigSection, "Form");
   if (showHide == "0") form.SetCheck(kSettingsShowHide, 0);
   else if (showHide == "1") form.SetCheck(kSettingsShowHide, 1);
+  form.SetText(kSettingsTeamBox, tk::IniRead(settingsPath, kConfigSection, kTeamThesaurusSetting));
 }
 
 void ManualClicked(tk::Form& form) {
@@ -76,6 +77,10 @@ void AutomaticClicked(tk::Form& form) {
 }
 
 void SettingsClosing(tk::Form& form) {
+  // Written only when changed, so that a config.ini without the key keeps its bytes.
+  const std::string team = form.Text(kSettingsTeamBox);
+  if (team != tk::IniRead(settingsPath, kConfigSection, kTeamThesaurusSetting))
+    tk::IniWrite(settingsPath, kConfigSection, kTeamThesaurusSetting, team);
   if (form.Check(kSettingsShowHide)) {
     tk::IniWrite(settingsPath, kConfigSection, "Form", "1");
     autoShowHide = 1;
@@ -92,7 +97,7 @@ void OpenSettings(tk::Form& main) {
   tk::FormLayout layout;
   layout.caption = "系统设置";
   layout.width = 300;
-  layout.height = 150;
+  layout.height = 216;
   layout.controls = {
       {kSettingsModeLabel, Kind::Label, "发送方式：", 16, 18, 56, 24},
       {kSettingsManual, Kind::RadioBox, "手动", 80, 19, 64, 24, 0, tk::kFirstInGroup},
@@ -101,6 +106,10 @@ void OpenSettings(tk::Form& main) {
       {kSettingsRule, Kind::HorizontalLine, "", 32, 70, 240, 1},
       {kSettingsWindowLabel, Kind::Label, "窗口方式：", 16, 80, 64, 24},
       {kSettingsShowHide, Kind::CheckBox, "自动显隐", 80, 81, 184, 24, 0, tk::kFirstInGroup},
+      {kSettingsTeamRule, Kind::HorizontalLine, "", 32, 111, 240, 1},
+      {kSettingsTeamLabel, Kind::Label, "团队词库：", 16, 121, 64, 24},
+      {kSettingsTeamBox, Kind::Edit, "文件路径或 http(s):// 地址", 80, 118, 196, 22, 0, tk::kCueText},
+      {kSettingsTeamHint, Kind::Label, "只读显示在个人词库之后，每 10 分钟检查更新。", 80, 143, 196, 30},
   };
   layout.events = {
       {kSettingsManual, Event::Clicked, ManualClicked},

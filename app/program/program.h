@@ -21,5 +21,7 @@ extern DWORD processId;             // this process's id
 std::wstring ConfigFile();    // <user files>\config.ini: the settings
 std::wstring ProcessIdFile();  // <user files>\bin\config.ini: the process id for the updater
 inline constexpr const char* kConfigSection = "系统配置";
+// The team's shared thesaurus in that section: a file path or an http:// or https:// address.
+inline constexpr char kTeamThesaurusSetting[] = "TeamThesaurus";
 
 }  // namespace app

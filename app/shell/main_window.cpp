@@ -12,6 +12,7 @@
 #include "app/thesaurus/exchange_window.h"
 #include "app/thesaurus/raw_editor.h"
 #include "app/thesaurus/restore_window.h"
+#include "app/thesaurus/team_thesaurus.h"
 #include "build_settings.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/ui/events.h"
@@ -45,6 +46,8 @@ void OnCreated(tk::Form& form) {
   thesaurusPath = ResolveUserPath(tk::IniRead(ConfigFile(), kConfigSection, "Thesaurus"));
   RemoveThesaurusLeftovers();
   LoadKeywordList();
+  // The team's shared thesaurus, when one is set: its last copy at once, a check beside.
+  StartTeamThesaurus(form);
   // 4. Auto show/hide.
   std::string showHide = tk::IniRead(ConfigFile(), kConfigSection, "Form");
   if (showHide == "0") {
@@ -114,7 +117,12 @@ tk::FormLayout MainWindowLayout() {
       {kMenuExportThesaurus, Event::Clicked, ExportThesaurusClicked},
       {kMenuRawEditor, Event::Clicked, OpenRawEditor},
       {kMenuRestore, Event::Clicked, OpenRestoreWindow},
-      {kMenuSettings, Event::Clicked, OpenSettings},
+      {kMenuSettings, Event::Clicked,
+       [](tk::Form& main) {
+         OpenSettings(main);
+         TeamAddressMayHaveChanged(main);
+       }},
+      {kTeamCheckTimer, Event::Tick, TeamCheckTick},
       {kMenuOptimisation, Event::Clicked, ToggleOptimisation},
       {kMenuAbout, Event::Clicked, OpenAbout},
   };

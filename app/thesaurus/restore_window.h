@@ -9,7 +9,7 @@ void OpenRestoreWindow(tk::Form& main);
 
 // Ids of the restore window's controls.
 enum RestoreWindowId : int {
-  kRestoreBackupsLabel = 500,
+  kRestoreBackupsLabel = 600,
   kRestoreBackupList,
   kRestoreKeywordsLabel,
   kRestoreKeywordList,

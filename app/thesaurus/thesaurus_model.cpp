@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/thesaurus/foreign_encoding.h"
 #include "app/thesaurus/store.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/handle.h"
 #include "toolkit/base/text.h"
 
 namespace app {
@@ -48,20 +50,44 @@ bool HasLoneCr(const std::string& bytes) {
 
 }  // namespace
 
-bool Thesaurus::Holds(const std::string& bytes) const {
-  size_t at = 0;
-  for (std::string_view piece : ini_.Pieces()) {
-    if (piece.size() > bytes.size() - at || bytes.compare(at, piece.size(), piece.data(), piece.size()) != 0) return false;
-    at += piece.size();
+bool Thesaurus::DiskHoldsModel() const {
+  tk::FileHandle f(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  LARGE_INTEGER size{};
+  if (!f || !GetFileSizeEx(f.get(), &size)) return false;
+  const std::vector<std::string_view> pieces = ini_.Pieces();
+  unsigned long long total = 0;
+  for (std::string_view piece : pieces) total += piece.size();
+  if (static_cast<unsigned long long>(size.QuadPart) != total) return false;
+  // Compared a block at a time: no copy of the whole file is made for the common answer.
+  static std::vector<char> block(1 << 20);
+  size_t piece = 0, at = 0;
+  for (unsigned long long left = total; left > 0;) {
+    DWORD done = 0;
+    const DWORD want = static_cast<DWORD>(std::min<unsigned long long>(left, block.size()));
+    if (!ReadFile(f.get(), block.data(), want, &done, nullptr) || done == 0) return false;
+    left -= done;
+    for (size_t i = 0; i < done;) {
+      while (at == pieces[piece].size()) {
+        ++piece;
+        at = 0;
+      }
+      const size_t n = std::min<size_t>(done - i, pieces[piece].size() - at);
+      if (std::memcmp(block.data() + i, pieces[piece].data() + at, n) != 0) return false;
+      i += n;
+      at += n;
+    }
   }
-  return at == bytes.size();
+  char extra = 0;
+  DWORD more = 0;
+  return ReadFile(f.get(), &extra, 1, &more, nullptr) && more == 0;  // nothing was appended meanwhile
 }
 
 bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore) {
+  const bool present = GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (readable_ && !foreign_ && present == present_ && (!present || DiskHoldsModel())) return false;
   std::string bytes;
   const bool readable = tk::ReadExistingFile(path_, &bytes);
-  const bool present = GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
-  if (readable && readable_ && !foreign_ && present == present_ && Holds(bytes)) return false;
   *rowsBefore = std::move(keywords_);
   Take(std::move(bytes), readable, present);
   return true;

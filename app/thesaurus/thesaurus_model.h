@@ -71,8 +71,8 @@ private:
   // change never writes over theirs; true when it did, with the rows as they were.
   bool ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore);
   void Take(std::string bytes, bool readable, bool present);
-  // Whether the bytes are the file as this model holds it.
-  bool Holds(const std::string& bytes) const;
+  // Whether the file on disk holds exactly the bytes of the model.
+  bool DiskHoldsModel() const;
   tk::SaveResult Refusal() const;
   tk::SaveResult Commit(const std::vector<size_t>& changedParts, const std::vector<std::string>* shownBefore,
                         RowChange* change);

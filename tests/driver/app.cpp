@@ -22,7 +22,15 @@ bool App::Start(const std::string& exePath, const std::string& workDir, const st
 }
 
 bool App::Start(const std::wstring& exePath, const std::wstring& workDir, const std::wstring& arguments) {
-  if (process_) return false;
+  if (Running()) return false;
+  if (process_) {  // started before and ended since: this object now watches the new process
+    ReleaseHooks(pid_);
+    CloseHandle(thread_);
+    CloseHandle(process_);
+    process_ = thread_ = nullptr;
+    pid_ = 0;
+    main_ = nullptr;
+  }
   std::wstring command = L"\"" + exePath + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -285,7 +285,8 @@ public:
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // Starts the program with the folder as working directory; false when it cannot start.
+  // Starts the program with the folder as working directory; false when it cannot start or
+  // the program this object started is still running (once it has ended, it starts anew).
   bool Start(const std::string& exePath, const std::string& workDir, const std::string& arguments = "");
   // The same for paths of any letters (a folder name the code page lacks).
   bool Start(const std::wstring& exePath, const std::wstring& workDir, const std::wstring& arguments = L"");

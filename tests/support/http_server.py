@@ -36,7 +36,9 @@ Behaviours chosen by the first path segments (<file> is a path under the documen
   /redirect/<code>/<path>  answers <code> (301, 302, 303, 307, 308) with Location: /<path>.
   /headers                 answers 200 with the request line and headers as the text body.
 
-Files carry a validator: ETag (from the file's modification time and size) and Last-Modified.
+Files carry a validator: ETag (from the file's modification time and size) and Last-Modified;
+a GET with If-None-Match (or, without it, If-Modified-Since) that still matches is answered
+304 without a body.
 A Range request with If-Range is served as a range only while the validator still matches;
 otherwise the whole file is sent with 200, as a changed file must be.
 
@@ -215,6 +217,12 @@ class Handler(BaseHTTPRequestHandler):
         size = info.st_size
         etag = '"%x-%x"' % (info.st_mtime_ns, size)
         last_modified = email.utils.formatdate(info.st_mtime, usegmt=True)
+        if not range_header and self.is_unchanged(etag, info.st_mtime):
+            self.send_response(304)
+            self.send_header("ETag", etag)
+            self.send_header("Last-Modified", last_modified)
+            self.end_headers()
+            return 304
         if_range = self.headers.get("If-Range")
         if range_header and if_range and if_range not in (etag, last_modified):
             range_header = None  # the file changed since the client's copy: send it whole
@@ -264,6 +272,19 @@ class Handler(BaseHTTPRequestHandler):
             except OSError:
                 pass
         return status
+
+    def is_unchanged(self, etag, mtime):
+        """A conditional GET (If-None-Match, else If-Modified-Since) of a file not changed since."""
+        if_none_match = self.headers.get("If-None-Match")
+        if if_none_match:
+            return etag in [t.strip() for t in if_none_match.split(",")] or if_none_match.strip() == "*"
+        since = self.headers.get("If-Modified-Since")
+        if since:
+            try:
+                return int(mtime) <= email.utils.parsedate_to_datetime(since).timestamp()
+            except (TypeError, ValueError):
+                return False
+        return False
 
     def send_endless(self, relative, limit):
         full = os.path.realpath(os.path.join(self.server.root, relative))

@@ -38,11 +38,13 @@ protected:
       SetFileAttributesA(install_.Path(f).c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 
-  // Writes the configuration and the thesaurus, starts the program and waits for its window.
-  void Start(const std::string& thesaurus) {
+  // Writes the configuration (with more lines of its section, each ended by CR LF) and the
+  // thesaurus, starts the program and waits for its window.
+  void Start(const std::string& thesaurus, const std::string& moreSettings = "") {
     ASSERT_TRUE(install_.Ok()) << install_.Dir();
     ASSERT_TRUE(install_.Write("config.ini", Lines({"[系统配置]", "Thesaurus=.\\data\\Thesaurus.db", "Set=1",
-                                                    "Hotkey=0", "Form=0", "Optimization=0"})));
+                                                    "Hotkey=0", "Form=0", "Optimization=0"}) +
+                                                 moreSettings));
     ASSERT_TRUE(install_.Write(kThesaurus, thesaurus));
     ASSERT_TRUE(app_.Start(install_));
     main_ = app_.WaitMainWindow();

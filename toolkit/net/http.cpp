@@ -37,10 +37,11 @@ HttpResult Failed(HttpFailure failure) {
 
 bool Expired(ULONGLONG deadline) { return deadline != 0 && GetTickCount64() >= deadline; }
 
-std::string LocationOf(HINTERNET request) {
+// A header of the answer, as code page 936 text.
+std::string HeaderOf(HINTERNET request, DWORD which) {
   std::vector<wchar_t> text(INTERNET_MAX_URL_LENGTH + 1);
   DWORD size = static_cast<DWORD>((text.size() - 1) * sizeof(wchar_t));  // in bytes
-  if (!HttpQueryInfoW(request, HTTP_QUERY_LOCATION, text.data(), &size, nullptr)) return {};
+  if (!HttpQueryInfoW(request, which, text.data(), &size, nullptr)) return {};
   return To936(std::wstring(text.data(), size / sizeof(wchar_t)));
 }
 
@@ -60,6 +61,11 @@ std::wstring WireObject(const std::string& object) {
   }
   return wire;
 }
+
+std::string LocationOf(HINTERNET request) { return HeaderOf(request, HTTP_QUERY_LOCATION); }
+
+// A header value from the caller: no line break may end the header early and add others.
+bool SafeHeaderValue(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
 
 // One request of the address; `next` receives the target of a same-origin redirect.
 HttpResult FetchOnce(const std::string& url, const HttpOptions& options, std::string* next) {
@@ -85,11 +91,25 @@ HttpResult FetchOnce(const std::string& url, const HttpOptions& options, std::st
                                           flags, 0));
   if (!request) return result;
   SetTimeouts(request.get());
-  if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) return result;
+  std::string headers;
+  if (!options.ifNoneMatch.empty() && SafeHeaderValue(options.ifNoneMatch))
+    headers += "If-None-Match: " + options.ifNoneMatch + "\r\n";
+  if (!options.ifModifiedSince.empty() && SafeHeaderValue(options.ifModifiedSince))
+    headers += "If-Modified-Since: " + options.ifModifiedSince + "\r\n";
+  const std::wstring wideHeaders = WideFrom936(headers);
+  if (!HttpSendRequestW(request.get(), wideHeaders.empty() ? nullptr : wideHeaders.c_str(),
+                        static_cast<DWORD>(wideHeaders.size()), nullptr, 0))
+    return result;
 
   DWORD size = sizeof result.status;
   if (!HttpQueryInfoW(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &result.status, &size, nullptr))
     return result;
+  result.etag = HeaderOf(request.get(), HTTP_QUERY_ETAG);
+  result.lastModified = HeaderOf(request.get(), HTTP_QUERY_LAST_MODIFIED);
+  if (result.status == 304) {
+    result.failure = HttpFailure::None;
+    return result;
+  }
   if (result.status >= 300 && result.status < 400) {
     // Only a redirect to the same origin is taken: the address was chosen for its server.
     std::string target = ResolveUrl(url, LocationOf(request.get()));

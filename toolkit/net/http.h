@@ -24,7 +24,11 @@ struct HttpResult {
   HttpFailure failure = HttpFailure::None;
   DWORD status = 0;
   std::string body;
+  // The answer's validators (ETag, Last-Modified headers as sent), for a conditional request later.
+  std::string etag, lastModified;
   bool ok() const { return failure == HttpFailure::None; }
+  // A conditional request answered 304: the copy the validators came from is still current.
+  bool NotModified() const { return ok() && status == 304; }
 };
 
 struct HttpOptions {
@@ -32,6 +36,9 @@ struct HttpOptions {
   // GetTickCount64() value by which the fetch has ended whatever the server does; 0: only
   // the per-step time-outs bound it.
   ULONGLONG deadline = 0;
+  // Validators of a copy the caller holds: sent as If-None-Match and If-Modified-Since, so
+  // that an unchanged resource is answered 304 without a body (HttpResult::NotModified).
+  std::string ifNoneMatch, ifModifiedSince;
 };
 
 // A GET of an http:// or https:// address, never served from or written to the cache.

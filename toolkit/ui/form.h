@@ -181,6 +181,10 @@ private:
   void MakeFonts();
   HFONT FontOf(const ControlDef& c) const;
   void FitToText(const ControlDef& c, HWND h);
+  // How wide a one-line label may grow: up to the next control on its row or the form's edge.
+  int RoomToTheRight(HWND h) const;
+  // A picture box's bitmap ("#<resource id>"), scaled to the form's DPI.
+  void ShowPicture(const ControlDef& c, HWND h);
   // The window moved to a screen of another DPI: fonts, places and sizes follow.
   void ApplyDpi(int dpi, const RECT& suggested);
   // Where the window first appears with that outer size, inside the work area.

@@ -104,25 +104,16 @@ void Form::CreateControls() {
         if (cue) SendMessageW(h, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(WideFrom936(c.caption ? c.caption : "").c_str()));
         break;
       case Kind::ProgressBar: SendMessageW(h, PBM_SETRANGE32, 0, 100); break;
-      case Kind::PictureBox:
-        if (c.caption && c.caption[0] == '#') {
-          // The control shows the bitmap but never frees it: the form does, once its window is gone.
-          // Drawn at the screen's scale, it fills the box laid out for it at 96 DPI.
-          BitmapHandle natural(static_cast<HBITMAP>(
-              LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(atoi(c.caption + 1)), IMAGE_BITMAP, 0, 0, 0)));
-          HBITMAP scaled = ScaledBitmap(natural.get(), dpi_);
-          if (scaled != natural.get()) natural.reset(scaled);
-          pictures_.push_back(std::move(natural));
-          SendMessageW(h, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(pictures_.back().get()));
-        }
-        break;
+      case Kind::PictureBox: ShowPicture(c, h); break;
       default: break;
     }
-    FitToText(c, h);
     if (HasHandler(c.id, Event::MouseDown)) SetWindowSubclass(h, ControlProc, static_cast<UINT_PTR>(c.id), reinterpret_cast<DWORD_PTR>(this));
   }
   // Group boxes stay beneath the controls placed on them.
   for (HWND g : groups) SetWindowPos(g, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Labels grow once all their neighbours are there to stop them.
+  for (const ControlDef& c : layout_.controls)
+    if (HWND h = Item(c.id)) FitToText(c, h);
 }
 
 std::wstring Form::WideText(int id) const {
@@ -137,16 +128,31 @@ std::wstring Form::WideText(int id) const {
 
 std::string Form::Text(int id) const { return To936(WideText(id)); }
 
+void Form::ShowPicture(const ControlDef& c, HWND h) {
+  if (!c.caption || c.caption[0] != '#') return;
+  // The control shows the bitmap but never frees it: the form does, once its window is gone.
+  // Drawn at the screen's scale, it fills the box laid out for it at 96 DPI.
+  BitmapHandle natural(static_cast<HBITMAP>(
+      LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(atoi(c.caption + 1)), IMAGE_BITMAP, 0, 0, 0)));
+  HBITMAP scaled = ScaledBitmap(natural.get(), dpi_);
+  if (scaled != natural.get()) natural.reset(scaled);
+  pictures_.push_back(std::move(natural));
+  SendMessageW(h, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(pictures_.back().get()));
+}
+
 void Form::ApplyDpi(int dpi, const RECT& suggested) {
   ScrollTo(0, 0);  // the controls are placed afresh from the layout
   dpi_ = dpi;
   FontHandle oldFont = std::move(font_), oldLinkFont = std::move(linkFont_);  // in use until replaced
+  std::vector<BitmapHandle> oldPictures = std::move(pictures_);                 // idem
+  pictures_.clear();
   MakeFonts();
   for (const ControlDef& c : layout_.controls) {
     HWND h = Item(c.id);
     if (!h) continue;
     RECT place = PlaceOf(c);
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(c)), TRUE);
+    if (c.kind == Kind::PictureBox) ShowPicture(c, h);
     SetWindowPos(h, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     FitToText(c, h);
@@ -175,12 +181,47 @@ void Form::FitToText(const ControlDef& c, HWND h) {
   SIZE need = TextExtent(h, c.kind, r.right);
   if (need.cx <= r.right && need.cy <= r.bottom) return;
   // A label laid out for one line stays one line and grows to the right.
+  bool oneLine = c.kind == Kind::LinkLabel;
   if (c.kind == Kind::Label) {
     SIZE line = TextExtent(h, c.kind, 0);
-    if (r.bottom < 2 * line.cy && Text(c.id).find('\n') == std::string::npos) need = line;
+    if (r.bottom < 2 * line.cy && Text(c.id).find('\n') == std::string::npos) {
+      need = line;
+      oneLine = true;
+    }
   }
-  SetWindowPos(h, nullptr, 0, 0, std::max<int>(r.right, need.cx), std::max<int>(r.bottom, need.cy),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  int width = std::max<int>(r.right, need.cx);
+  if (oneLine) {
+    // Not over the next control of its row, whose text would vanish under it, nor past the
+    // form's edge: what does not fit there ends in an ellipsis.
+    const int room = RoomToTheRight(h);
+    if (width > room) {
+      width = std::max<int>(r.right, room);
+      SetWindowLongW(h, GWL_STYLE, GetWindowLongW(h, GWL_STYLE) | SS_ENDELLIPSIS);
+    }
+  }
+  SetWindowPos(h, nullptr, 0, 0, width, std::max<int>(r.bottom, need.cy), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int Form::RoomToTheRight(HWND h) const {
+  auto placeOf = [this](HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT label = placeOf(h);
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  // The right edge of the laid-out client area, also where the window scrolls.
+  int edge = content_.cx > 0 ? content_.cx - scroll_.x : client.right;
+  for (const ControlDef& c : layout_.controls) {
+    HWND other = Item(c.id);
+    // Group boxes hold the controls placed on them; hidden controls show no text.
+    if (!other || other == h || c.kind == Kind::GroupBox || !(GetWindowLongW(other, GWL_STYLE) & WS_VISIBLE)) continue;
+    const RECT r = placeOf(other);
+    if (r.left > label.left && r.top < label.bottom && r.bottom > label.top) edge = std::min<int>(edge, r.left);
+  }
+  return edge - label.left;
 }
 
 void Form::SetText(int id, const std::string& text) {

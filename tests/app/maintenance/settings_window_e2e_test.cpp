@@ -92,6 +92,9 @@ TEST(SettingsWindow, ModalWindowWithItsControls) {
       {app::kSettingsRule, "Static", "", 32, 70, 240, 1, 2},  // an etched line gets a static edge
       {app::kSettingsWindowLabel, "Static", "窗口方式：", 16, 80, 64, 24},
       {app::kSettingsShowHide, "Button", "自动显隐", 80, 81, 184, 24},
+      {app::kSettingsTeamRule, "Static", "", 32, 111, 240, 1, 2},
+      {app::kSettingsTeamLabel, "Static", "团队词库：", 16, 121, 64, 24},
+      {app::kSettingsTeamBox, "Edit", "", 80, 118, 196, 22, 4},  // empty: its cue shows; the edit's frame
   };
   for (const Expected& e : controls) {
     SCOPED_TRACE(e.id);
@@ -390,6 +393,31 @@ TEST(AutoShowHide, ClosingStoresFormAndTheMainWindowFollowsTheChatWindow) {
     }
     EXPECT_TRUE(p.app.Running());
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SettingsWindow, TeamThesaurusAddressIsKeptOnlyWhenChanged) {
+  Program p;
+  Start(p);
+  HWND settings = OpenSettings(p);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(drv::Text(drv::Control(settings, app::kSettingsTeamBox)), "");
+  ASSERT_TRUE(CloseSettings(p, settings));
+  EXPECT_EQ(p.Value("TeamThesaurus"), "");
+  EXPECT_EQ(p.install.Read("config.ini").find("TeamThesaurus"), std::string::npos) << "no key written unchanged";
+
+  settings = OpenSettings(p);
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(drv::SetText(drv::Control(settings, app::kSettingsTeamBox), "\\\\server\\share\\团队词库.db"));
+  ASSERT_TRUE(CloseSettings(p, settings));
+  EXPECT_EQ(p.Value("TeamThesaurus"), "\\\\server\\share\\团队词库.db");
+  settings = OpenSettings(p);
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(drv::Text(drv::Control(settings, app::kSettingsTeamBox)), "\\\\server\\share\\团队词库.db");
+  ASSERT_TRUE(CloseSettings(p, settings));
 }
 
 }  // namespace

@@ -153,6 +153,10 @@ TEST(Dpi, EveryWindowIsScaledAndItsTextsFit) {
   HWND about = p.Open({"&H.帮助", "关于"}, "关于 Repliqo");
   ASSERT_NE(about, nullptr);
   ASSERT_NO_FATAL_FAILURE(ExpectWindowFits(about, "about"));
+  // The logo is drawn at the screen's scale, filling the box laid out for it.
+  SIZE logo = drv::OuterSize(drv::Control(about, app::kAboutLogo));
+  EXPECT_EQ(logo.cx, MulDiv(110, dpi, 96));
+  EXPECT_EQ(logo.cy, MulDiv(110, dpi, 96));
   ASSERT_NO_FATAL_FAILURE(p.CloseByButton(about, app::kAboutClose, p.main));
 
   HWND editor = p.Open({"&C.查看", "数据库编辑器"}, "数据库编辑器");

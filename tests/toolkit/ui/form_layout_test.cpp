@@ -1,6 +1,7 @@
-// Forms and the work area: a form that fits keeps its laid-out size; one the work area
-// cannot hold is cut to it, lies inside it with its caption, and scrolls (bars only in the
-// directions that need one) so that every control can be brought into sight.
+// The form's layout on the screen: a form that fits keeps its laid-out size; one the work
+// area cannot hold is cut to it, lies inside it with its caption, and scrolls (bars only in
+// the directions that need one) so that every control can be brought into sight. A one-line
+// label grows to fit its text, but never over the next control of its row.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr int kTop = 100, kBottomRight = 101;
+constexpr int kLeft = 100, kRight = 101, kBelow = 102;
 
 RECT WorkArea() {
   RECT work{};
@@ -102,6 +104,57 @@ TEST(FormWorkArea, ALargeFormIsCutToTheWorkAreaAndScrollsToEveryControl) {
     }
     form.Close();
   }
+}
+
+TEST(FormLabels, GrowToTheirTextButNotOverTheNextControlOfTheirRow) {
+  tk::FormLayout layout;
+  layout.caption = "labels";
+  layout.width = 400;
+  layout.height = 160;
+  // Two labels on a row and one alone on the row below, reaching the form's edge.
+  layout.controls = {{kLeft, tk::Kind::Label, "", 10, 10, 60, 20},
+                     {kRight, tk::Kind::Label, "right", 150, 10, 100, 20},
+                     {kBelow, tk::Kind::Label, "", 10, 50, 60, 20}};
+  tk::Form form(layout);
+  ASSERT_TRUE(form.Load(nullptr, false));
+  const RECT client = Client(form);
+  const std::string longText(60, 'W');
+  struct Case {
+    const char* name;
+    int id;
+    std::string text;
+    int right;        // where the label must end at most (client coordinates)
+    bool cut;         // the text cannot show whole there: it ends in an ellipsis
+  };
+  for (const Case& c : {
+           Case{"fits its place", kLeft, "ab", 70, false},
+           Case{"grows to fit", kLeft, "abcdefghijklmnop", 150, false},
+           Case{"stops at its neighbour", kLeft, longText, 150, true},
+           Case{"stops at the form's edge", kBelow, longText, client.right, true},
+       }) {
+    SCOPED_TRACE(c.name);
+    form.SetText(c.id, c.text);
+    const RECT r = InClient(form, c.id);
+    EXPECT_LE(r.right, c.right);
+    EXPECT_GE(r.right, 70) << "never narrower than laid out";
+    const bool ellipsis = (GetWindowLongW(form.Item(c.id), GWL_STYLE) & SS_ELLIPSISMASK) == SS_ENDELLIPSIS;
+    if (c.cut) {
+      EXPECT_EQ(r.right, c.right) << "all the room there is";
+      EXPECT_TRUE(ellipsis);
+    } else if (c.right > 70) {
+      // Grown, with its whole text on one line.
+      HDC dc = GetDC(form.Item(c.id));
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(form.Item(c.id), WM_GETFONT, 0, 0)));
+      SIZE text{};
+      const std::wstring wide(c.text.begin(), c.text.end());  // ASCII
+      GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &text);
+      SelectObject(dc, old);
+      ReleaseDC(form.Item(c.id), dc);
+      EXPECT_GE(r.right - r.left, text.cx);
+      EXPECT_FALSE(ellipsis);
+    }
+  }
+  form.Close();
 }
 
 }  // namespace
