@@ -24,16 +24,25 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# zh_CN.UTF-8 makes Wine use code page 936, as on the users' systems; the others give the
-# tests systems of other code pages (tests/CMakeLists.txt: REPLIQO_LOCALE_SYSTEMS):
-# en_US 1252, ko_KR 949.
-for loc in zh_CN en_US ko_KR; do
-  if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8$"; then
-    $SUDO sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
-    grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
-    $SUDO locale-gen >/dev/null
-  fi
+# The locales Wine takes the test systems' code pages from (zh_CN.UTF-8: 936, as on the
+# users' systems; the others in scripts/wine-systems.txt). Made in one locale-gen run, under
+# a lock, as several set-ups may run at once.
+locales=()
+while read -r _ loc _; do
+  [ -n "$loc" ] && locales+=("$loc")
+done < <(grep -v '^[[:space:]]*#' "$here/scripts/wine-systems.txt")
+missing_locales=()
+for loc in "${locales[@]}"; do
+  name="${loc%%.*}"
+  locale -a 2>/dev/null | grep -qi "^$name\.utf-\?8$" || missing_locales+=("$name")
 done
+if [ ${#missing_locales[@]} -gt 0 ]; then
+  for name in "${missing_locales[@]}"; do
+    $SUDO sed -i "s/^# *\($name.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$name.UTF-8 UTF-8" /etc/locale.gen || echo "$name.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+  done
+  $SUDO flock /tmp/repliqo-locale-gen.lock locale-gen >/dev/null
+fi
 
 # Third-party sources come from Debian's source packages, unpacked into .deps/<name>.
 ensure_deb_src() {

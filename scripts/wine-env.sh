@@ -4,9 +4,10 @@
 #
 # Other systems than the users' usual one, each in a prefix of its own (with its own Wine
 # server, so tests of different systems may run side by side):
-#   REPLIQO_WINE_LANG  the Unix locale Wine takes its code page from (default zh_CN.UTF-8,
-#                      code page 936; en_US.UTF-8 gives 1252, ko_KR.UTF-8 949; each
-#                      locale is made by scripts/setup.sh)
+#   REPLIQO_WINE_SYSTEM a system of scripts/wine-systems.txt (cp1252, cp949, cp932, cp65001,
+#                      ...), which names its locale (scripts/setup.sh makes each)
+#   REPLIQO_WINE_LANG  else the Unix locale Wine takes its code page from (default
+#                      zh_CN.UTF-8, code page 936; en_US.UTF-8 gives 1252)
 #   REPLIQO_WINE_DPI   the screen's dots per inch (LogPixels; default 96)
 #   REPLIQO_WINE_SLOT  a name of the caller's own (a test's): a prefix and a display of its own,
 #                      cloned from the system's template prefix, so that tests that use the
@@ -15,6 +16,11 @@
 #   REPLIQO_WINE_DRIVES  extra drive letters for tests, "r=/some/folder;s=/other": each folder
 #                      is made empty and mapped at every start
 wine_build_dir="$(cd "$1" && pwd)"
+if [ -n "${REPLIQO_WINE_SYSTEM:-}" ]; then
+  REPLIQO_WINE_LANG="$(awk -v s="$REPLIQO_WINE_SYSTEM" '$1 == s { print $2 }' \
+    "$(dirname "${BASH_SOURCE[0]}")/wine-systems.txt")"
+  [ -n "$REPLIQO_WINE_LANG" ] || echo "wine-env: no system $REPLIQO_WINE_SYSTEM in wine-systems.txt" >&2
+fi
 wine_lang="${REPLIQO_WINE_LANG:-zh_CN.UTF-8}"
 wine_dpi="${REPLIQO_WINE_DPI:-96}"
 wine_screen="${REPLIQO_WINE_SCREEN:-1024x768}"
@@ -64,6 +70,18 @@ wine_env_configure_template() {
   # Wine reads the screen's DPI from both places, depending on its version.
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$wine_dpi" /f </dev/null >/dev/null 2>&1
   wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$wine_dpi" /f </dev/null >/dev/null 2>&1
+  # A prefix of another code page draws Chinese with the fonts Windows links to the UI fonts
+  # (SimSun, Microsoft YaHei, ...), which Wine does not have: link the UI fonts Wine picks to
+  # the Chinese font this machine has (fonts-wqy-microhei), as Windows links them to its own.
+  # (The users' usual system has its fallback already.)
+  if [ "$wine_lang" != zh_CN.UTF-8 ]; then
+    local face
+    for face in Tahoma "Microsoft Sans Serif" "MS Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI" \
+                Arial "Lucida Sans Unicode" "MS UI Gothic" "MS Gothic" SimSun PMingLiU MingLiU Gulim; do
+      wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+        /t REG_MULTI_SZ /d 'WQY-MICROHEI.TTC,WenQuanYi Micro Hei' /f </dev/null >/dev/null 2>&1
+    done
+  fi
   # Without a window manager, Wine waits about 2 s on every window it hands to one: let it
   # manage its windows itself.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1

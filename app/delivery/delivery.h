@@ -45,9 +45,14 @@ SendOutcome PostFailure(DWORD error);
 // Makes the window the active window of its thread (attaching to that thread's input).
 void ActivateWindow(HWND window);
 
+// The bytes an ANSI (non-Unicode) window reads for the text on a system whose ANSI code page
+// is `codePage` (CP_ACP: this system's): the text's characters in that code page, as the
+// system converts a character for such a window (one it cannot hold becomes the code page's
+// default character). On a code page 936 system, the bytes as they are.
+std::string AnsiWindowBytes(const std::string& text, UINT codePage = CP_ACP);
 // The WM_CHAR parameters that type the text: its UTF-16 units (converted from code page 936)
-// for a Unicode window, its bytes (0-255, lead byte first) for any other.
-std::vector<WPARAM> CharacterUnits(const std::string& text, bool unicode);
+// for a Unicode window, AnsiWindowBytes (0-255, lead byte first) for any other.
+std::vector<WPARAM> CharacterUnits(const std::string& text, bool unicode, UINT codePage = CP_ACP);
 
 // Tells when the chat window's thread has taken everything queued for it so far (posted
 // messages and keyboard input): the window is marked for repainting, and a window is painted
@@ -86,8 +91,8 @@ private:
 
 // Types a text into the chat window, one WM_CHAR per unit in order, no faster than the window
 // takes them: a batch, and the next one once the window's queue has run empty, each batch
-// sized to about half a second of the window's measured pace (so the queue stays far below
-// its limit of 10,000 posted messages, and a stop leaves little behind). A refused post is
+// sized to about 0.7 s of the window's measured pace and at most 8,000 units (so the queue
+// stays below its limit of 10,000 posted messages, and a stop leaves little behind). A refused post is
 // tried again while the queue stays full for less than five seconds. Advance does a slice of
 // the work and returns; the caller comes back on its next timer tick.
 class Typist {
@@ -109,6 +114,9 @@ private:
   size_t posted_ = 0, taken_ = 0, batchEnd_ = 0;
   size_t batch_;  // units of the next batch, after the window's pace
   double batchStart_ = 0, batchPosted_ = 0;
+  double unitsPerMs_ = 0;     // the window's pace over the last batch; 0 before the first
+  double expectedTaken_ = 0;  // when the batch under way should be taken, at that pace
+  double checked_ = -1e9;  // when the window was last found to be the chat window
   bool waiting_ = false;       // a batch is posted, and not yet taken
   bool gaugeTrusted_ = true;
   QueueGauge gauge_;

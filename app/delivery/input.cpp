@@ -67,11 +67,24 @@ void ActivateWindow(HWND window) {
   AttachThreadInput(target, own, FALSE);
 }
 
-std::vector<WPARAM> CharacterUnits(const std::string& text, bool unicode) {
+std::string AnsiWindowBytes(const std::string& text, UINT codePage) {
+  if (codePage == CP_ACP) codePage = GetACP();
+  if (codePage == tk::kCodePage936 || text.empty()) return text;
+  const std::wstring wide = tk::WideFrom936(text);
+  const int size = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                       nullptr);
+  if (size <= 0) return text;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &bytes[0], size, nullptr, nullptr);
+  return bytes;
+}
+
+std::vector<WPARAM> CharacterUnits(const std::string& text, bool unicode, UINT codePage) {
   std::vector<WPARAM> units;
   if (!unicode) {
-    units.reserve(text.size());
-    for (unsigned char byte : text) units.push_back(byte);
+    const std::string bytes = AnsiWindowBytes(text, codePage);
+    units.reserve(bytes.size());
+    for (unsigned char byte : bytes) units.push_back(byte);
     return units;
   }
   const std::wstring wide = tk::WideFrom936(text);

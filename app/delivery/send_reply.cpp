@@ -26,15 +26,18 @@ constexpr double kPauseMs = 100;
 // The timer period while a send runs (the system's shortest) and the share of a tick spent
 // posting: what the user does in between is answered within about a tick.
 constexpr UINT kTickMs = USER_TIMER_MINIMUM;
-constexpr double kSliceMs = 12;
+constexpr double kSliceMs = 15;
 // A send still running after this long shows its progress in the main window's caption.
 constexpr double kShowProgressAfterMs = 500;
+constexpr double kProgressEveryMs = 250;
 // Bounds of the steps around the send key.
 constexpr DWORD kSilencePatienceMs = 5000;  // no answer at all: the window does not take input
 constexpr double kTakenPatienceMs = 10000;  // answering, yet the keys not taken
 constexpr double kRestorePatienceMs = 2000;
 constexpr double kFrontPatienceMs = 2000;
 constexpr UINT_PTR kTimerId = 1;
+// What the thread answers before finishing a pause: everything but timers.
+constexpr UINT kAnswerFirst = QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_HOTKEY;
 constexpr int kEscHotkeyId = 1;
 
 double NowMs() {
@@ -98,7 +101,7 @@ public:
   UINT NextTickMs() const {
     if (next_ < steps_.size() && steps_[next_] == SendStep::kPause) {
       const double left = kPauseMs - (NowMs() - stepStarted_);
-      return static_cast<UINT>(std::max<double>(kTickMs, left));
+      return static_cast<UINT>(std::max<double>(kTickMs, left - kTickMs));
     }
     return kTickMs;
   }
@@ -130,10 +133,12 @@ private:
   bool progressShown_ = false;
   std::wstring caption_;  // the main window's caption before the progress was added
   std::string progress_;
+  double progressAt_ = 0;
   HWND hotkeyWindow_ = nullptr;
 };
 
 HWND pacer = nullptr;  // the hidden window whose timer runs the sends
+UINT scheduledMs = 0;  // the period its timer runs with, 0 while stopped
 std::list<Job> jobs;   // in double-click order; the first is the running one once it started
 std::unique_ptr<Send> running;
 bool stopRequested = false;
@@ -148,9 +153,15 @@ SendOutcome Send::Run(SendStep step, bool& done) {
       ActivateWindow(job_.target.window);
       chatActivated_ = true;
       return {};
-    case SendStep::kPause:
+    case SendStep::kPause: {
+      // The last moments of a pause are waited here, ended early by anything for the thread,
+      // so that it ends on time rather than on the next tick.
+      const double left = kPauseMs - InStep();
+      if (left > 0 && left <= kTickMs + 2 && HIWORD(GetQueueStatus(kAnswerFirst)) == 0)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left + 0.999), kAnswerFirst);
       done = InStep() >= kPauseMs;
       return {};
+    }
     case SendStep::kType: {
       if (!typist_) typist_ = std::make_unique<Typist>(job_.target, job_.text);
       const SendOutcome outcome = typist_->Advance(kSliceMs);
@@ -256,7 +267,9 @@ void Send::ShowProgress() {
   const size_t taken = typist_ ? typist_->Taken() : 0;
   const size_t total = typist_ ? typist_->Total() : 1;
   const std::string progress = SendProgressText(typist_ && Finished() ? total : taken, total);
-  if (progress == progress_) return;
+  // A caption drawn again is work for the system the chat window shares: a few times a second.
+  if (progress == progress_ || NowMs() - progressAt_ < kProgressEveryMs) return;
+  progressAt_ = NowMs();
   progress_ = progress;
   SetWindowTextW(job_.main, (caption_ + L" \x2014 " + tk::WideFrom936(progress)).c_str());
 }
@@ -268,13 +281,22 @@ void Send::HideProgress() {
   progressShown_ = false;
 }
 
+// Sets the timer's period; an unchanged period is left running, so the next tick is due as
+// soon as the work of this one is done.
 void Schedule(UINT ms) {
-  if (pacer) SetTimer(pacer, kTimerId, ms, nullptr);
+  if (!pacer || ms == scheduledMs) return;
+  SetTimer(pacer, kTimerId, ms, nullptr);
+  scheduledMs = ms;
+}
+
+void Unschedule() {
+  if (pacer) KillTimer(pacer, kTimerId);
+  scheduledMs = 0;
 }
 
 void Tell(const std::string& text, UINT icon, const char* title, HWND owner) {
   // No tick while the box is open: the next send waits until it is answered.
-  if (pacer) KillTimer(pacer, kTimerId);
+  Unschedule();
   tk::MessageBox(text, icon, title, owner);
 }
 
@@ -313,7 +335,7 @@ void Tick() {
       if (!running) {
         stopRequested = false;
         if (jobs.empty() || !jobs.front().ready) {
-          if (jobs.empty() && pacer) KillTimer(pacer, kTimerId);
+          if (jobs.empty()) Unschedule();
           break;
         }
         running = std::make_unique<Send>(jobs.front());
@@ -330,7 +352,7 @@ void Tick() {
     tk::RecordCaught("reply send");
     running.reset();
     jobs.clear();
-    if (pacer) KillTimer(pacer, kTimerId);
+    Unschedule();
   }
   inTick = false;
 }

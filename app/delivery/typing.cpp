@@ -34,12 +34,25 @@ constexpr DWORD kSilencePatienceMs = 5000;
 constexpr DWORD kFullQueuePatienceMs = 5000;
 // Each batch is about this much of the window's work: long enough that the moment between the
 // queue running empty and the next batch is a small share of the typing, short enough that a
-// stop leaves little behind and the window's own posted messages always find room.
-constexpr double kBatchWorkMs = 500;
-constexpr size_t kFirstBatch = 256, kSmallestBatch = 64, kLargestBatch = 5000;
+// stop leaves little behind; and at most 8,000 units, so that the window's own posted messages
+// always find room below the limit of 10,000.
+constexpr double kBatchWorkMs = 700;
+constexpr size_t kFirstBatch = 1000, kSmallestBatch = 64, kLargestBatch = 8000;
 // A window that answers but has not repainted for this long keeps no region to repaint after
 // all (it validates by itself, or never paints): its batches are no longer waited for.
 constexpr double kGaugeTrustMs = 15000;
+
+// What ends a wait for the window's queue, to be answered by the event loop: everything but
+// timers (the send's own timer is due all the time) and sent messages, answered in the wait.
+constexpr UINT kAnswerFirst = QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_HOTKEY;
+// When, in the share of a batch's expected time, its window is first looked at, and how long
+// before that.
+constexpr double kLookFrom = 0.75;
+constexpr double kLookEarlyMs = 2;
+// How long a batch may take before the window is asked whether it still answers.
+constexpr double kAskAfterMs = 300;
+// How often the window is checked to still be the chat window while it is typed into.
+constexpr double kRecheckMs = 100;
 
 void CALLBACK Answered(HWND, UINT, ULONG_PTR data, LRESULT) {
   auto* ask = reinterpret_cast<Ask*>(data);
@@ -88,22 +101,40 @@ Typist::Typist(const ChatTarget& target, const std::string& text)
 SendOutcome Typist::Advance(double budgetMs) {
   if (AllTaken()) return {};
   if (!IsWindow(target_.window)) return PostFailure(ERROR_INVALID_WINDOW_HANDLE);
-  if (!IsStillChatWindow(target_, ConfiguredChatClasses())) return SendOutcome{SendStop::kWindowGone, 0};
   const double start = NowMs();
+  if (start - checked_ >= kRecheckMs) {
+    if (!IsStillChatWindow(target_, ConfiguredChatClasses())) return SendOutcome{SendStop::kWindowGone, 0};
+    checked_ = start;
+  }
   for (;;) {
     if (waiting_) {
-      if (!gauge_.Taken()) {
-        const DWORD silent = liveness_.Silent();
+      // Looked at again every millisecond of the budget, so the next batch follows the window's
+      // empty queue closely; anything for this thread ends the wait (the caller answers it).
+      while (!gauge_.Taken()) {
+        const double waited = NowMs() - batchPosted_;
+        const DWORD silent = waited > kAskAfterMs ? liveness_.Silent() : 0;
         if (silent > kSilencePatienceMs) return SendOutcome{SendStop::kNotResponding, 0};
-        if (silent != 0 || NowMs() - batchPosted_ < kGaugeTrustMs) return {};
-        gaugeTrusted_ = false;
+        if (silent == 0 && waited > kGaugeTrustMs) {
+          gaugeTrusted_ = false;
+          break;
+        }
+        const double now = NowMs();
+        if (now - start > budgetMs || HIWORD(GetQueueStatus(kAnswerFirst)) != 0) return {};
+        // Until shortly before the window's pace says the batch is done, nothing is asked: every
+        // question goes through the system, which the window needs for taking its messages.
+        const double quiet = std::min(expectedTaken_ - kLookEarlyMs, start + budgetMs) - now;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, quiet > 1 ? static_cast<DWORD>(quiet) : 1,
+                                  kAnswerFirst | QS_SENDMESSAGE);
+        MSG sent;
+        PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // answers them
       }
       waiting_ = false;
       // The window's pace over this batch sizes the next one; it may at most double.
       const double took = std::max(1.0, NowMs() - batchStart_);
       const size_t done = posted_ - taken_;
-      const double paced = static_cast<double>(done) * kBatchWorkMs / took;
-      batch_ = std::clamp(static_cast<size_t>(paced), kSmallestBatch, std::min(kLargestBatch, batch_ * 2));
+      unitsPerMs_ = static_cast<double>(done) / took;
+      batch_ = std::clamp(static_cast<size_t>(unitsPerMs_ * kBatchWorkMs), kSmallestBatch,
+                          std::min(kLargestBatch, batch_ * 2));
       taken_ = posted_;
       if (AllTaken()) return {};
     }
@@ -128,6 +159,9 @@ SendOutcome Typist::Advance(double budgetMs) {
     if (gaugeTrusted_ && gauge_.Mark(target_.window)) {
       waiting_ = true;
       batchPosted_ = NowMs();
+      // Looked at from well before: the pace measured includes the moment of noticing.
+      expectedTaken_ =
+          unitsPerMs_ > 0 ? batchStart_ + kLookFrom * static_cast<double>(posted_ - taken_) / unitsPerMs_ : 0;
       if (AllPosted() || NowMs() - start > budgetMs) return {};
       continue;  // looks again at once: a quick window may have taken it already
     }

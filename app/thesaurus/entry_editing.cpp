@@ -93,12 +93,39 @@ void Reindex() {
   }
 }
 
+// The row now showing the entry of `source` (personal or team) named `keyword`; -1 for none.
+int RowShowing(bool team, const std::string& keyword) {
+  if (!list.composed) {
+    if (team) return -1;
+    const std::vector<std::string>& keywords = LoadedThesaurus().Keywords();
+    for (size_t i = 0; i < keywords.size(); ++i)
+      if (keywords[i] == keyword) return static_cast<int>(i);
+    return -1;
+  }
+  for (size_t i = 0; i < list.rows.size(); ++i)
+    if (list.rows[i].team == team && KeywordOfRow(static_cast<int>(i)) == keyword) return static_cast<int>(i);
+  return -1;
+}
+
 // Shows the rows for the current search and thesauri; `change` is how the personal rows
-// changed since the list was last shown (used while the list shows them one for one). The
-// selected entry stays selected wherever it now is, when it is still shown.
+// changed since the list was last shown (used while the list shows them one for one). With
+// `keepSelection` the selected entry stays selected wherever it now is, when it is shown.
 void RefreshKeywordList(tk::Form& main, const RowChange* change, bool keepSelection) {
-  const ShownRow selected = RowAt(main.Selection(kKeywordList));
-  const bool hadSelection = main.Selection(kKeywordList) >= 0;
+  // The selected entry as the list shows it: the thesauri may have changed under the rows.
+  const int selectedRow = main.Selection(kKeywordList);
+  const bool selectedTeam = RowAt(selectedRow).team;
+  std::string selectedKeyword;
+  if (selectedRow >= 0 && list.composed && static_cast<size_t>(selectedRow) < list.texts.size()) {
+    selectedKeyword = list.texts[static_cast<size_t>(selectedRow)];
+    if (selectedTeam) selectedKeyword.resize(selectedKeyword.size() - (sizeof kTeamMark - 1));
+  } else if (selectedRow >= 0) {
+    selectedKeyword = change ? main.ItemText(kKeywordList, selectedRow) : KeywordOfRow(selectedRow);
+  }
+  auto reselect = [&] {
+    if (!keepSelection || selectedRow < 0) return;
+    const int row = RowShowing(selectedTeam, selectedKeyword);
+    if (row >= 0) main.SetSelection(kKeywordList, row);
+  };
   if (!ShouldCompose()) {
     if (list.composed) {
       main.ReplaceItems(kKeywordList, 0, main.Count(kKeywordList), LoadedThesaurus().Keywords());
@@ -108,26 +135,27 @@ void RefreshKeywordList(tk::Form& main, const RowChange* change, bool keepSelect
     } else if (change) {
       ShowKeywordChange(main, *change);
     }
-    if (keepSelection && hadSelection && !selected.team && selected.row < LoadedThesaurus().Keywords().size())
-      main.SetSelection(kKeywordList, static_cast<int>(selected.row));
+    reselect();
     return;
   }
-  Reindex();
-  std::vector<ShownRow> rows = ComposeRows(list.personalIndex, list.teamIndex, list.search);
+  // Only a search needs the index: a team thesaurus alone shows every row.
+  std::vector<ShownRow> rows;
+  if (list.search.empty()) {
+    rows = AllRows(LoadedThesaurus().Keywords().size(), TeamThesaurus().Keywords().size());
+  } else {
+    Reindex();
+    rows = ComposeRows(list.personalIndex, list.teamIndex, list.search);
+  }
   std::vector<std::string> texts = ShownTexts(rows, LoadedThesaurus(), TeamThesaurus());
-  const std::vector<std::string>& before = list.composed ? list.texts : LoadedThesaurus().Keywords();
-  // Rows shown one for one before this change: the list still holds the rows before it.
-  RowChange shown = list.composed || !change ? DiffRows(before, texts) : RowChange{0, static_cast<size_t>(main.Count(kKeywordList)), texts};
+  // Rows shown one for one until now, and changed since: the list holds the rows before the
+  // change, which the model no longer has; all of them give way.
+  RowChange shown = list.composed || !change ? DiffRows(list.composed ? list.texts : LoadedThesaurus().Keywords(), texts)
+                                             : RowChange{0, static_cast<size_t>(main.Count(kKeywordList)), texts};
   ShowKeywordChange(main, shown);
   list.composed = true;
   list.rows = std::move(rows);
   list.texts = std::move(texts);
-  if (keepSelection && hadSelection)
-    for (size_t i = 0; i < list.rows.size(); ++i)
-      if (list.rows[i] == selected) {
-        main.SetSelection(kKeywordList, static_cast<int>(i));
-        break;
-      }
+  reselect();
 }
 
 // A change that replaces or removes stored replies is preceded by a backup; without one the

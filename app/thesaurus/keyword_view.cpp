@@ -21,6 +21,14 @@ std::vector<ShownRow> ComposeRows(const SearchIndex& personal, const SearchIndex
   return rows;
 }
 
+std::vector<ShownRow> AllRows(size_t personalRows, size_t teamRows) {
+  std::vector<ShownRow> rows;
+  rows.reserve(personalRows + teamRows);
+  for (size_t i = 0; i < personalRows; ++i) rows.push_back({false, i});
+  for (size_t i = 0; i < teamRows; ++i) rows.push_back({true, i});
+  return rows;
+}
+
 std::vector<std::string> ShownTexts(const std::vector<ShownRow>& rows, const Thesaurus& personal,
                                     const Thesaurus& team) {
   std::vector<std::string> texts;

@@ -26,6 +26,8 @@ void IndexThesaurus(const Thesaurus& thesaurus, SearchIndex& index);
 // is the result for a text this one extends.
 std::vector<ShownRow> ComposeRows(const SearchIndex& personal, const SearchIndex& team, const std::string& text,
                                   const std::vector<ShownRow>* narrowFrom = nullptr);
+// Every row: the personal ones, then the team's (what an empty search shows, without an index).
+std::vector<ShownRow> AllRows(size_t personalRows, size_t teamRows);
 // The list's texts of the rows.
 std::vector<std::string> ShownTexts(const std::vector<ShownRow>& rows, const Thesaurus& personal,
                                     const Thesaurus& team);

@@ -3,12 +3,15 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
+
 #include <Scintilla.h>
 
 #include "app/info/about_help.h"
 #include "app/program/locations.h"
 #include "app/program/program.h"
 #include "app/thesaurus/backups.h"
+#include "app/thesaurus/editor_text.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/store.h"
 #include "app/thesaurus/thesaurus_model.h"
@@ -47,14 +50,18 @@ std::string MessageFontName() {
 
 // Scintilla answers WM_GETTEXT in UTF-16, as its window is a Unicode one, but takes the text
 // of WM_SETTEXT as document bytes; convert it, so that the text area takes WM_SETTEXT as an
-// edit box does (tools that read and write window texts, the tests).
+// edit box does (tools that read and write window texts, the tests). Input methods that
+// deliver WM_IME_CHAR type their characters as WM_CHAR.
 LRESULT CALLBACK TextAreaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR) {
   try {
     if (message == WM_SETTEXT && lParam) {
-      const std::string bytes = tk::To936(reinterpret_cast<const wchar_t*>(lParam));
-      SendMessageW(hwnd, SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()));
+      const std::string text = tk::ToUtf8(reinterpret_cast<const wchar_t*>(lParam));
+      SendMessageW(hwnd, SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
       return TRUE;
     }
+    // Scintilla leaves WM_IME_CHAR to the "A" default handling, which splits the UTF-16 unit
+    // of this Unicode window into two bytes; it is one character, typed where it comes.
+    if (message == WM_IME_CHAR) return DefSubclassProc(hwnd, WM_CHAR, wParam, lParam);
     if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, TextAreaProc, id);
   } catch (...) {
     tk::RecordCaught("raw editor text area");
@@ -62,15 +69,28 @@ LRESULT CALLBACK TextAreaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
-// Code page 936 like the file, lines wrapped at words as in an edit box, no margins, drawn
-// with GDI (DirectWrite draws nothing under some systems' drivers).
+// UTF-8, which Scintilla draws and measures with the system's UTF-16 text functions: the
+// same text on every system, whatever its ANSI code page (in a code page of its own the
+// editor would draw with the system's "A" text functions, which read bytes in the system's
+// code page). The file's bytes come in through a lossless mapping (editor_text.h); the bytes
+// code page 936 does not define show as Scintilla shows bytes that are no UTF-8, "x81".
+// Lines wrapped at words as in an edit box, no margins, drawn with GDI (DirectWrite draws
+// nothing under some systems' drivers).
 void SetUpTextArea(tk::Form& editor) {
   Call(editor, SCI_SETTECHNOLOGY, SC_TECHNOLOGY_DEFAULT);
-  Call(editor, SCI_SETCODEPAGE, 936);
+  Call(editor, SCI_SETCODEPAGE, SC_CP_UTF8);
   const std::string font = MessageFontName();
   if (!font.empty()) Call(editor, SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<LPARAM>(font.c_str()));
   Call(editor, SCI_STYLESETSIZE, STYLE_DEFAULT, 9);
   Call(editor, SCI_STYLECLEARALL);
+  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+    const std::string character = EditorTextFrom936(std::string(1, static_cast<char>(byte)));
+    if (character.size() != 3 || BytesFromEditorText(character).bytes != std::string(1, static_cast<char>(byte)))
+      continue;  // a byte the code page maps to a character of its own
+    char shown[4];
+    std::snprintf(shown, sizeof shown, "x%02X", byte);
+    Call(editor, SCI_SETREPRESENTATION, reinterpret_cast<WPARAM>(character.c_str()), reinterpret_cast<LPARAM>(shown));
+  }
   Call(editor, SCI_SETWRAPMODE, SC_WRAP_WORD);
   Call(editor, SCI_SETHSCROLLBAR, 0);
   for (int margin = 0; margin < 5; ++margin) Call(editor, SCI_SETMARGINWIDTHN, margin, 0);
@@ -80,22 +100,23 @@ void SetUpTextArea(tk::Form& editor) {
 
 // The whole file into the text area, zero bytes included.
 void LoadText(tk::Form& editor, const std::string& bytes) {
+  const std::string text = EditorTextFrom936(bytes);
   Call(editor, SCI_SETUNDOCOLLECTION, 0);
   Call(editor, SCI_CLEARALL);
-  Call(editor, SCI_APPENDTEXT, bytes.size(), reinterpret_cast<LPARAM>(bytes.data()));
+  Call(editor, SCI_APPENDTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   Call(editor, SCI_SETUNDOCOLLECTION, 1);
   Call(editor, SCI_EMPTYUNDOBUFFER);
   Call(editor, SCI_SETSAVEPOINT);
   Call(editor, SCI_GOTOPOS, 0);
 }
 
-// The text area's whole content as bytes, zero bytes included.
-std::string TextBytes(tk::Form& editor) {
-  std::string bytes(static_cast<size_t>(Call(editor, SCI_GETLENGTH)), '\0');
-  if (bytes.empty()) return bytes;
-  std::string buffer(bytes.size() + 1, '\0');
+// The text area's whole content (UTF-8), zero bytes included.
+std::string EditorText(tk::Form& editor) {
+  const size_t length = static_cast<size_t>(Call(editor, SCI_GETLENGTH));
+  if (length == 0) return {};
+  std::string buffer(length + 1, '\0');
   Call(editor, SCI_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(&buffer[0]));
-  buffer.resize(bytes.size());
+  buffer.resize(length);
   return buffer;
 }
 
@@ -141,6 +162,16 @@ void SaveClicked(tk::Form& editor) {
     ShowError(editor, kThesaurusNotWritable);
     return;
   }
+  // A character the thesaurus's code page cannot hold would be lost in the file: show it to
+  // the user instead of saving.
+  const EditorBytes text = BytesFromEditorText(EditorText(editor));
+  if (!text) {
+    Call(editor, SCI_SETSEL, text.unsavableAt, text.unsavableAt + text.unsavable.size());
+    Call(editor, SCI_SCROLLCARET);
+    ShowError(editor, kUnsavableCharacter);
+    SetFocus(editor.Item(kEditorText));
+    return;
+  }
   // Nothing is written before the user has answered about another program's change.
   bool present = false;
   std::string current;
@@ -165,7 +196,7 @@ void SaveClicked(tk::Form& editor) {
   }
   std::string().swap(current);
   tk::DeleteFileAt(editorWorkPath);
-  if (DWORD error = WriteWorkingCopy(WorkingCopy(), TextBytes(editor))) {
+  if (DWORD error = WriteWorkingCopy(WorkingCopy(), text.bytes)) {
     tk::DeleteFileAt(WorkingCopy());  // no cut copy stays behind
     ShowError(editor, IsDiskFull(error) ? kSaveDiskFull : "无法写入词库的工作副本，词库未作修改。");
     return;

@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
     if (!bare || !chat.Start(work + "\\bench-chat.log")) return 1;
     Program program(dir, "2", "1", "0", huge);
     if (!program.Ok()) return 1;
-    const int hugeRuns = std::max(1, runs / 5);
+    const int hugeRuns = std::max(3, runs / 3);
     std::vector<double> sends, floors, mainLongest, bareLongest;
     for (int run = 0; run < hugeRuns; ++run) {
       size_t before = chat.Messages().size();
@@ -306,6 +306,8 @@ int main(int argc, char** argv) {
       bareLongest.push_back(bareWatch.Stop());
       Sleep(300);
 
+      // The same questions to the windows meanwhile: they go through the same Wine server.
+      AnswerWatch idleMain(program.Main()), idleBare(bare);
       before = chat.Messages().size();
       const double bareStart = NowMs();
       for (unsigned char byte : huge) PostMessageA(chat.Window(), WM_CHAR, byte, 0);

@@ -1,6 +1,7 @@
-// Starts a program, times it until a visible top-level window of its process appears, and
-// optionally reports its private memory after it has idled. Prints one line:
-//   <milliseconds to visible window> <private bytes after idling or 0>
+// Starts a program, times it until a visible top-level window of its process appears and until
+// that window first answers a message, and optionally reports its private memory after it has
+// idled. Prints one line:
+//   <ms to visible window> <ms to its first answer> <private bytes after idling or 0>
 // usage: bench_launch PROGRAM WORKDIR IDLE_MS
 #include <windows.h>
 #include <psapi.h>
@@ -44,6 +45,14 @@ int main(int argc, char** argv) {
     if (elapsed > 30000) break;
     Sleep(1);
   }
+  double answered = -1;
+  if (found) {
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutA(found, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result)) {
+      QueryPerformanceCounter(&now);
+      answered = 1000.0 * (now.QuadPart - start.QuadPart) / frequency.QuadPart;
+    }
+  }
   SIZE_T privateBytes = 0;
   int idle = std::atoi(argv[3]);
   if (idle > 0 && found) {
@@ -55,6 +64,6 @@ int main(int argc, char** argv) {
   }
   TerminateProcess(pi.hProcess, 0);
   WaitForSingleObject(pi.hProcess, 5000);
-  std::printf("%.1f %lu\n", ms, static_cast<unsigned long>(privateBytes));
+  std::printf("%.1f %.1f %lu\n", ms, answered, static_cast<unsigned long>(privateBytes));
   return ms < 0 ? 1 : 0;
 }

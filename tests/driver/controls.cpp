@@ -43,6 +43,13 @@ bool TypeKeys(HWND hwnd, const std::string& ascii) {
   return true;
 }
 
+bool TypeUnicode(HWND hwnd, const std::string& text, UINT message) {
+  if (!CanAct(hwnd)) return false;
+  for (wchar_t unit : Wide(text))
+    if (!PostMessageW(hwnd, message, static_cast<WPARAM>(unit), 1)) return false;
+  return true;
+}
+
 bool SetText(HWND hwnd, const std::string& text) {
   DWORD_PTR result = 0;
   std::wstring wide = Wide(text);

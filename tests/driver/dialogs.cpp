@@ -64,13 +64,20 @@ bool PressButton(HWND dialog, int id) {
 bool Answer(HWND dialog, int id, DWORD timeoutMs) { return PressButton(dialog, id) && WaitClosed(dialog, timeoutMs); }
 
 namespace {
+// The key goes to the dialog's focus control, as the keyboard sends it. A box just found may
+// not have taken the focus or become able to act yet (a loaded machine shows it in steps):
+// wait for that rather than press into the gap.
 bool PressDialogKey(HWND dialog, UINT virtualKey) {
-  GUITHREADINFO gui{};
-  gui.cbSize = sizeof gui;
   HWND target = dialog;
-  if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gui) && gui.hwndFocus &&
-      IsChild(dialog, gui.hwndFocus))
-    target = gui.hwndFocus;
+  WaitUntil([&] {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    target = dialog;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gui) && gui.hwndFocus &&
+        IsChild(dialog, gui.hwndFocus))
+      target = gui.hwndFocus;
+    return target != dialog && CanAct(target);
+  }, 5000);
   return PressKey(target, virtualKey);
 }
 }  // namespace

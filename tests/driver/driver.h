@@ -164,6 +164,10 @@ bool PressKey(HWND hwnd, UINT virtualKey);     // key down and up to the window
 // Types ASCII characters one by one (WM_CHAR), so that the control's own filter applies
 // (e.g. an edit for whole numbers); false for any byte above 127, use SetText for those.
 bool TypeKeys(HWND hwnd, const std::string& ascii);
+// Types the text (code page 936) as a user's input method delivers it to a Unicode window:
+// one message per UTF-16 unit, WM_CHAR or WM_IME_CHAR (which the window's default handling
+// turns into WM_CHAR), posted in order.
+bool TypeUnicode(HWND hwnd, const std::string& text, UINT message = WM_CHAR);
 bool SetText(HWND hwnd, const std::string& text);  // WM_SETTEXT, synchronous
 // Moves the window's own scroll bar (bar SB_VERT or SB_HORZ) as a click on it does, e.g.
 // SB_BOTTOM; false when the window has no such bar.

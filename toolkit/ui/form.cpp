@@ -78,10 +78,14 @@ bool Form::Load(HWND owner, bool modal) {
     SetWindowPos(hwnd_, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (modal && owner) EnableWindow(owner, FALSE);
-  if (layout_.created && layout_.createdBeforeShown) layout_.created(*this);
-  ShowWindow(hwnd_, SW_SHOW);
-  UpdateWindow(hwnd_);
-  if (layout_.created && !layout_.createdBeforeShown) layout_.created(*this);
+  if (layout_.createdBeforeShown) {
+    if (layout_.created) layout_.created(*this);
+    ShowWindow(hwnd_, SW_SHOW);
+  } else {
+    ShowWindow(hwnd_, SW_SHOW);
+    UpdateWindow(hwnd_);
+    if (layout_.created) layout_.created(*this);
+  }
   if (modal) {
     MSG msg;
     while (hwnd_) {

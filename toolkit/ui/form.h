@@ -78,8 +78,8 @@ struct FormLayout {
   std::vector<EventDef> events;
   std::vector<MenuDef> menu;
   Handler created = nullptr;              // after the controls exist and the form is shown
-  // The created handler runs before the form is shown, so that a window whose handler fills it
-  // answers from the moment it is visible.
+  // The created handler runs before the form is shown, and the form paints from the event loop
+  // like any window: a window whose handler fills it answers from the moment it is visible.
   bool createdBeforeShown = false;
   std::function<bool(Form&)> mayClose;    // close box: false refuses the close
   Handler closing = nullptr;              // the form is about to be destroyed (any way)

@@ -41,9 +41,12 @@ std::vector<Key> Keys(const std::vector<chatwin::Received>& received) {
   return out;
 }
 
-std::vector<Key> Chars(const std::string& bytes) {
+// The WM_CHAR messages an ANSI window receives for the text: its characters in the system's
+// code page (on a code page 936 system the text's own bytes; code_page_e2e_test checks them
+// against the system's conversion on systems of other code pages).
+std::vector<Key> Chars(const std::string& text) {
   std::vector<Key> out;
-  for (unsigned char b : bytes) out.push_back({WM_CHAR, b});
+  for (unsigned char b : app::AnsiWindowBytes(text)) out.push_back({WM_CHAR, b});
   return out;
 }
 
@@ -163,7 +166,7 @@ TEST(Delivery, ManualModeTypesEveryByteOnceAndNothingElse) {
   Session s;
   ASSERT_NO_FATAL_FAILURE(s.Start({"1", "2"}));
   ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
-  EXPECT_EQ(s.ReceivedAfterQuiet(18), Chars(kReply));
+  EXPECT_EQ(s.ReceivedAfterQuiet(Chars(kReply).size()), Chars(kReply));
   EXPECT_FALSE(s.app.FindMessageBox());
 }
 
@@ -235,7 +238,7 @@ TEST(Delivery, WithoutAChatWindowUnderTheCentreTheUserIsTold) {
     // Back over the centre, the same double-click goes through.
     ASSERT_TRUE(s.chat.Ask(chatwin::kOverCentre));
     ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
-    EXPECT_EQ(s.ReceivedAfterQuiet(19), Chars(kReply) + kEnter);
+    EXPECT_EQ(s.ReceivedAfterQuiet(Chars(kReply).size() + 1), Chars(kReply) + kEnter);
   }
 }
 
@@ -414,7 +417,7 @@ TEST(Delivery, TheMainWindowOverTheCentreStaysAndTheChatWindowBeneathCounts) {
   EXPECT_TRUE(drv::IsVisible(s.main));
 
   ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
-  EXPECT_EQ(s.ReceivedAfterQuiet(19), Chars(kReply) + kEnter);
+  EXPECT_EQ(s.ReceivedAfterQuiet(Chars(kReply).size() + 1), Chars(kReply) + kEnter);
   EXPECT_FALSE(s.app.FindMessageBox());
 }
 
@@ -502,11 +505,44 @@ TEST(Delivery, TheConfiguredClassesDecideWhatCountsAsAChatWindow) {
     ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1"}, c.chatOptions, setup));
     ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
     if (c.counts) {
-      EXPECT_EQ(s.ReceivedAfterQuiet(19), Chars(kReply) + kEnter);
+      EXPECT_EQ(s.ReceivedAfterQuiet(Chars(kReply).size() + 1), Chars(kReply) + kEnter);
     } else {
       ASSERT_NO_FATAL_FAILURE(s.ExpectToldNoChatWindow());
       EXPECT_EQ(s.ReceivedAfterQuiet(0), std::vector<Key>{});
     }
+  }
+}
+
+// Lists written with full-width marks or with the messenger's full path count as written;
+// entries that cannot be read are named when no chat window is found.
+TEST(Delivery, FullWidthMarksAndFullPathsCountAndUnreadableEntriesAreNamed) {
+  const struct Case {
+    const char* classes;
+    bool counts;
+    const char* named;  // the unreadable entries as the message names them
+  } cases[] = {
+      {"Other＠QQ.exe；MyChat＠C:\\Program Files\\Chat\\chatwin.exe", true, nullptr},
+      {"Other，  MyChat", true, nullptr},
+      {"@chatwin.exe；MyChat@a|b.exe", false, "“@chatwin.exe”、“MyChat@a|b.exe”"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.classes);
+    Installed setup;
+    setup.classes = c.classes;
+    Session s;
+    ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1"}, "class=MyChat", setup));
+    ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+    if (c.counts) {
+      EXPECT_EQ(s.ReceivedAfterQuiet(19), Chars(kReply) + kEnter);
+      EXPECT_FALSE(s.app.FindMessageBox());
+      continue;
+    }
+    drv::MessageBoxInfo box = s.app.WaitMessageBox();
+    ASSERT_TRUE(box) << "the user was not told";
+    EXPECT_EQ(box.text.rfind(kNoChatWindow, 0), 0u) << box.text;
+    EXPECT_NE(box.text.find(c.named), std::string::npos) << box.text;
+    ASSERT_TRUE(drv::Answer(box.box, IDOK));
+    EXPECT_EQ(s.ReceivedAfterQuiet(0), std::vector<Key>{});
   }
 }
 
@@ -532,10 +568,11 @@ TEST(Delivery, UnsavedRowsAreTypedAsShown) {
   ASSERT_TRUE(drv::WaitUntil([&] { return drv::ListCount(s.replies) == 2; }));
 
   ASSERT_TRUE(drv::DoubleClickRow(s.replies, 1));
-  ASSERT_TRUE(s.chat.WaitMessages(added.size()));
+  ASSERT_TRUE(s.chat.WaitMessages(Chars(added).size()));
   Sleep(300);
   ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
-  EXPECT_EQ(s.ReceivedAfterQuiet(added.size() + edited.size()), Chars(added) + Chars(edited));
+  const std::vector<Key> typed = Chars(added) + Chars(edited);
+  EXPECT_EQ(s.ReceivedAfterQuiet(typed.size()), typed);
   // Saved as shown, the long row whole.
   ASSERT_TRUE(drv::Click(drv::Control(s.main, kSaveEntryButton)));
   ASSERT_TRUE(drv::WaitUntil([&] { return drv::ListCount(s.replies) == 0; }));

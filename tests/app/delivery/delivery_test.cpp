@@ -269,9 +269,38 @@ TEST(CharacterUnits, BytesForAnAnsiWindowUtf16UnitsForAUnicodeWindow) {
       {"a\r\n啊", {'a', '\r', '\n', 0xB0, 0xA1}, {'a', '\r', '\n', 0x554A}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(app::CharacterUnits(c.text, false), c.ansi) << c.text;
+    EXPECT_EQ(app::CharacterUnits(c.text, false, 936), c.ansi) << c.text;
     EXPECT_EQ(app::CharacterUnits(c.text, true), c.unicode) << c.text;
   }
+}
+
+// An ANSI window reads its system's code page: the reply's characters in that code page's
+// bytes (the tables' own, written out here), a character it lacks as its default "?". On a
+// code page 936 system the bytes go as they are, a byte no character owns included.
+TEST(CharacterUnits, AnAnsiWindowGetsItsSystemsCodePage) {
+  struct Case {
+    UINT codePage;
+    std::string text;
+    std::string bytes;
+  } cases[] = {
+      {936, "你好\x81" "a\xFF", "你好\x81" "a\xFF"},
+      {932, "ありがとう", "\x82\xA0\x82\xE8\x82\xAA\x82\xC6\x82\xA4"},
+      {932, "你好", "?\x8D\x44"},  // 你 is no Japanese character, 好 is
+      {1252, "Café 你", "Caf\xE9 ?"},
+      {1251, "Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"},
+      {950, "你好", "\xA7\x41\xA6\x6E"},
+      {65001, "你好€", "\xE4\xBD\xA0\xE5\xA5\xBD\xE2\x82\xAC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("code page " + std::to_string(c.codePage) + ": " + c.text);
+    EXPECT_EQ(app::AnsiWindowBytes(c.text, c.codePage), c.bytes);
+    std::vector<WPARAM> units;
+    for (unsigned char byte : c.bytes) units.push_back(byte);
+    EXPECT_EQ(app::CharacterUnits(c.text, false, c.codePage), units);
+    EXPECT_EQ(app::CharacterUnits(c.text, true, c.codePage), app::CharacterUnits(c.text, true, 936))
+        << "a Unicode window gets UTF-16 on every system";
+  }
+  EXPECT_EQ(app::AnsiWindowBytes("你好\x81", CP_ACP), app::AnsiWindowBytes("你好\x81", GetACP()));
 }
 
 using test_text::MixedText;
@@ -292,7 +321,7 @@ TEST(TypeText, EveryUnitOnceInOrderLongTextsIncluded) {
   }
 }
 
-// A window that takes its characters slowly is never given more than a batch of about half a
+// A window that takes its characters slowly is never given more than a batch of about 0.7
 // second of its work (the queue limit is 10,000 posted messages), and still gets every unit.
 TEST(TypeText, ASlowWindowIsGivenOnlyWhatItCanTake) {
   ChatWindow chat(kChatClass, ChatWindow::kAway, false, 0.2);
@@ -308,7 +337,7 @@ TEST(TypeText, ASlowWindowIsGivenOnlyWhatItCanTake) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   }
-  EXPECT_LE(most, 5000u);
+  EXPECT_LE(most, 8000u);
   EXPECT_GT(most, 0u);
   EXPECT_EQ(chat.Log(), Chars(text));
 }

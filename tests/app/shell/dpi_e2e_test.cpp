@@ -14,6 +14,7 @@
 #include "app/maintenance/settings_window.h"
 #include "app/program/main_window_ids.h"
 #include "app/thesaurus/raw_editor.h"
+#include "app/thesaurus/restore_window.h"
 #include "tests/driver/driver.h"
 
 namespace {
@@ -170,6 +171,11 @@ TEST(Dpi, EveryWindowIsScaledAndItsTextsFit) {
   EXPECT_TRUE(drv::Style(drv::Control(help, app::kHelpFormatSample)) & WS_VSCROLL);
   ASSERT_NO_FATAL_FAILURE(p.CloseByButton(help, app::kHelpClose, editor));
   ASSERT_TRUE(p.Close(editor, p.main));
+
+  HWND restore = p.Open({"&C.查看", "恢复备份…"}, "恢复备份");
+  ASSERT_NE(restore, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ExpectWindowFits(restore, "restore"));
+  ASSERT_NO_FATAL_FAILURE(p.CloseByButton(restore, app::kRestoreCloseButton, p.main));
   EXPECT_TRUE(p.app.Running());
 }
 

@@ -122,6 +122,7 @@ TEST(Search, PersonalRowsComeBeforeTheTeamsAndTeamRowsAreMarked) {
   EXPECT_EQ(rows, expected);
   const std::vector<app::ShownRow> narrowed = app::ComposeRows(personal, team, "价格另", &rows);
   EXPECT_EQ(narrowed, (std::vector<app::ShownRow>{{true, 1}}));
+  EXPECT_EQ(app::AllRows(2, 2), app::ComposeRows(personal, team, "")) << "an empty search shows every row";
 }
 
 }  // namespace

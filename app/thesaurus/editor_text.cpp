@@ -1,0 +1,215 @@
+#include "app/thesaurus/editor_text.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "toolkit/base/text.h"
+
+namespace app {
+
+namespace {
+
+// Code page 936 both ways, restricted to the characters that go there and back unchanged:
+// toWide by the byte (0x80..0xFF) or the pair (lead << 8 | trail), toBytes by the UTF-16
+// unit; 0 where there is none. ASCII is the same in both and is not in the tables.
+struct Tables {
+  std::vector<uint16_t> toWide = std::vector<uint16_t>(0x10000, 0);
+  std::vector<uint16_t> toBytes = std::vector<uint16_t>(0x10000, 0);
+};
+
+bool IsRawByteCharacter(unsigned unit) { return unit >= kRawByteBase + 0x80 && unit <= kRawByteBase + 0xFF; }
+
+// A unit that may stand for bytes in the editor: not ASCII (which a byte above 0x7F never
+// is), no surrogate, none of the raw-byte characters. A single byte that the code page maps to
+// a private-use character (0xFF on some systems) reads better as the raw byte it is.
+bool Acceptable(unsigned unit, bool single) {
+  if (unit < 0x80 || (unit >= 0xD800 && unit <= 0xDFFF) || IsRawByteCharacter(unit)) return false;
+  return !(single && unit >= 0xE000 && unit <= 0xF8FF);
+}
+
+void Accept(Tables& t, unsigned code, wchar_t unit, bool single) {
+  if (!Acceptable(unit, single) || t.toBytes[unit] != 0) return;
+  t.toWide[code] = static_cast<uint16_t>(unit);
+  t.toBytes[unit] = static_cast<uint16_t>(code);
+}
+
+// One character's bytes, converted there and back one at a time.
+void TryOne(Tables& t, const char* bytes, int size, unsigned code) {
+  wchar_t unit = 0;
+  if (MultiByteToWideChar(tk::kCodePage936, MB_ERR_INVALID_CHARS, bytes, size, &unit, 1) != 1) return;
+  char back[4] = {};
+  BOOL usedDefault = FALSE;
+  if (WideCharToMultiByte(tk::kCodePage936, 0, &unit, 1, back, sizeof back, nullptr, &usedDefault) != size ||
+      usedDefault || std::string(back, size) != std::string(bytes, size))
+    return;
+  Accept(t, code, unit, size == 1);
+}
+
+Tables BuildTables() {
+  Tables t;
+  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+    const char one = static_cast<char>(byte);
+    TryOne(t, &one, 1, byte);
+  }
+  // The pairs of one lead byte converted together, there and back; a lead byte whose pairs
+  // do not all come back two bytes each is done pair by pair.
+  std::string pairs;
+  std::vector<unsigned> codes;
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    pairs.clear();
+    codes.clear();
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      if (!tk::IsTrailByte936(static_cast<unsigned char>(trail))) continue;
+      pairs += static_cast<char>(lead);
+      pairs += static_cast<char>(trail);
+      codes.push_back(lead << 8 | trail);
+    }
+    const int count = static_cast<int>(codes.size());
+    std::wstring units(codes.size(), L'\0');
+    std::string back(pairs.size() + 2, '\0');
+    BOOL usedDefault = FALSE;
+    const bool together =
+        MultiByteToWideChar(tk::kCodePage936, MB_ERR_INVALID_CHARS, pairs.data(), count * 2, &units[0], count) ==
+            count &&
+        WideCharToMultiByte(tk::kCodePage936, 0, units.data(), count, &back[0], static_cast<int>(back.size()),
+                            nullptr, &usedDefault) == count * 2 &&
+        !usedDefault;
+    for (int i = 0; i < count; ++i) {
+      if (together) {
+        if (back.compare(i * 2, 2, pairs, i * 2, 2) == 0) Accept(t, codes[i], units[i], false);
+      } else {
+        TryOne(t, pairs.data() + i * 2, 2, codes[i]);
+      }
+    }
+  }
+  return t;
+}
+
+const Tables& Table() {
+  static const Tables tables = BuildTables();
+  return tables;
+}
+
+void AppendUtf8(std::string& out, unsigned unit) {
+  if (unit < 0x80) {
+    out += static_cast<char>(unit);
+  } else if (unit < 0x800) {
+    out += static_cast<char>(0xC0 | unit >> 6);
+    out += static_cast<char>(0x80 | (unit & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | unit >> 12);
+    out += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (unit & 0x3F));
+  }
+}
+
+void AppendRawByte(std::string& out, unsigned char byte) { AppendUtf8(out, kRawByteBase + byte); }
+
+// The code point of the well-formed UTF-8 sequence at text[i] and its length; 0 for a byte
+// that starts none (a stray continuation byte, an overlong form, a surrogate, a cut sequence).
+size_t DecodeUtf8(const std::string& text, size_t i, unsigned* point) {
+  const unsigned char lead = static_cast<unsigned char>(text[i]);
+  size_t length = 0;
+  unsigned value = 0, least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, value = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, value = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, value = lead & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    const unsigned char c = static_cast<unsigned char>(text[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    value = value << 6 | (c & 0x3F);
+  }
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  *point = value;
+  return length;
+}
+
+}  // namespace
+
+std::string EditorTextFrom936(const std::string& bytes) {
+  const Tables& t = Table();
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  const size_t n = bytes.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      size_t end = i + 1;
+      while (end < n && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+      out.append(bytes, i, end - i);
+      i = end;
+      continue;
+    }
+    if (tk::CharLength936(bytes.data(), n, i) == 2) {
+      const unsigned char trail = static_cast<unsigned char>(bytes[i + 1]);
+      const unsigned unit = t.toWide[c << 8 | trail];
+      if (unit != 0) {
+        AppendUtf8(out, unit);
+      } else {
+        // A pair the code page does not define: both its bytes, as they are.
+        AppendRawByte(out, c);
+        AppendRawByte(out, trail);
+      }
+      i += 2;
+      continue;
+    }
+    const unsigned unit = t.toWide[c];
+    if (unit != 0) {
+      AppendUtf8(out, unit);
+    } else {
+      AppendRawByte(out, c);
+    }
+    ++i;
+  }
+  return out;
+}
+
+EditorBytes BytesFromEditorText(const std::string& utf8) {
+  const Tables& t = Table();
+  EditorBytes result;
+  std::string& out = result.bytes;
+  out.reserve(utf8.size());
+  const size_t n = utf8.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      size_t end = i + 1;
+      while (end < n && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+      out.append(utf8, i, end - i);
+      i = end;
+      continue;
+    }
+    unsigned point = 0;
+    const size_t length = DecodeUtf8(utf8, i, &point);
+    if (length == 0) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (IsRawByteCharacter(point)) {
+      out += static_cast<char>(point - kRawByteBase);
+    } else if (point <= 0xFFFF && t.toBytes[point] != 0) {
+      const unsigned code = t.toBytes[point];
+      if (code > 0xFF) out += static_cast<char>(code >> 8);
+      out += static_cast<char>(code & 0xFF);
+    } else {
+      result.unsavableAt = i;
+      result.unsavable = utf8.substr(i, length);
+      out.clear();
+      return result;
+    }
+    i += length;
+  }
+  return result;
+}
+
+}  // namespace app
