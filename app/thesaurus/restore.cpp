@@ -63,9 +63,11 @@ RestoreFailure RestoreEntry(Thesaurus& thesaurus, const std::wstring& backupPath
   backup.Load(backupPath);
   if (!backup.Has(storedKeyword)) return RestoreFailure::BackupUnreadable;
   if (!BackUpThesaurus(thesaurus.Path())) return RestoreFailure::CannotBackUp;
-  return thesaurus.SaveEntry(UnescapeKeyword(storedKeyword), backup.Replies(storedKeyword), change)
-             ? RestoreFailure::None
-             : RestoreFailure::CannotWrite;
+  // Every key of the entry in its order (方式, 优先级 and the like as well as 回答).
+  std::vector<std::pair<std::string, std::string>> keys = backup.Keys(storedKeyword);
+  if (keys.empty()) keys.emplace_back("回答", "");
+  return thesaurus.SaveKeys(UnescapeKeyword(storedKeyword), keys, change) ? RestoreFailure::None
+                                                                          : RestoreFailure::CannotWrite;
 }
 
 }  // namespace app

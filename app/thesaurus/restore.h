@@ -32,8 +32,9 @@ enum class RestoreFailure { None, BackupUnreadable, CannotBackUp, CannotWrite };
 // failure the thesaurus is as it was.
 RestoreFailure RestoreBackup(const std::wstring& thesaurusPath, const std::wstring& backupPath);
 
-// The entry of the backup (its replies) written into the thesaurus, after backing the
-// thesaurus up; `change` tells how the keyword rows changed.
+// The entry of the backup (every key of it, in its order) written into the thesaurus, after
+// backing the thesaurus up; keys the thesaurus's entry has besides them stay. `change` tells
+// how the keyword rows changed.
 RestoreFailure RestoreEntry(Thesaurus& thesaurus, const std::wstring& backupPath, const std::string& storedKeyword,
                             RowChange* change);
 

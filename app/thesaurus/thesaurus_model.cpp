@@ -191,11 +191,11 @@ tk::SaveResult Thesaurus::SaveEntry(const std::string& typedKeyword, const std::
   return Commit(ini_.SetValue(section, kReplyKey, value), reloaded ? &shown : nullptr, change);
 }
 
-tk::SaveResult Thesaurus::SaveEntries(const std::vector<Entry>& entries, RowChange* change) {
+tk::SaveResult Thesaurus::WriteValues(const std::vector<Value>& values, RowChange* change) {
   if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
-  for (const Entry& e : entries)
-    if ((EscapeKeyword(e.typedKeyword) + JoinReplies(e.replies)).find_first_of("\r\n") != std::string::npos)
-      return {tk::SaveFailure::LineBreak, 0};
+  // CR LF in a keyword is escaped; a CR or LF standing alone would split a line in two.
+  for (const Value& v : values)
+    if ((v.section + v.key + v.value).find_first_of("\r\n") != std::string::npos) return {tk::SaveFailure::LineBreak, 0};
   std::vector<std::string> shown;
   const bool reloaded = ReloadIfChangedOnDisk(&shown);
   if (tk::SaveResult refused = Refusal(); !refused) {
@@ -203,8 +203,8 @@ tk::SaveResult Thesaurus::SaveEntries(const std::vector<Entry>& entries, RowChan
     return refused;
   }
   std::vector<size_t> changed;
-  for (const Entry& e : entries) {
-    std::vector<size_t> parts = ini_.SetValue(EscapeKeyword(e.typedKeyword), kReplyKey, JoinReplies(e.replies));
+  for (const Value& v : values) {
+    std::vector<size_t> parts = ini_.SetValue(v.section, v.key, v.value);
     changed.insert(changed.end(), parts.begin(), parts.end());
   }
   if (changed.empty()) {
@@ -214,6 +214,28 @@ tk::SaveResult Thesaurus::SaveEntries(const std::vector<Entry>& entries, RowChan
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   return Commit(changed, reloaded ? &shown : nullptr, change);
+}
+
+tk::SaveResult Thesaurus::SaveEntries(const std::vector<Entry>& entries, RowChange* change) {
+  std::vector<Value> values;
+  for (const Entry& e : entries) values.push_back({EscapeKeyword(e.typedKeyword), kReplyKey, JoinReplies(e.replies)});
+  return WriteValues(values, change);
+}
+
+tk::SaveResult Thesaurus::SaveKeys(const std::string& typedKeyword,
+                                   const std::vector<std::pair<std::string, std::string>>& keys, RowChange* change) {
+  std::vector<Value> values;
+  for (const auto& [key, value] : keys) values.push_back({EscapeKeyword(typedKeyword), key, value});
+  return WriteValues(values, change);
+}
+
+std::vector<std::pair<std::string, std::string>> Thesaurus::Keys(const std::string& storedKeyword) const {
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (std::string& name : ini_.KeyNames(storedKeyword)) {
+    std::string value = ini_.Value(storedKeyword, name);
+    keys.emplace_back(std::move(name), std::move(value));
+  }
+  return keys;
 }
 
 tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChange* change) {

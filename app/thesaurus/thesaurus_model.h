@@ -4,6 +4,7 @@
 // written to the file in one atomic step; only when that succeeded does the model take it.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "toolkit/base/durable_file.h"
@@ -43,6 +44,8 @@ public:
   std::string ReplyValue(const std::string& storedKeyword) const;
   // The replies of the entry (at least one, possibly empty).
   std::vector<std::string> Replies(const std::string& storedKeyword) const;
+  // Every key of the entry with its value, in file order (the first section of the name).
+  std::vector<std::pair<std::string, std::string>> Keys(const std::string& storedKeyword) const;
   // Whether an entry of the name is there (names match as the profile functions match them).
   bool Has(const std::string& storedKeyword) const { return ini_.HasSection(storedKeyword); }
   // The whole file as it now stands.
@@ -58,6 +61,10 @@ public:
     std::vector<std::string> replies;
   };
   tk::SaveResult SaveEntries(const std::vector<Entry>& entries, RowChange* change);
+  // Writes the keys of the entry named by the typed keyword, in their order, in one save
+  // (keys the entry has besides them stay).
+  tk::SaveResult SaveKeys(const std::string& typedKeyword, const std::vector<std::pair<std::string, std::string>>& keys,
+                          RowChange* change);
   // Removes the first entry of the name with all its keys, as the profile functions delete;
   // a later entry of the same name (in any letter case) stays.
   tk::SaveResult DeleteEntry(const std::string& storedKeyword, RowChange* change);
@@ -66,6 +73,11 @@ public:
   void SetReplaceStep(tk::ReplaceStep step) { replace_ = step; }
 
 private:
+  struct Value {
+    std::string section, key, value;
+  };
+  // Writes the values in one save of the file: all of them or none.
+  tk::SaveResult WriteValues(const std::vector<Value>& values, RowChange* change);
   // Reads the file again when another program changed it since it was read or written (its
   // bytes are compared, so a change that keeps the size and the time is seen too), so that a
   // change never writes over theirs; true when it did, with the rows as they were.

@@ -62,7 +62,16 @@ int main() {
     app::IndexThesaurus(thesaurus, index);
     builds.push_back(NowMs() - t0);
   }
-  std::printf("%d entries; indexing them once: %.1f ms (median of 5)\n\n", entries, Median(builds));
+  std::vector<double> reads;
+  for (int i = 0; i < 5; ++i) {
+    double t0 = NowMs();
+    size_t n = 0;
+    for (const std::string& k : thesaurus.Keywords()) n += thesaurus.Replies(k).size();
+    reads.push_back(NowMs() - t0);
+    if (n == 0) std::printf("no replies\n");
+  }
+  std::printf("%d entries; indexing them once: %.1f ms, beside reading every entry's replies: %.1f ms (medians of 5)\n\n",
+              entries, Median(builds), Median(reads));
   std::printf("%-22s %8s %10s %10s %7s\n", "typed so far", "rows", "filter ms", "bare ms", "ratio");
   // What users type: a reply's words, a keyword's number, letters of either case (the
   // generated replies hold runs of "x"), a text found nowhere.

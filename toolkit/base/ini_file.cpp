@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "toolkit/base/text.h"
 
@@ -247,6 +248,25 @@ std::vector<std::string> IniFile::SectionNames() const {
     ForEachLine(text, 0, [&](size_t, size_t end, size_t) { headerEnd = end; return false; });
     if (HeaderName(text.substr(0, headerEnd), &name) && !name.empty()) names.emplace_back(name);
   }
+  return names;
+}
+
+std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
+  std::vector<std::string> names;
+  const size_t index = FirstSection(section);
+  if (index == parts_.size()) return names;
+  std::string_view text = Text(parts_[index]);
+  size_t bodyStart = 0;
+  ForEachLine(text, 0, [&](size_t, size_t, size_t next) { bodyStart = next; return false; });
+  std::unordered_set<std::string> seen;
+  ForEachLine(text, bodyStart, [&](size_t begin, size_t end, size_t) {
+    std::string_view line = text.substr(begin, end - begin);
+    const size_t equals = line.find('=');  // "=" is never a trail byte
+    if (equals == std::string_view::npos) return true;
+    std::string_view name = Trim(line.substr(0, equals));
+    if (seen.insert(FoldIniName(name)).second) names.emplace_back(name);
+    return true;
+  });
   return names;
 }
 

@@ -46,6 +46,10 @@ public:
   // The names of the sections in file order, as GetPrivateProfileSectionNamesA lists them
   // (sections with an empty name are left out).
   std::vector<std::string> SectionNames() const;
+  // The names of the keys of the first section of the name in file order, each once (the
+  // first line of a name is the one Value reads). Unlike the system's listing for a null
+  // key, a name that repeats is given once and a line beginning with ";" counts like any other.
+  std::vector<std::string> KeyNames(std::string_view section) const;
 
   // Writes the key: the value of its first occurrence in the first section of the name is
   // replaced (the rest of that line stays); a missing key is added after the section's last

@@ -55,11 +55,11 @@ TEST_F(RestoreWindow, BringsBackADeletedEntryThenAWholeBackup) {
   ASSERT_TRUE(drv::Settle(w));
   EXPECT_EQ(drv::ListItems(keywords), (Texts{"a", std::string("b") + app::kMissingMark, "c"}));
 
-  // One entry: only its replies come back, at the end, after a backup of the file as it was.
+  // One entry: all its keys come back, at the end, after a backup of the file as it was.
   ASSERT_TRUE(drv::SelectRow(keywords, 1));
   ASSERT_TRUE(drv::Click(drv::Control(w, app::kRestoreEntryButton)));
   ASSERT_TRUE(drv::Settle(w));
-  EXPECT_EQ(File(), afterDelete + "[b]\r\n回答=二|:|三\r\n");
+  EXPECT_EQ(File(), afterDelete + "[b]\r\n回答=二|:|三\r\n方式=设置匹配问\r\n");
   EXPECT_EQ(Keywords(), (Texts{"a", "c", "b"}));
   EXPECT_EQ(drv::ListItem(keywords, 1), "b");
   Texts files = BackupFiles();

@@ -75,7 +75,7 @@ TEST(Restore, TheOldestOfAFullSetOfBackupsCanBeRestored) {
 }
 
 TEST(Restore, ADeletedEntryComesBackFromTheBackupBeforeTheDelete) {
-  const std::string original = "[a]\r\n回答=1\r\n[b]\r\n回答=二|:|三\r\n[c]\r\n回答=3\r\n";
+  const std::string original = "[a]\r\n回答=1\r\n[b]\r\n方式=设置匹配问\r\n回答=二|:|三\r\n优先级=1\r\n[c]\r\n回答=3\r\n";
   const std::wstring path = Thesaurus(original);
   app::Thesaurus thesaurus;
   thesaurus.Load(path);
@@ -88,7 +88,8 @@ TEST(Restore, ADeletedEntryComesBackFromTheBackupBeforeTheDelete) {
 
   app::RowChange change;
   ASSERT_EQ(app::RestoreEntry(thesaurus, before, "b", &change), app::RestoreFailure::None);
-  EXPECT_EQ(tk::ReadWholeFile(path), afterDelete + "[b]\r\n回答=二|:|三\r\n");
+  EXPECT_EQ(tk::ReadWholeFile(path), afterDelete + "[b]\r\n方式=设置匹配问\r\n回答=二|:|三\r\n优先级=1\r\n")
+      << "every key of the entry, in its order";
   EXPECT_EQ(thesaurus.Keywords(), (std::vector<std::string>{"a", "c", "b"}));
   EXPECT_EQ(change.first, 2u);
   std::vector<app::BackupInfo> backups = app::DescribeBackups(path);

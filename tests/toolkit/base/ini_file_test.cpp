@@ -378,3 +378,14 @@ TEST(IniEdits, WrittenValuesReadBackAsTheSystemReadsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IniKeyNames, EveryKeyOfTheFirstSectionOnceInFileOrder) {
+  const tk::IniFile ini("[s]\r\n b =1\r\na=2\r\nB=3\r\n;c=4\r\nno value line\r\n[S]\r\nz=1\r\n[空]\r\n");
+  EXPECT_EQ(ini.KeyNames("s"), (std::vector<std::string>{"b", "a", ";c"}));
+  EXPECT_TRUE(ini.KeyNames("空").empty());
+  EXPECT_TRUE(ini.KeyNames("missing").empty());
+}
+
+}  // namespace
