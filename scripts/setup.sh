@@ -9,7 +9,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(wine wine32:i386 g++-mingw-w64-i686 libz-mingw-w64-dev mingw-w64-i686-dev
           xvfb xauth x11-utils imagemagick locales fonts-wqy-microhei cmake make
-          googletest dpkg-dev python3 zip unzip openssl)
+          googletest dpkg-dev python3 zip unzip openssl osslsigncode
+          fonts-wine)  # Wine's own fonts: without them the caption buttons draw as letters
 
 missing=()
 for p in "${packages[@]}"; do

@@ -85,6 +85,12 @@ wine_env_configure_template() {
   # Without a window manager, Wine waits about 2 s on every window it hands to one: let it
   # manage its windows itself.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+  # Wine draws the caption buttons with its Marlett font (Debian's fonts-wine), which this Wine
+  # does not look for in the package's folder: without a copy in the prefix they draw as the
+  # letters "0 1 r".
+  if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
 }
 
 # Makes the system's template prefix once: booted, configured, and its Wine server ended, so

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/program/program.h"
+#include "app/program/stored_settings.h"
 #include "toolkit/base/files.h"
 #include "toolkit/base/text.h"
 
@@ -132,7 +133,7 @@ const std::vector<ChatClass>& ConfiguredChatClasses() {
   seenWrite = data.ftLastWriteTime;
   seenSize = data.nFileSizeLow;
   problems.clear();
-  classes = ParseChatClasses(missing ? std::string() : tk::IniRead(config, kConfigSection, kChatClassesKey), &problems);
+  classes = ParseChatClasses(missing ? std::string() : StoredChatWindowClasses(), &problems);
   return classes;
 }
 

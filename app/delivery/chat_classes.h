@@ -6,8 +6,6 @@
 
 namespace app {
 
-// Key of .\config.ini section 系统配置 that lists the chat-window classes.
-inline constexpr const char* kChatClassesKey = "ChatWindowClasses";
 // The list used when the key is absent or names no class: the older messenger's class in any
 // process, and the newer one's Chromium class only in its own process.
 inline constexpr const char* kDefaultChatClasses = "TXGuiFoundation; Chrome_WidgetWin_1@QQ.exe";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/delivery/chat_window.h"
+#include "app/program/stored_settings.h"
 
 namespace app {
 
@@ -19,6 +20,9 @@ ChatTarget ProbeChatTarget();
 // The probe timer's tick: with autoShowHide 1 the main window is visible exactly while a
 // chat window is under the centre; with 0 it is made visible and the probe still runs.
 void ProbeTimerTick(HWND mainWindow);
+// The user asked for the main window (the notification-area icon): shown and brought to the
+// front, and kept shown by auto show/hide until a chat window is found again.
+void ShowMainWindowByUser(HWND mainWindow);
 
 // Why a send stopped before its end.
 enum class SendStop {
@@ -162,7 +166,7 @@ enum class SendStep {
   kPressCtrlEnter,  // the chat window restored and in front, then Ctrl+Enter pressed
   kActivateMain,    // ActivateWindow(main window)
 };
-std::vector<SendStep> SendSteps(const std::string& mode, const std::string& hotkey);
+std::vector<SendStep> SendSteps(SendMode mode, SendKey key);
 
 // The caption's progress note of a send, as the percentage of the reply taken.
 std::string SendProgressText(size_t taken, size_t total);

@@ -10,6 +10,10 @@ namespace {
 
 bool IsShown(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
+// Shown from the notification area while no chat window is there: auto show/hide leaves it
+// until the next chat window comes (hiding it at once would undo the user's click).
+bool shownByUser = false;
+
 void SetShown(HWND window, bool shown) {
   if (IsShown(window) == shown) return;
   // Shown without activation: the user is typing in the chat window that just came back.
@@ -17,6 +21,12 @@ void SetShown(HWND window, bool shown) {
 }
 
 }  // namespace
+
+void ShowMainWindowByUser(HWND mainWindow) {
+  shownByUser = true;
+  ShowWindow(mainWindow, IsIconic(mainWindow) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(mainWindow);
+}
 
 ChatTarget ProbeChatTarget() {
   POINT centre;
@@ -32,7 +42,8 @@ void ProbechatWindow() { chatWindow = ProbeChatTarget().window; }
 void ProbeTimerTick(HWND mainWindow) {
   if (autoShowHide == 1) {
     ProbechatWindow();
-    SetShown(mainWindow, chatWindow != nullptr);
+    if (chatWindow) shownByUser = false;
+    SetShown(mainWindow, chatWindow != nullptr || shownByUser);
   } else {
     SetShown(mainWindow, true);
     ProbechatWindow();

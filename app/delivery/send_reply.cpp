@@ -8,6 +8,7 @@
 
 #include "app/delivery/delivery.h"
 #include "app/program/program.h"
+#include "app/program/stored_settings.h"
 #include "toolkit/base/caught.h"
 #include "toolkit/base/files.h"
 #include "toolkit/base/text.h"
@@ -65,14 +66,16 @@ struct Job {
   bool ready = false;  // the reply and the modes are read
   HWND main = nullptr;
   ChatTarget target;
-  std::string text, mode, hotkey;
+  std::string text;
+  SendMode mode = SendMode::None;
+  SendKey key = SendKey::None;
 };
 
 // The running send.
 class Send {
 public:
   explicit Send(const Job& job)
-      : job_(job), steps_(SendSteps(job.mode, job.hotkey)), started_(NowMs()), stepStarted_(started_),
+      : job_(job), steps_(SendSteps(job.mode, job.key)), started_(NowMs()), stepStarted_(started_),
         liveness_(job.target.window) {}
   ~Send() { HideProgress(); }
   Send(const Send&) = delete;
@@ -385,14 +388,14 @@ void EnsurePacer() {
 
 }  // namespace
 
-std::vector<SendStep> SendSteps(const std::string& mode, const std::string& hotkey) {
+std::vector<SendStep> SendSteps(SendMode mode, SendKey key) {
   using S = SendStep;
-  if (mode == "1") return {S::kActivateChat, S::kPause, S::kType, S::kPause, S::kActivateMain};
-  if (mode != "2") return {};
+  if (mode == SendMode::Manual) return {S::kActivateChat, S::kPause, S::kType, S::kPause, S::kActivateMain};
+  if (mode != SendMode::Automatic) return {};
   // The send key waits until the chat window has taken the text (a slow window's Enter would
   // otherwise find it deactivated), and the main window comes back once it has taken the key.
-  if (hotkey == "1") return {S::kType, S::kPause, S::kPause, S::kPostEnter, S::kTaken};
-  if (hotkey == "2")
+  if (key == SendKey::Enter) return {S::kType, S::kPause, S::kPause, S::kPostEnter, S::kTaken};
+  if (key == SendKey::CtrlEnter)
     return {S::kType,           S::kPause, S::kPause, S::kTaken, S::kActivateChat, S::kPause,
             S::kPressCtrlEnter, S::kTaken, S::kActivateMain};
   return {S::kType, S::kPause};
@@ -424,8 +427,8 @@ void SendSelectedReply(HWND mainWindow, SelectedReplyReader selectedReply) {
   auto job = std::find_if(jobs.begin(), jobs.end(), [id](const Job& j) { return j.id == id; });
   if (job == jobs.end()) return;  // stopped meanwhile
   job->text = selectedReply ? selectedReply() : std::string();
-  job->mode = tk::IniRead(ConfigFile(), kConfigSection, "Set");
-  job->hotkey = tk::IniRead(ConfigFile(), kConfigSection, "Hotkey");
+  job->mode = StoredSendMode();
+  job->key = StoredSendKey();
   job->ready = true;
   EnsurePacer();
   Schedule(kTickMs);

@@ -46,11 +46,14 @@ void OpenAbout(tk::Form& main) {
   layout.height = 409;
   layout.controls = {
       {kAboutLogo, Kind::PictureBox, REPLIQO_LOGO_RESOURCE, 87, 19, 110, 110},
-      {kAboutProduct, Kind::Label, "RepliqoV1.1", 49, 144, 177, 24},
+      // Centred under the logo (87 + 110 / 2 = 142).
+      {kAboutProduct, Kind::Label, "RepliqoV1.1", 54, 144, 176, 24, 0, tk::kCentred},
       // The links reach 6 pixels into the contact label's box: they lie above it, so that its
       // background never hides their first characters.
       {kAboutHomeLink, Kind::LinkLabel, REPLIQO_HOME_PAGE, 97, 176, 128, 24},
-      {kAboutMailLink, Kind::LinkLabel, REPLIQO_CONTACT_MAIL, 97, 201, 128, 24},
+      // Shown as the address a user writes to; the link opens it with its scheme.
+      {kAboutMailLink, Kind::LinkLabel, REPLIQO_CONTACT_MAIL_SHOWN, 97, 201, 128, 24, 0, 0, nullptr,
+       REPLIQO_CONTACT_MAIL},
       {kAboutContact, Kind::Label, "主页 ：\r\n\r\n邮箱 ：", 55, 182, 48, 40},
       {kAboutNotice, Kind::Edit,
        "Repliqo 帮您把常用的回复整理成词库，双击即可发送到聊天窗口。\r\n\r\n"

@@ -12,14 +12,22 @@
 
 namespace app {
 
-FARPROC BindLibraryExport(const char* libraryName, const char* exportName) {
+FARPROC FindLibraryExport(const char* libraryName, const char* exportName) {
   // Only the copy in the program folder: a name handed to the system loader as it stands
   // would be looked up on the current drive's root ("\plugin\..."), where anyone may put one.
   HMODULE library = tk::LoadLibraryAt(ProgramFile(tk::WideFrom936(libraryName)));
-  FARPROC entry = library ? GetProcAddress(library, exportName) : nullptr;
+  return library ? GetProcAddress(library, exportName) : nullptr;
+}
+
+void TellMissingExport(const char* libraryName, const char* exportName) {
+  const std::string text = std::string("无法找到指定DLL库文件“") + libraryName + "”中的输出命令“" + exportName + "”";
+  tk::MessageBox(text, 16, "错误", MainWindow().Handle());
+}
+
+FARPROC BindLibraryExport(const char* libraryName, const char* exportName) {
+  FARPROC entry = FindLibraryExport(libraryName, exportName);
   if (!entry) {
-    const std::string text = std::string("无法找到指定DLL库文件“") + libraryName + "”中的输出命令“" + exportName + "”";
-    tk::MessageBox(text, 16, "错误", MainWindow().Handle());
+    TellMissingExport(libraryName, exportName);
     tk::EndProgram(-1);
   }
   return entry;

@@ -1,5 +1,6 @@
 #pragma once
 // Settings window, memory optimisation and the update check.
+#include <optional>
 #include <string>
 
 #include "toolkit/ui/form.h"
@@ -7,10 +8,13 @@
 namespace app {
 
 void OpenSettings(tk::Form& main);         // menu "系统设置", modal
+// The notification-area menu's "自动显隐": the stored choice turned over, stored and applied.
+void ToggleAutoShowHide(tk::Form& main);
+bool AutoShowHideStored();                 // as the menu shows it: on only when stored on
 void ToggleOptimisation(tk::Form& main);   // menu "内存优化"
 void OptimisationTick(tk::Form& main);     // optimisation timer
-// Start-up: "1" switches optimisation on, "0" off, anything else changes nothing.
-void ApplyOptimizationSetting(const std::string& value);
+// Start-up: the stored value switches optimisation on or off; none changes nothing.
+void ApplyOptimizationSetting(std::optional<bool> stored);
 
 // What the update server announces: an update when the signed manifest's two versions
 // differ, with the signed release notes (empty when they did not come signed).

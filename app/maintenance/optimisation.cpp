@@ -3,12 +3,14 @@
 #include "app/maintenance/library_binding.h"
 #include "app/maintenance/maintenance.h"
 #include "app/program/main_window_ids.h"
-#include "app/program/program.h"
-#include "toolkit/base/files.h"
+#include "app/program/stored_settings.h"
 
 namespace app {
 
 namespace {
+
+constexpr char kPlugin[] = "\\plugin\\Kestrum.dll";
+constexpr char kExport[] = "cleanup";
 
 // The timer is asked for a 1 ms period, yet a walk over every process with a trim of each
 // costs the whole desktop page faults: no more than one walk a second.
@@ -27,24 +29,28 @@ void SetOptimisation(tk::Form& main, int on) {
 void ToggleOptimisation(tk::Form& main) {
   int checked = main.MenuChecked(kMenuOptimisation);
   SetOptimisation(main, checked != 1 ? 1 : 0);
-  tk::IniWrite(ConfigFile(), kConfigSection, "Optimization", checked == 1 ? "0" : "1");
+  // Not stored: the menu shows what is stored, as the next start will.
+  if (!StoreOptimization(checked != 1)) SetOptimisation(main, checked == 1 ? 1 : 0);
 }
 
-void ApplyOptimizationSetting(const std::string& value) {
-  if (value == "1") SetOptimisation(MainWindow(), 1);
-  else if (value == "0") SetOptimisation(MainWindow(), 0);
+void ApplyOptimizationSetting(std::optional<bool> stored) {
+  if (stored) SetOptimisation(MainWindow(), *stored ? 1 : 0);
 }
 
-void OptimisationTick(tk::Form&) {
+void OptimisationTick(tk::Form& main) {
   using Cleanup = void (*)();
   static Cleanup cleanup = nullptr;
-  static bool binding = false;
   if (!cleanup) {
-    // The timer keeps ticking under the error box of a failed binding: those ticks wait.
-    if (binding) return;
-    binding = true;
-    cleanup = reinterpret_cast<Cleanup>(BindLibraryExport("\\plugin\\Kestrum.dll", "cleanup"));
-    binding = false;
+    cleanup = reinterpret_cast<Cleanup>(FindLibraryExport(kPlugin, kExport));
+    if (!cleanup) {
+      // Off first, in the file too, so that neither a tick under the box nor the next start
+      // meets the missing plug-in again; then the box. The program works on without trimming:
+      // ending it would lose what the user has open (a raw edit, an entry being typed).
+      SetOptimisation(main, 0);
+      StoreOptimization(false);
+      TellMissingExport(kPlugin, kExport);
+      return;
+    }
   }
   cleanup();
 }

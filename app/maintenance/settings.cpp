@@ -2,6 +2,7 @@
 #include "app/maintenance/settings_window.h"
 #include "app/program/main_window_ids.h"
 #include "app/program/program.h"
+#include "app/program/stored_settings.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/base/files.h"
 
@@ -12,23 +13,20 @@ namespace {
 using tk::Event;
 using tk::Kind;
 
-const char* HotkeyLabel(const std::string& hotkey) {
-  if (hotkey == "1") return "发送热键：回车键";
-  if (hotkey == "2") return "发送热键：Ctrl+回车键";
+const char* HotkeyLabel(SendKey key) {
+  if (key == SendKey::Enter) return "发送热键：回车键";
+  if (key == SendKey::CtrlEnter) return "发送热键：Ctrl+回车键";
   return nullptr;
 }
 
 // Checks the radio box of the stored send mode and shows its send key; a mode that is
 // neither stored value checks nothing.
 void ShowStoredSendMode(tk::Form& form) {
-  std::string mode = tk::IniRead(settingsPath, kConfigSection, "Set");
-  form.SetCheck(kSettingsManual, mode == "1");
-  form.SetCheck(kSettingsAutomatic, mode == "2");
+  SendMode mode = StoredSendMode();
+  form.SetCheck(kSettingsManual, mode == SendMode::Manual);
+  form.SetCheck(kSettingsAutomatic, mode == SendMode::Automatic);
   const char* label = nullptr;
-  if (mode == "2") {
-    hotkeyText = tk::IniRead(settingsPath, kConfigSection, "Hotkey");
-    label = HotkeyLabel(hotkeyText);
-  }
+  if (mode == SendMode::Automatic) label = HotkeyLabel(StoredSendKey());
   form.SetText(kSettingsHotkeyLabel, label ? label : "");
   form.SetVisible(kSettingsHotkeyLabel, label != nullptr);
 }
@@ -40,15 +38,16 @@ void SettingsCreated(tk::Form& form) {
                  kSettingsShowHide})
     form.SetCursor(id, controlCursor);
   ShowStoredSendMode(form);
-  std::string showHide = tk::IniRead(settingsPath, kConfigSection, "Form");
-  if (showHide == "0") form.SetCheck(kSettingsShowHide, 0);
-  else if (showHide == "1") form.SetCheck(kSettingsShowHide, 1);
-  form.SetText(kSettingsTeamBox, tk::IniRead(settingsPath, kConfigSection, kTeamThesaurusSetting));
+  if (std::optional<bool> showHide = StoredAutoShowHide()) form.SetCheck(kSettingsShowHide, *showHide ? 1 : 0);
+  form.SetText(kSettingsTeamBox, StoredTeamThesaurus());
 }
 
 void ManualClicked(tk::Form& form) {
-  tk::IniWrite(settingsPath, kConfigSection, "Set", "1");
-  tk::IniWrite(settingsPath, kConfigSection, "Hotkey", "0");
+  // A choice that could not be stored (the user has been told) is not shown as made.
+  if (!StoreSendMode(SendMode::Manual)) {
+    ShowStoredSendMode(form);
+    return;
+  }
   form.SetVisible(kSettingsHotkeyLabel, false);
 }
 
@@ -63,35 +62,47 @@ void AutomaticClicked(tk::Form& form) {
       return;
     }
     hotkeyText = answer;
-    if (hotkeyText == "1" || hotkeyText == "2") break;
+    if (SendKeyFromAnswer(hotkeyText) != SendKey::None) break;
     tk::MessageBox("您输入有误，请输入1或2", 16, "Error", form.Handle());
     form.SetCheck(kSettingsAutomatic, 0);
     form.SetCheck(kSettingsManual, 1);
   }
-  tk::IniWrite(settingsPath, kConfigSection, "Set", "2");
-  tk::IniWrite(settingsPath, kConfigSection, "Hotkey", hotkeyText);
+  const SendKey key = SendKeyFromAnswer(hotkeyText);
+  if (!StoreSendMode(SendMode::Automatic, key)) {
+    ShowStoredSendMode(form);
+    return;
+  }
   form.SetCheck(kSettingsManual, 0);
   form.SetCheck(kSettingsAutomatic, 1);
-  form.SetText(kSettingsHotkeyLabel, HotkeyLabel(hotkeyText));
+  form.SetText(kSettingsHotkeyLabel, HotkeyLabel(key));
   form.SetVisible(kSettingsHotkeyLabel, true);
+}
+
+// The probe timer runs from now on either way: it shows the window when auto show/hide is off.
+void ApplyAutoShowHide(bool on) {
+  autoShowHide = on ? 1 : 0;
+  MainWindow().SetTimerPeriod(kProbeTimer, 100);
 }
 
 void SettingsClosing(tk::Form& form) {
   // Written only when changed, so that a config.ini without the key keeps its bytes.
   const std::string team = form.Text(kSettingsTeamBox);
-  if (team != tk::IniRead(settingsPath, kConfigSection, kTeamThesaurusSetting))
-    tk::IniWrite(settingsPath, kConfigSection, kTeamThesaurusSetting, team);
-  if (form.Check(kSettingsShowHide)) {
-    tk::IniWrite(settingsPath, kConfigSection, "Form", "1");
-    autoShowHide = 1;
-  } else {
-    tk::IniWrite(settingsPath, kConfigSection, "Form", "0");
-    autoShowHide = 0;
-  }
-  MainWindow().SetTimerPeriod(kProbeTimer, 100);
+  if (team != StoredTeamThesaurus()) StoreTeamThesaurus(team);
+  // Applied to this run even when it cannot be stored (the user is told so).
+  const bool on = form.Check(kSettingsShowHide) != 0;
+  StoreAutoShowHide(on);
+  ApplyAutoShowHide(on);
 }
 
 }  // namespace
+
+bool AutoShowHideStored() { return StoredAutoShowHide().value_or(false); }
+
+void ToggleAutoShowHide(tk::Form&) {
+  const bool on = !AutoShowHideStored();
+  // Not stored (the user has been told): nothing changes, as the menu will show.
+  if (StoreAutoShowHide(on)) ApplyAutoShowHide(on);
+}
 
 void OpenSettings(tk::Form& main) {
   tk::FormLayout layout;
@@ -117,6 +128,7 @@ void OpenSettings(tk::Form& main) {
   };
   layout.created = SettingsCreated;
   layout.closing = SettingsClosing;
+  layout.escapeCloses = true;
   tk::Form settings(std::move(layout));
   settings.Load(main.Handle(), true);
 }

@@ -9,6 +9,7 @@
 #include "app/program/locations.h"
 #include "app/program/main_window_ids.h"
 #include "app/program/program.h"
+#include "app/program/stored_settings.h"
 #include "toolkit/base/caught.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/ui/events.h"
@@ -23,9 +24,6 @@
 
 namespace app {
 namespace {
-
-// The announced version the updater could not install for want of a writable program folder.
-constexpr char kUnwritableUpdateKey[] = "UnwritableUpdate";
 
 struct CheckJob {
   std::string baseUrl;
@@ -98,12 +96,12 @@ int AskAboutUpdate(const UpdateOffer& offer) {
   if (!offer.announced) return 0;
   // Not offered again at every start (a refusal would end the program each time).
   if (!offer.programFolderWritable &&
-      tk::IniRead(ConfigFile(), kConfigSection, kUnwritableUpdateKey) == offer.newVersion)
+      StoredUnwritableUpdate() == offer.newVersion)
     return 0;
   int answer = tk::MessageBox("\r\n" + offer.notes, 36, "当前有可更新版本，为了能更好的体验，请进行更新！",
                               MainWindow().Handle());
   if (answer == tk::kYes) {
-    if (!offer.programFolderWritable) tk::IniWrite(ConfigFile(), kConfigSection, kUnwritableUpdateKey, offer.newVersion);
+    if (!offer.programFolderWritable) StoreUnwritableUpdate(offer.newVersion);
     return 1;
   }
   tk::EndProgram(0);

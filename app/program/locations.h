@@ -20,6 +20,18 @@ bool UserFilesArePerUser();
 std::wstring ProgramFile(const std::wstring& relative);
 // <user files folder>\relative, e.g. "data\\Thesaurus.db".
 std::wstring UserFile(const std::wstring& relative);
+// The thesaurus where config.ini names none (code page 936 text, as config.ini holds paths).
+inline constexpr char kDefaultThesaurus[] = "data\\Thesaurus.db";
+// The folder of the program folder that holds the sample user files, laid out as the user
+// files folder is ("defaults\config.ini", "defaults\data\Thesaurus.db").
+inline constexpr wchar_t kDefaultsFolder[] = L"defaults";
+
+// Gives every user file that is missing its sample: the copy in the program folder's
+// defaults\ where there is one, else the copy built into the program. Files that exist are
+// never touched. True when a file had to come from the built-in copies, that is when the
+// program was started without its folder (from inside the zip, or copied alone).
+bool PrepareUserFiles();
+
 // A path as config.ini holds it (normally ".\data\Thesaurus.db", code page 936 text like the
 // rest of the file): a relative one is taken from the user files folder, a rooted one as it
 // stands; blank stays blank.

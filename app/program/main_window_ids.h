@@ -33,6 +33,10 @@ enum MainWindowId : int {
   kMenuExportCsv = 136,
   kMenuExportThesaurus = 137,
   kMenuImport = 138,
+  // The notification-area icon's menu.
+  kTrayShowMain = 150,
+  kTrayAutoShowHide = 151,
+  kTrayExit = 152,
 };
 
 // The main window (made and loaded first by the shell, lives for the whole run).

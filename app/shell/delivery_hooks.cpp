@@ -19,5 +19,6 @@ std::string SelectedReply() {
 void OnReplyDoubleClicked(tk::Form& main) { SendSelectedReply(main.Handle(), SelectedReply); }
 void OnProbeTick(tk::Form& main) { ProbeTimerTick(main.Handle()); }
 void OnEscape(tk::Form&) { StopSending(); }
+void ShowFromTray(tk::Form& main) { ShowMainWindowByUser(main.Handle()); }
 
 }  // namespace app

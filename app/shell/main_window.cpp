@@ -8,6 +8,7 @@
 #include "app/program/resource_ids.h"
 #include "app/shell/delivery_hooks.h"
 #include "app/program/locations.h"
+#include "app/program/stored_settings.h"
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/exchange_window.h"
 #include "app/thesaurus/raw_editor.h"
@@ -18,6 +19,7 @@
 #include "toolkit/ui/events.h"
 #include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 #include "protocol/update_site.h"
 
 namespace app {
@@ -36,26 +38,36 @@ bool OnMayClose(tk::Form&) {
   return false;
 }
 
+// Started without the program folder's files (from inside the zip, or the program copied
+// alone), the user learns once where the new settings and thesaurus are kept.
+void TellWhereDataLives(tk::Form& form) {
+  tk::MessageBox(tk::WideFrom936("没有找到词库和设置文件，已为您新建示例词库和默认设置，保存在：\r\n") + UserFilesFolder() +
+                     tk::WideFrom936("\r\n\r\n您添加的词条和更改的设置都会保存在这个文件夹中。"),
+                 64, "提示", form.Handle());
+}
+
 void OnCreated(tk::Form& form) {
+  // Whatever is missing of the user's files gets its sample first, so that every later step
+  // (and the first save) finds a place to read and write.
+  if (PrepareUserFiles()) TellWhereDataLives(form);
   // What an earlier run that ended mid-save left: our temporary files, nothing else.
   for (const std::wstring& file : {ConfigFile(), ProcessIdFile()}) tk::DeleteFileAt(tk::TemporaryBeside(file));
   // 1. Hand the process id to the updater.
   processId = GetCurrentProcessId();
-  tk::IniWrite(ProcessIdFile(), kConfigSection, "Process ID", std::to_string(processId));
-  // 2., 3. The thesaurus and its keyword list.
-  thesaurusPath = ResolveUserPath(tk::IniRead(ConfigFile(), kConfigSection, "Thesaurus"));
+  StoreProcessId(processId);
+  // A settings file held by another program reads as empty: say so rather than start bare.
+  CheckSettingsReadable();
+  // 2., 3. The thesaurus and its keyword list; without a path in the settings, the default one.
+  std::string storedThesaurus = StoredThesaurus();
+  thesaurusPath = ResolveUserPath(tk::IsBlank(storedThesaurus) ? kDefaultThesaurus : storedThesaurus);
   RemoveThesaurusLeftovers();
   LoadKeywordList();
   // The team's shared thesaurus, when one is set: its last copy at once, a check beside.
   StartTeamThesaurus(form);
   // 4. Auto show/hide.
-  std::string showHide = tk::IniRead(ConfigFile(), kConfigSection, "Form");
-  if (showHide == "0") {
-    autoShowHide = 0;
-    form.SetTimerPeriod(kProbeTimer, 0);
-  } else if (showHide == "1") {
-    autoShowHide = 1;
-    form.SetTimerPeriod(kProbeTimer, 100);
+  if (std::optional<bool> showHide = StoredAutoShowHide()) {
+    autoShowHide = *showHide ? 1 : 0;
+    form.SetTimerPeriod(kProbeTimer, *showHide ? 100 : 0);
   }
   // 5., 6. Cursors: the window's own, and the controls'.
   windowCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor.cur"));
@@ -65,7 +77,7 @@ void OnCreated(tk::Form& form) {
                  kDeleteReplyButton, kEditReplyButton, kClearRepliesButton, kSaveEntryButton, kDeleteEntryButton})
     form.SetCursor(id, controlCursor);
   // 7. Memory optimisation.
-  ApplyOptimizationSetting(tk::IniRead(ConfigFile(), kConfigSection, "Optimization"));
+  ApplyOptimizationSetting(StoredOptimization());
   // 8. The update check, beside the window: the prompt comes when the answer is in.
   StartUpdateCheck(tk::UpdateFolderUrl(), ProgramFolder());
 }
@@ -125,6 +137,9 @@ tk::FormLayout MainWindowLayout() {
       {kTeamCheckTimer, Event::Tick, TeamCheckTick},
       {kMenuOptimisation, Event::Clicked, ToggleOptimisation},
       {kMenuAbout, Event::Clicked, OpenAbout},
+      {kTrayShowMain, Event::Clicked, ShowFromTray},
+      {kTrayAutoShowHide, Event::Clicked, ToggleAutoShowHide},
+      {kTrayExit, Event::Clicked, OnExitMenu},
   };
   layout.menu = {
       {0, 0, "&F.程序"},
@@ -142,6 +157,16 @@ tk::FormLayout MainWindowLayout() {
       {1, kMenuOptimisation, "内存优化", true},
       {0, 0, "&H.帮助"},
       {1, kMenuAbout, "关于"},
+  };
+  // Always reachable, also while auto show/hide keeps the window hidden.
+  layout.trayIcon = true;
+  layout.trayClicked = ShowFromTray;
+  layout.trayMenuOpening = [](tk::Form& form) { form.SetMenuChecked(kTrayAutoShowHide, AutoShowHideStored()); };
+  layout.trayMenu = {
+      {1, kTrayShowMain, "显示主窗口"},
+      {1, kTrayAutoShowHide, "自动显隐", true},
+      {1, 0, nullptr},
+      {1, kTrayExit, "退出"},
   };
   layout.created = OnCreated;
   // The keyword list is filled before the window shows: it never stands visible and unanswering.

@@ -188,7 +188,13 @@ tk::SaveResult Thesaurus::SaveEntry(const std::string& typedKeyword, const std::
     if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
     return refused;
   }
-  return Commit(ini_.SetValue(section, kReplyKey, value), reloaded ? &shown : nullptr, change);
+  std::vector<size_t> parts = ini_.SetValue(section, kReplyKey, value);
+  // The entry holds these replies already: nothing to write.
+  if (parts.empty()) {
+    if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
+    return {};
+  }
+  return Commit(parts, reloaded ? &shown : nullptr, change);
 }
 
 tk::SaveResult Thesaurus::WriteValues(const std::vector<Value>& values, RowChange* change) {

@@ -9,7 +9,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "${1:-$root/build/win32}" && pwd)"
 runs="${2:-3}"
 cmake --build "$build" --target update_e2e_repliqo_silent bench_bare_window bench_responsive >/dev/null
+# The port configuring gave the test server: the one asked for, else the free one it took.
 port="$(sed -n 's/^REPLIQO_TEST_HTTP_PORT:[A-Z]*=//p' "$build/CMakeCache.txt")"
+[ -n "$port" ] || port="$(sed -n 's/^REPLIQO_HTTP_PORT_CHOSEN:[A-Z]*=//p' "$build/CMakeCache.txt")"
 app="$build/bench-responsive-app"
 rm -rf "$app"
 cmake --install "$build" --prefix "$app" >/dev/null

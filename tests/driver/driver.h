@@ -59,7 +59,8 @@ bool Settle(HWND anyWindowOfThread, DWORD timeoutMs = kTimeout);
 // ---- Installation -------------------------------------------------------------------------
 
 // A fresh copy of the program folder under the work folder (a new unique name each time),
-// removed again on destruction. Relative paths are like "config.ini", "data\\Thesaurus.db".
+// removed again on destruction. Where the folder has defaults\, the user's files are put in
+// place from it, as the program's first start does. Relative paths are like "config.ini", "data\\Thesaurus.db".
 // Declare it before the App that runs in it, so that the program is ended first.
 class Installation {
 public:
@@ -209,6 +210,21 @@ std::optional<bool> MenuChecked(HWND window, const std::vector<std::string>& pat
 // Chooses the item: posts WM_COMMAND with its id. False when absent, disabled, a pop-up,
 // or the window is disabled.
 bool InvokeMenu(HWND window, const std::vector<std::string>& path);
+
+// ---- The notification-area icon ------------------------------------------------------------
+
+// True while the shell holds the window's icon of that id.
+bool TrayIconShown(HWND owner, UINT iconId = 1);
+// What the shell posts the icon's window for a mouse message (WM_LBUTTONUP, ...) on it.
+bool SendTrayMouse(HWND owner, UINT callbackMessage, UINT mouseMessage, UINT iconId = 1);
+// The right button on the icon: waits for the pop-up menu and reads its items inside the
+// program (the menu stays open; its window in *menuWindow). nullopt when no menu came.
+std::optional<std::vector<MenuItem>> OpenTrayMenu(HWND owner, UINT callbackMessage, HWND* menuWindow = nullptr,
+                                                 UINT iconId = 1, DWORD timeoutMs = kTimeout);
+// Opens the icon's menu and chooses the item of that text: the menu closes, and its command
+// goes to the owner. False when the menu or the item is not there.
+bool ChooseTrayMenuItem(HWND owner, UINT callbackMessage, const std::string& text, UINT iconId = 1,
+                        DWORD timeoutMs = kTimeout);
 
 // ---- Texts in their fonts (measured inside the program through the message hook) ------
 

@@ -213,7 +213,7 @@ void Answer(const MSG& msg) {
       CloseHandle(mapping);
     }
   }
-  if (kind == drv::hook::kMenuBar || kind == drv::hook::kTextFit) {
+  if (kind == drv::hook::kMenuBar || kind == drv::hook::kTextFit || kind == drv::hook::kPopupMenu) {
     std::string name = drv::hook::ReplyName("reply", driverPid, sequence);
     if (HANDLE mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name.c_str())) {
       if (void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, drv::hook::kReplyBytes)) {
@@ -222,6 +222,9 @@ void Answer(const MSG& msg) {
         DWORD used = 0;
         if (kind == drv::hook::kTextFit) {
           used = WriteTextFits(out, msg.hwnd) ? out.Used() : 0;
+        } else if (kind == drv::hook::kPopupMenu) {
+          HMENU shown = reinterpret_cast<HMENU>(SendMessageW(msg.hwnd, MN_GETHMENU, 0, 0));
+          used = shown && WriteMenu(out, shown, 0) ? out.Used() : 0;
         } else {
           HMENU bar = GetMenu(msg.hwnd);
           used = bar && WriteMenu(out, bar, 0) ? out.Used() : 0;

@@ -37,8 +37,11 @@ TEST(Installation, FreshCopyWithReplacedAndRemovedFiles) {
     ASSERT_TRUE(b.Ok());
     firstDir = a.Dir();
     EXPECT_NE(a.Dir(), b.Dir());
-    for (const char* file : {"Repliqo.exe", "config.ini", "data\\Thesaurus.db", "bin\\config.ini", "res\\cursor.cur"})
+    for (const char* file : {"Repliqo.exe", "bin\\update.dll", "res\\cursor.cur", "defaults\\config.ini"})
       EXPECT_EQ(a.Read(file), drv::ReadFileBytes(drv::JoinPath(drv::StageDir(), file))) << file;
+    // The user's files in place, from the defaults, as after the program's first start.
+    for (const char* file : {"config.ini", "data\\Thesaurus.db"})
+      EXPECT_EQ(a.Read(file), drv::ReadFileBytes(drv::JoinPath(drv::StageDir(), std::string("defaults\\") + file))) << file;
 
     std::string bytes("[\xCF\xB5\xCD\xB3]\r\n\0x", 9);
     ASSERT_TRUE(a.Write("config.ini", bytes));
@@ -54,8 +57,8 @@ TEST(Installation, FreshCopyWithReplacedAndRemovedFiles) {
     EXPECT_FALSE(b.Exists("res\\cursor_down.cur"));
     EXPECT_TRUE(b.Exists("res\\extra.txt"));
     EXPECT_TRUE(a.Remove("bin"));
-    EXPECT_FALSE(a.Exists("bin\\config.ini"));
-    EXPECT_TRUE(b.Exists("bin\\config.ini")) << "copies are independent";
+    EXPECT_FALSE(a.Exists("bin\\update.dll"));
+    EXPECT_TRUE(b.Exists("bin\\update.dll")) << "copies are independent";
 
     ASSERT_TRUE(a.IniWrite("bin\\config.ini", "系统配置", "Process ID", "42"));
     EXPECT_EQ(a.IniRead("bin\\config.ini", "系统配置", "Process ID"), "42");

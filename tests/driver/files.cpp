@@ -60,24 +60,79 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
          written == bytes.size();
 }
 
-bool RemovePath(const std::string& path) {
-  if (IsFolder(path)) {
-    for (const std::string& name : FolderEntries(path)) RemovePath(JoinPath(path, name));
-    RemoveDirectoryA(path.c_str());
-  } else if (FileExists(path)) {
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.c_str());
-  }
-  return !FileExists(path);
+namespace {
+
+// Trees are walked in UTF-16: a program folder holds names (the user's guide) that the
+// system's ANSI code page of a Western system cannot spell.
+DWORD AttributesOf(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+bool IsFolderW(const std::wstring& path) {
+  DWORD a = AttributesOf(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool CopyTree(const std::string& from, const std::string& to) {
-  if (!IsFolder(from)) return FileExists(from) && MakeParentFolders(to) && CopyFileA(from.c_str(), to.c_str(), FALSE);
-  if (!MakeFolders(to)) return false;
+std::vector<std::wstring> EntriesOf(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+bool MakeFoldersW(const std::wstring& folder) {
+  if (folder.empty() || IsFolderW(folder)) return true;
+  size_t cut = folder.find_last_of(L'\\');
+  if (cut != std::wstring::npos && cut > 0 && !MakeFoldersW(folder.substr(0, cut))) return false;
+  return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool RemoveW(const std::wstring& path) {
+  if (IsFolderW(path)) {
+    for (const std::wstring& name : EntriesOf(path)) RemoveW(path + L"\\" + name);
+    RemoveDirectoryW(path.c_str());
+  } else if (AttributesOf(path) != INVALID_FILE_ATTRIBUTES) {
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
+  }
+  return AttributesOf(path) == INVALID_FILE_ATTRIBUTES;
+}
+
+bool CopyW(const std::wstring& from, const std::wstring& to) {
+  if (!IsFolderW(from)) {
+    size_t cut = to.find_last_of(L'\\');
+    return AttributesOf(from) != INVALID_FILE_ATTRIBUTES &&
+           (cut == std::wstring::npos || MakeFoldersW(to.substr(0, cut))) &&
+           CopyFileW(from.c_str(), to.c_str(), FALSE);
+  }
+  if (!MakeFoldersW(to)) return false;
   bool ok = true;
-  for (const std::string& name : FolderEntries(from)) ok = CopyTree(JoinPath(from, name), JoinPath(to, name)) && ok;
+  for (const std::wstring& name : EntriesOf(from)) ok = CopyW(from + L"\\" + name, to + L"\\" + name) && ok;
   return ok;
 }
+
+}  // namespace
+
+bool RemovePath(const std::string& path) { return RemoveW(Wide(path)); }
+
+bool CopyTree(const std::string& from, const std::string& to) { return CopyW(Wide(from), Wide(to)); }
+
+namespace {
+
+// Copies what the target does not have yet, leaving every file it has.
+bool CopyMissingTree(const std::string& from, const std::string& to) {
+  if (!IsFolder(from)) return FileExists(to) || CopyTree(from, to);
+  if (!MakeFolders(to)) return false;
+  bool ok = true;
+  for (const std::string& name : FolderEntries(from))
+    ok = CopyMissingTree(JoinPath(from, name), JoinPath(to, name)) && ok;
+  return ok;
+}
+
+}  // namespace
 
 // ---- Installation -------------------------------------------------------------------------
 
@@ -97,6 +152,8 @@ Installation::Installation(const std::string& source) {
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   ok_ = !dir_.empty() && IsFolder(source) && CopyTree(source, dir_);
+  // As after the program's first start: the user's files are the samples of defaults\.
+  if (ok_ && IsFolder(JoinPath(dir_, "defaults"))) ok_ = CopyMissingTree(JoinPath(dir_, "defaults"), dir_);
 }
 
 Installation::~Installation() {

@@ -1,5 +1,8 @@
 // The client side of the message hook the driver places in a program under test: the queries
 // it answers inside the program (posted-message barriers, menus) and the menus read with it.
+#include <windows.h>
+#include <shellapi.h>
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -218,6 +221,49 @@ bool InvokeMenu(HWND window, const std::vector<std::string>& path) {
   if (!item || item->disabled || item->separator || !item->items.empty()) return false;
   if (!IsWindowEnabled(window)) return false;
   return PostMessageA(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(item->id), 0), 0);
+}
+
+// ---- The notification-area icon ------------------------------------------------------------
+
+bool TrayIconShown(HWND owner, UINT iconId) {
+  // Changing nothing of an icon succeeds exactly when the shell holds one of that window and id.
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = owner;
+  data.uID = iconId;
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+bool SendTrayMouse(HWND owner, UINT callbackMessage, UINT mouseMessage, UINT iconId) {
+  return PostMessageW(owner, callbackMessage, iconId, mouseMessage) != FALSE;
+}
+
+std::optional<std::vector<MenuItem>> OpenTrayMenu(HWND owner, UINT callbackMessage, HWND* menuWindow, UINT iconId,
+                                                 DWORD timeoutMs) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(owner, &processId);
+  if (!SendTrayMouse(owner, callbackMessage, WM_RBUTTONUP, iconId)) return std::nullopt;
+  HWND popup = WaitTopWindow(processId, Match().Class("#32768"), timeoutMs);
+  if (!popup) return std::nullopt;
+  if (menuWindow) *menuWindow = popup;
+  // The menu of another process cannot be read from outside under Wine: the hook reads it.
+  std::string reply;
+  if (!Query(popup, hook::kPopupMenu, timeoutMs, &reply)) return std::nullopt;
+  std::vector<MenuItem> items;
+  size_t at = 0;
+  if (!ParseMenu(reply, at, 0, items)) return std::nullopt;
+  return items;
+}
+
+bool ChooseTrayMenuItem(HWND owner, UINT callbackMessage, const std::string& text, UINT iconId, DWORD timeoutMs) {
+  HWND popup = nullptr;
+  auto items = OpenTrayMenu(owner, callbackMessage, &popup, iconId, timeoutMs);
+  if (!items) return false;
+  const MenuItem* item = FindMenuItem(*items, {text});
+  // Esc closes the menu; the item's command then reaches the owner as the menu would send it.
+  PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+  if (!WaitClosed(popup, timeoutMs) || !item || item->disabled || item->separator) return false;
+  return PostMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(item->id), 0), 0) != FALSE;
 }
 
 // ---- Texts in their fonts ------------------------------------------------------------------

@@ -16,7 +16,10 @@ constexpr char kQueryMessage[] = "RepliqoDriverQuery";
 constexpr char kHookExport[] = "GetMessageHook";
 constexpr char kHookDll[] = "driver_hook.dll";
 
-enum Kind : unsigned { kBarrier = 1, kMenuBar = 2, kTextFit = 3, kDpiChange = 4 };
+enum Kind : unsigned { kBarrier = 1, kMenuBar = 2, kTextFit = 3, kDpiChange = 4, kPopupMenu = 5 };
+
+// A pop-up menu: posted to the open menu's window ("#32768"), answered as kMenuBar is, with
+// the items of the menu that window shows.
 
 // A DPI change, as the system announces one when a window moves to a screen of another DPI:
 // the driver puts the new DPI and the window's present one (two DWORDs) at the start of the

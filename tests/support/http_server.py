@@ -9,6 +9,9 @@ Usage:
   http_server.py stop --pid-file F
   http_server.py serve --port P --root DIR [--log F] [--idle-exit S]
       Runs in the foreground (used by the benchmark).
+  http_server.py free-port [--port P]
+      Prints P when nothing listens on it, else a loopback port that is free now (configuring
+      picks the test server's port so, and two build trees then test side by side).
 
 Files are served from the document root with GET and HEAD, HTTP/1.1 keep-alive, Content-Length
 and single Range requests ("bytes=a-b", "bytes=a-", "bytes=-n"; 206 with Content-Range, 416 past
@@ -379,10 +382,24 @@ def run(server):
     server.server_close()
 
 
+def free_port(preferred):
+    """preferred when it can be bound now, else a port the system hands out as free."""
+    for port in ([preferred] if preferred else []) + [0]:
+        probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        try:
+            probe.bind(("127.0.0.1", port))
+            return probe.getsockname()[1]
+        except OSError:
+            continue
+        finally:
+            probe.close()
+    raise SystemExit("no free loopback port")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("command", choices=["start", "stop", "serve"])
-    parser.add_argument("--port", type=int, default=18080)
+    parser.add_argument("command", choices=["start", "stop", "serve", "free-port"])
+    parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--root", default=".")
     parser.add_argument("--pid-file")
     parser.add_argument("--log")
@@ -397,11 +414,20 @@ def main():
     if args.command == "serve":
         run(make_server(args))
         return 0
+    if args.command == "free-port":
+        print(free_port(args.port))
+        return 0
 
     if not args.pid_file:
         parser.error("start needs --pid-file")
     stop_from_pid_file(args.pid_file)
-    server = make_server(args)
+    try:
+        server = make_server(args)
+    except OSError as e:
+        sys.stderr.write("http_server.py: cannot listen on 127.0.0.1:%d (%s); another program holds it. "
+                         "Configure the build tree again without REPLIQO_TEST_HTTP_PORT (or with another port) "
+                         "to take a free one.\n" % (args.port, e.strerror))
+        return 1
     open(server.log_path, "w").close()  # a fresh log for each run of the tests  # listening before the caller is told to go on
     pid = os.fork()
     if pid:

@@ -114,10 +114,7 @@ bool EditIniFile(const std::wstring& file, Edit edit) {
 }  // namespace
 
 bool IniWrite(const std::wstring& file, const std::string& section, const std::string& key, const std::string& value) {
-  return EditIniFile(file, [&](IniFile& ini) {
-    ini.SetValue(section, key, value);
-    return true;
-  });
+  return EditIniFile(file, [&](IniFile& ini) { return !ini.SetValue(section, key, value).empty(); });
 }
 
 bool IniDeleteSection(const std::wstring& file, const std::string& section) {

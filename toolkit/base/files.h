@@ -26,7 +26,7 @@ std::string BytesToText(const std::string& bytes);
 // key is blank (only bytes of code 32 or less).
 std::string IniRead(const std::wstring& file, const std::string& section, const std::string& key);
 // Writes one key, changing only its line (atomically, see toolkit/base/durable_file.h); false when
-// the file could not be written.
+// the file could not be written. A value that reads the same already writes nothing.
 bool IniWrite(const std::wstring& file, const std::string& section, const std::string& key,
               const std::string& value);
 // Deletes a whole section with all its keys.

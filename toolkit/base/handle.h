@@ -82,6 +82,7 @@ using IconHandle = UniqueHandle<NullAbsentTraits<HICON, ::DestroyIcon>>;
 using CursorHandle = UniqueHandle<NullAbsentTraits<HCURSOR, ::DestroyCursor>>;
 using HeapHandle = UniqueHandle<NullAbsentTraits<HANDLE, DestroyHeap>>;
 using ModuleHandle = UniqueHandle<NullAbsentTraits<HMODULE, ::FreeLibrary>>;
+using MenuHandle = UniqueHandle<NullAbsentTraits<HMENU, ::DestroyMenu>>;
 
 // A critical section that lives as long as its owner.
 class CriticalSection {

@@ -293,6 +293,9 @@ std::vector<size_t> IniFile::SetValue(std::string_view section, std::string_view
     std::string_view text = Text(part);
     size_t valueBegin = 0, end = 0;
     if (FindKey(text, true, FoldIniName(key), &valueBegin, &end)) {
+      // A value that reads the same already keeps its bytes (its blanks, its quotes).
+      std::string present;
+      if (Find(section, key, &present) && present == value) return {};
       Edit(part).replace(valueBegin, end - valueBegin, value.data(), value.size());
       return {index};
     }

@@ -54,8 +54,9 @@ public:
   // Writes the key: the value of its first occurrence in the first section of the name is
   // replaced (the rest of that line stays); a missing key is added after the section's last
   // line that is not blank; a missing section is added at the end of the file. New lines end
-  // as the file's first line does (CR LF in a file without line ends). Returns the parts (see
-  // PartCount) that changed or were added, in order.
+  // as the file's first line does (CR LF in a file without line ends). A key whose value
+  // already reads so is left as it is. Returns the parts (see PartCount) that changed or were
+  // added, in order (none when nothing changed).
   std::vector<size_t> SetValue(std::string_view section, std::string_view key, std::string_view value);
   // Removes the first section of the name with all its lines (header to next header), as
   // the profile functions do; later sections of the name stay. Returns the part emptied,

@@ -13,9 +13,11 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace tk {
 
-int MessageBox(const std::string& text, UINT type, const std::string& title, HWND owner) {
+namespace {
+
+int ShowMessageBox(const std::wstring& text, UINT type, const std::string& title, HWND owner) {
   UINT flags = type | (owner ? 0 : MB_TASKMODAL);
-  switch (MessageBoxW(owner, WideFrom936(text).c_str(), WideFrom936(title).c_str(), flags)) {
+  switch (MessageBoxW(owner, text.c_str(), WideFrom936(title).c_str(), flags)) {
     case IDOK: return kOk;
     case IDCANCEL: return kCancel;
     case IDABORT: return kAbort;
@@ -25,6 +27,16 @@ int MessageBox(const std::string& text, UINT type, const std::string& title, HWN
     case IDNO: return kNo;
     default: return kCancel;
   }
+}
+
+}  // namespace
+
+int MessageBox(const std::string& text, UINT type, const std::string& title, HWND owner) {
+  return ShowMessageBox(WideFrom936(text), type, title, owner);
+}
+
+int MessageBox(const std::wstring& text, UINT type, const std::string& title, HWND owner) {
+  return ShowMessageBox(text, type, title, owner);
 }
 
 namespace {

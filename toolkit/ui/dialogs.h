@@ -12,6 +12,8 @@ enum : int { kOk = 0, kCancel = 1, kAbort = 2, kRetry = 3, kIgnore = 4, kYes = 5
 // Modal message box (type as MessageBoxA's: 16 stop + OK, 33 question + OK/Cancel,
 // 36 question + Yes/No, ...). Without an owner it is task-modal.
 int MessageBox(const std::string& text, UINT type, const std::string& title, HWND owner);
+// The same with a text in UTF-16, for texts that name a path (any character of it shows).
+int MessageBox(const std::wstring& text, UINT type, const std::string& title, HWND owner);
 
 // Modal input box owned by the active window. On OK stores the typed text in `value` and
 // returns true; on Cancel (or Esc, or the close box) leaves it and returns false.

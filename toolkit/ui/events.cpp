@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "toolkit/ui/form.h"
+
 namespace tk {
 
 bool TranslateForForms(MSG& msg);  // form.cpp: keyboard navigation of the active form
@@ -38,6 +40,7 @@ int RunEventLoop() {
 void SetExitRoutine(void (*routine)()) { exitRoutine = routine; }
 
 void EndProgram(int code) {
+  RemoveTrayIcons();
   if (exitRoutine) {
     void (*routine)() = exitRoutine;
     exitRoutine = nullptr;

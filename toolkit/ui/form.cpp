@@ -77,6 +77,7 @@ bool Form::Load(HWND owner, bool modal) {
     at = FirstPlace(outer, work);
     SetWindowPos(hwnd_, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  AddTrayIcon();
   if (modal && owner) EnableWindow(owner, FALSE);
   if (layout_.createdBeforeShown) {
     if (layout_.created) layout_.created(*this);
@@ -235,10 +236,20 @@ LRESULT CALLBACK Form::ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND hwnd = hwnd_;
+  static const UINT shellRestarted = RegisterWindowMessageW(L"TaskbarCreated");
+  if (message == shellRestarted && shellRestarted != 0) {
+    AddTrayIcon();
+    return 0;
+  }
   switch (message) {
     case WM_COMMAND: {
       int id = LOWORD(wParam), code = HIWORD(wParam);
       if (lParam == 0) {
+        // Esc comes from the dialog keys as IDCANCEL without a control behind it.
+        if (id == IDCANCEL && layout_.escapeCloses) {
+          PostMessageW(hwnd, WM_CLOSE, 0, 0);
+          return 0;
+        }
         if (code == 0) Fire(id, Event::Clicked);  // menu item
         return 0;
       }
@@ -250,7 +261,8 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (c->kind == Kind::Edit) {
         if (code == EN_CHANGE) Fire(id, Event::Changed);
       } else if (c->kind == Kind::LinkLabel && code == STN_CLICKED) {
-        if (!(c->flags & kNoAddress) && c->caption && *c->caption) ShellOpen(WideFrom936(c->caption));
+        const char* address = c->address ? c->address : c->caption;
+        if (!(c->flags & kNoAddress) && address && *address) ShellOpen(WideFrom936(address));
         Fire(id, Event::Clicked);
       } else if (code == BN_CLICKED || code == STN_CLICKED) {
         Fire(id, Event::Clicked);
@@ -301,12 +313,16 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ScrollTo(scroll_.x, scroll_.y - GET_WHEEL_DELTA_WPARAM(wParam) * Scaled(48) / WHEEL_DELTA);
       return 0;
     case kRunPostedMessage: RunPostedTasks(); return 0;
+    case kTrayMessage:
+      if (wParam == kTrayIconId) HandleTrayMessage(lParam);
+      return 0;
     case WM_DPICHANGED: ApplyDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_CLOSE:
       if (layout_.mayClose && !layout_.mayClose(*this)) return 0;
       Destroy();
       return 0;
     case WM_DESTROY:
+      RemoveTrayIcon();
       if (layout_.closing) layout_.closing(*this);
       for (auto& t : timers_)
         if (t.second) KillTimer(hwnd, static_cast<UINT_PTR>(t.first));

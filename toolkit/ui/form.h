@@ -31,17 +31,20 @@ enum : unsigned {
   kNoAddress = 1u << 4,   // link label that opens nothing by itself
   kFirstInGroup = 1u << 5, // radio box: starts a new group of radio boxes
   kTypeAhead = 1u << 6,    // list box: typed characters go to FormLayout::typeAhead
-  kCueText = 1u << 7       // one-line edit: the caption is the grey cue shown while it is empty
+  kCueText = 1u << 7,      // one-line edit: the caption is the grey cue shown while it is empty
+  kCentred = 1u << 8       // label: text centred in its place (a label that grows keeps its centre)
 };
 
 struct ControlDef {
   int id;               // unique in the form, >= 100 (1 and 2 are the dialog keys' ids)
   Kind kind;
   const char* caption;  // picture box: "#<bitmap resource id>"; link label: also its address
+                        // unless `address` is given
   int x, y, width, height;
   int group = 0;        // id of the group box the geometry is measured from, or 0
   unsigned flags = 0;
   const char* windowClass = nullptr;  // Kind::Custom only
+  const char* address = nullptr;      // link label: the address opened, when not its caption
 };
 
 class Form;
@@ -83,6 +86,16 @@ struct FormLayout {
   bool createdBeforeShown = false;
   std::function<bool(Form&)> mayClose;    // close box: false refuses the close
   Handler closing = nullptr;              // the form is about to be destroyed (any way)
+  bool escapeCloses = false;              // Esc closes the form as its close box does
+  // An icon in the notification area while the form is loaded: the form's icon, its caption
+  // as the tip. A click with the left button fires `trayClicked`; the right button opens
+  // `trayMenu` (level 1 items and separators), after `trayMenuOpening` has run, and its items
+  // fire their Clicked events as menu bar items do. The icon comes back when the shell
+  // restarts, and goes with the window or when the program ends.
+  bool trayIcon = false;
+  Handler trayClicked = nullptr;
+  Handler trayMenuOpening = nullptr;
+  std::vector<MenuDef> trayMenu;
   // A list box with kTypeAhead: a typed character (its code page 936 bytes; a double-byte
   // character typed on the keyboard comes as two calls of one byte, one from the IME as one
   // call) and the selected row (-1 for none); returns the row to select (the list's Selected
@@ -137,8 +150,8 @@ public:
   void SetCheck(int id, int checked);
   void SetTimerPeriod(int timerId, UINT milliseconds);  // 0 stops the timer
   UINT TimerPeriod(int timerId) const;
-  int MenuChecked(int id) const;
-  void SetMenuChecked(int id, int checked);
+  int MenuChecked(int id) const;             // menu bar items, then the tray menu's
+  void SetMenuChecked(int id, int checked);  // the item of that id in either menu
   int Progress(int id) const;
   void SetProgress(int id, int position);
 
@@ -171,6 +184,10 @@ private:
   LRESULT HandleMessage(UINT, WPARAM, LPARAM);
   void CreateControls();
   void CreateMenuBar();
+  // The notification-area icon (notify_icon.cpp).
+  void AddTrayIcon();
+  void RemoveTrayIcon();
+  void HandleTrayMessage(LPARAM mouseMessage);
   void Fire(int id, Event event);
   bool HasHandler(int id, Event event) const;
   const ControlDef* DefOf(int id) const;
@@ -199,6 +216,8 @@ private:
   HWND hwnd_ = nullptr;
   HWND owner_ = nullptr;
   HMENU menu_ = nullptr;
+  MenuHandle trayMenu_;
+  bool trayShown_ = false;
   bool modal_ = false;
   int dpi_ = 96;
   SIZE content_{};   // the client area the layout asks for, at the form's DPI
@@ -221,5 +240,12 @@ void Initialize();
 
 // Keeps the module's forms apart from other windows of the process.
 bool IsForm(HWND hwnd);
+
+// The message a form's notification-area icon sends it (wParam the icon's id, kTrayIconId;
+// lParam the mouse message), as the shell sends it.
+UINT TrayMessage();
+constexpr UINT kTrayIconId = 1;
+// Removes every form's notification-area icon; EndProgram calls it before the process ends.
+void RemoveTrayIcons();
 
 }  // namespace tk

@@ -21,7 +21,7 @@ ControlClass ClassOf(const ControlDef& c) {
     case Kind::GroupBox: return {L"BUTTON", child | BS_GROUPBOX, WS_EX_TRANSPARENT};
     case Kind::ListBox:
       return {L"LISTBOX", child | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE};
-    case Kind::Label: return {L"STATIC", child | SS_LEFT | SS_NOTIFY, 0};
+    case Kind::Label: return {L"STATIC", child | ((c.flags & kCentred) ? SS_CENTER : SS_LEFT) | SS_NOTIFY, 0};
     case Kind::VerticalLabel: return {L"STATIC", child | SS_OWNERDRAW | SS_NOTIFY, 0};
     case Kind::Edit: {
       DWORD style = child | WS_TABSTOP | ES_LEFT;
@@ -172,8 +172,8 @@ void Form::ApplyDpi(int dpi, const RECT& suggested) {
     SetWindowPos(hwnd_, nullptr, x, y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// A label grows (right and down) until its text fits in its font; it never shrinks below
-// its place in the layout.
+// A label grows (right and down; a centred one to both sides) until its text fits in its
+// font; it never shrinks below its place in the layout.
 void Form::FitToText(const ControlDef& c, HWND h) {
   if (c.kind != Kind::Label && c.kind != Kind::LinkLabel && c.kind != Kind::VerticalLabel) return;
   RECT r{};
@@ -199,7 +199,15 @@ void Form::FitToText(const ControlDef& c, HWND h) {
       SetWindowLongW(h, GWL_STYLE, GetWindowLongW(h, GWL_STYLE) | SS_ENDELLIPSIS);
     }
   }
-  SetWindowPos(h, nullptr, 0, 0, width, std::max<int>(r.bottom, need.cy), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int height = std::max<int>(r.bottom, need.cy);
+  if (c.flags & kCentred) {
+    RECT place{};
+    GetWindowRect(h, &place);
+    MapWindowPoints(nullptr, GetParent(h), reinterpret_cast<POINT*>(&place), 2);
+    SetWindowPos(h, nullptr, place.left - (width - r.right) / 2, place.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  SetWindowPos(h, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int Form::RoomToTheRight(HWND h) const {
@@ -270,11 +278,16 @@ UINT Form::TimerPeriod(int timerId) const {
 }
 
 int Form::MenuChecked(int id) const {
-  return menu_ && (GetMenuState(menu_, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) ? 1 : 0;
+  for (HMENU menu : {menu_, trayMenu_.get()}) {
+    UINT state = menu ? GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND) : static_cast<UINT>(-1);
+    if (state != static_cast<UINT>(-1)) return (state & MF_CHECKED) ? 1 : 0;
+  }
+  return 0;
 }
 
 void Form::SetMenuChecked(int id, int checked) {
-  if (menu_) CheckMenuItem(menu_, static_cast<UINT>(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+  for (HMENU menu : {menu_, trayMenu_.get()})
+    if (menu) CheckMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 int Form::Progress(int id) const {

@@ -11,6 +11,8 @@ namespace tk::form_parts {
 extern const wchar_t kFormClass[];
 // A message id of the form class (sent only by Form::Post).
 constexpr UINT kRunPostedMessage = WM_APP;
+// What the form's notification-area icon sends it (see TrayMessage).
+constexpr UINT kTrayMessage = WM_APP + 1;
 
 HINSTANCE ModuleInstance();
 // The system's message font at that DPI.

@@ -11,6 +11,7 @@
 
 #include "app/delivery/delivery.h"
 #include "app/program/main_window_ids.h"
+#include "app/program/stored_settings.h"
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/driver/driver.h"
 #include "tests/support/clock.h"
@@ -119,7 +120,7 @@ struct Session {
     if (modes.set) install.IniWrite("config.ini", kSection, "Set", modes.set);
     if (modes.hotkey) install.IniWrite("config.ini", kSection, "Hotkey", modes.hotkey);
     if (modes.form) install.IniWrite("config.ini", kSection, "Form", modes.form);
-    if (setup.classes) install.IniWrite("config.ini", kSection, app::kChatClassesKey, setup.classes);
+    if (setup.classes) install.IniWrite("config.ini", kSection, app::config_keys::kChatClasses, setup.classes);
     if (!setup.programExe.empty()) {
       ASSERT_TRUE(CopyFileA(setup.programExe.c_str(), install.Path("Repliqo.exe").c_str(), FALSE));
     }

@@ -12,6 +12,7 @@
 
 #include "app/delivery/delivery.h"
 #include "app/program/program.h"
+#include "app/program/stored_settings.h"
 #include "tests/app/delivery/scripted_post_sink.h"
 #include "tests/support/mixed_text.h"
 #include "toolkit/base/files.h"
@@ -538,7 +539,7 @@ TEST(IsChatClass, ClassExactlyImageAsAFileName) {
 
 void WriteChatClasses(const char* value) {
   tk::DeleteFileAt(app::ConfigFile());
-  if (value) tk::IniWrite(app::ConfigFile(), app::kConfigSection, app::kChatClassesKey, value);
+  if (value) tk::IniWrite(app::ConfigFile(), app::kConfigSection, app::config_keys::kChatClasses, value);
 }
 
 TEST(ProbechatWindow, ATopLevelWindowOfAListedClassUnderTheCentreCounts) {
@@ -623,23 +624,24 @@ TEST(ProbeTimerTick, MainWindowFollowsTheChatWindowOnlyWithAutoShowHide) {
 // window to take what it was given.
 TEST(SendSteps, EachModeInItsOrder) {
   using S = app::SendStep;
+  using M = app::SendMode;
+  using K = app::SendKey;
   struct Case {
-    const char* mode;
-    const char* hotkey;
+    M mode;
+    K key;
     std::vector<S> steps;
   } cases[] = {
-      {"1", "2", {S::kActivateChat, S::kPause, S::kType, S::kPause, S::kActivateMain}},
-      {"2", "1", {S::kType, S::kPause, S::kPause, S::kPostEnter, S::kTaken}},
-      {"2", "2",
+      {M::Manual, K::CtrlEnter, {S::kActivateChat, S::kPause, S::kType, S::kPause, S::kActivateMain}},
+      {M::Automatic, K::Enter, {S::kType, S::kPause, S::kPause, S::kPostEnter, S::kTaken}},
+      {M::Automatic, K::CtrlEnter,
        {S::kType, S::kPause, S::kPause, S::kTaken, S::kActivateChat, S::kPause, S::kPressCtrlEnter, S::kTaken,
         S::kActivateMain}},
-      {"2", "0", {S::kType, S::kPause}},
-      {"2", "", {S::kType, S::kPause}},
-      {"", "1", {}},
-      {"3", "2", {}},
+      {M::Automatic, K::None, {S::kType, S::kPause}},
+      {M::None, K::Enter, {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(app::SendSteps(c.mode, c.hotkey), c.steps) << "Set " << c.mode << " Hotkey " << c.hotkey;
+    EXPECT_EQ(app::SendSteps(c.mode, c.key), c.steps)
+        << "mode " << static_cast<int>(c.mode) << " key " << static_cast<int>(c.key);
 }
 
 HWND keyTarget = nullptr;

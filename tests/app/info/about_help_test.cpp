@@ -1,6 +1,9 @@
 // The about window (menu "关于") and the raw editor's help window, end to end.
 #include "app/info/about_help.h"
 #include "app/thesaurus/raw_editor.h"
+#include <cstdlib>
+
+#include "build_settings.h"
 #include "tests/support/main_window_fixture.h"
 
 namespace e2e {
@@ -77,6 +80,26 @@ TEST_F(AboutAndHelp, HelpIsModalOverTheEditorAndShowsItsSampleAfreshEachTime) {
   }
   ASSERT_TRUE(drv::Click(drv::Control(editor, app::kEditorCancel)));
   ASSERT_TRUE(drv::WaitClosed(editor));
+  ASSERT_TRUE(BackTo(main_));
+}
+
+// The mail address reads as a user writes it, and the product name stands centred under the
+// logo, its text centred in its box.
+TEST_F(AboutAndHelp, AboutShowsTheMailWithoutSchemeAndTheNameUnderTheLogo) {
+  HWND about = OpenAbout();
+  ASSERT_NE(about, nullptr);
+  std::string mail = drv::Text(drv::Control(about, app::kAboutMailLink));
+  EXPECT_EQ(mail, REPLIQO_CONTACT_MAIL_SHOWN);
+  EXPECT_EQ(mail.find(':'), std::string::npos) << mail;
+  EXPECT_NE(mail.find('@'), std::string::npos) << mail;
+  HWND product = drv::Control(about, app::kAboutProduct);
+  EXPECT_EQ(drv::Text(product), "RepliqoV1.1");
+  EXPECT_EQ(drv::Style(product) & SS_TYPEMASK, SS_CENTER);
+  RECT logo = drv::ScreenRect(drv::Control(about, app::kAboutLogo)), name = drv::ScreenRect(product);
+  EXPECT_LE(std::abs((logo.left + logo.right) - (name.left + name.right)), 2) << "centres (doubled) differ";
+  EXPECT_GE(name.top, logo.bottom);
+  ASSERT_TRUE(drv::Click(drv::Control(about, app::kAboutClose)));
+  ASSERT_TRUE(drv::WaitClosed(about));
   ASSERT_TRUE(BackTo(main_));
 }
 

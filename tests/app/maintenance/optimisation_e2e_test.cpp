@@ -118,8 +118,8 @@ TEST(MemoryOptimisation, TwoClicksStopTheTimerAgain) {
   ASSERT_TRUE(box) << "the timer did not start again";
   EXPECT_EQ(box.text, kMissingExport);
   ASSERT_TRUE(drv::Answer(box.box, IDOK));
-  ASSERT_TRUE(p.app.WaitExit());
-  EXPECT_EQ(p.app.ExitCode(), 0xFFFFFFFFu);
+  ASSERT_TRUE(drv::Settle(p.main));
+  EXPECT_TRUE(p.app.Running());
 }
 
 // Trimming runs at most once a second, however short the timer period the toggle asks for,
@@ -151,8 +151,10 @@ TEST(MemoryOptimisation, TrimsAtMostOnceASecond) {
   }
 }
 
-// A missing plug-in file or export: one error box naming both, then exit code -1.
-TEST(MemoryOptimisation, MissingPluginShowsTheErrorAndEndsTheProgram) {
+// A missing plug-in file or export: one error box naming both. Trimming is switched off and
+// stored off before the box comes, so the program works on without it and the next start
+// meets no box (a stored "1" once locked the user out: every start ended at the first tick).
+TEST(MemoryOptimisation, MissingPluginShowsTheErrorOnceAndTrimmingStaysOff) {
   struct Case {
     const char* name;
     bool (*prepare)(const drv::Installation&);
@@ -191,11 +193,25 @@ TEST(MemoryOptimisation, MissingPluginShowsTheErrorAndEndsTheProgram) {
     ASSERT_TRUE(drv::Settle(box.box));
     EXPECT_EQ(MessageBoxCount(p.app), 1);
     EXPECT_TRUE(p.app.Running());
-    EXPECT_EQ(p.Optimization(), "1");
+    EXPECT_EQ(p.Optimization(), "0") << "stored off before the box";
 
     ASSERT_TRUE(drv::Answer(box.box, IDOK));
-    ASSERT_TRUE(p.app.WaitExit()) << "still running after OK";
-    EXPECT_EQ(p.app.ExitCode(), 0xFFFFFFFFu) << "exit code -1";
+    ASSERT_TRUE(drv::Settle(p.main));
+    EXPECT_TRUE(p.app.Running());
+    EXPECT_EQ(p.ItemChecked(), std::optional<bool>(false));
+    // More than a trimming period: no second box.
+    EXPECT_FALSE(drv::WaitUntil([&] { return static_cast<bool>(p.app.FindMessageBox()); }, 2500));
+    p.app.Kill();
+    ASSERT_TRUE(p.app.WaitExit());
+
+    drv::App next;
+    ASSERT_TRUE(next.Start(p.install));
+    HWND main = next.WaitMainWindow();
+    ASSERT_NE(main, nullptr) << "the next start comes up";
+    ASSERT_TRUE(drv::Settle(main));
+    EXPECT_EQ(drv::MenuChecked(main, kItem), std::optional<bool>(false));
+    EXPECT_FALSE(drv::WaitUntil([&] { return static_cast<bool>(next.FindMessageBox()); }, 2500));
+    EXPECT_TRUE(next.Running());
   }
 }
 

@@ -282,6 +282,80 @@ TEST(SettingsWindow, ConfigIniKeepsEveryByteItDoesNotChange) {
   EXPECT_EQ(p.install.Read("config.ini"), head + "Set=2\r\nHotkey=2\r\n" + middle + "Optimization=1\r\n" + tail);
 }
 
+// A line whose value does not change keeps its bytes, blanks and all; Esc closes the window as
+// its close box does (storing the box's state).
+TEST(SettingsWindow, UnchangedValuesKeepTheirBytesAndEscCloses) {
+  const std::string config = "[系统配置]\r\nThesaurus=.\\data\\Thesaurus.db\r\nSet = 1\r\nHotkey=0\r\nForm = 1\r\n";
+  Program p;
+  ASSERT_TRUE(p.install.Ok());
+  ASSERT_TRUE(p.install.Write("config.ini", config));
+  ASSERT_NO_FATAL_FAILURE(Start(p));
+  HWND settings = OpenSettings(p);
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsManual)));
+  ASSERT_TRUE(drv::Settle(settings));
+  ASSERT_TRUE(drv::PressEsc(settings));
+  ASSERT_TRUE(drv::WaitUntil([&] { return !IsWindow(settings); })) << "Esc did not close the window";
+  ASSERT_TRUE(drv::WaitUntil([&] { return drv::IsEnabled(p.main); }));
+  EXPECT_EQ(p.install.Read("config.ini"), config);
+  EXPECT_FALSE(p.app.FindMessageBox());
+}
+
+// A config.ini that cannot be written: every choice is told as not saved, naming the file,
+// the window shows what is stored, and the file keeps every byte.
+TEST(SettingsWindow, ReadOnlyConfigIniTellsAndKeepsItsBytes) {
+  Program p;
+  ASSERT_TRUE(p.install.Ok());
+  ASSERT_TRUE(p.SetValue("Set", "1"));
+  ASSERT_TRUE(p.SetValue("Hotkey", "0"));
+  ASSERT_TRUE(p.SetValue("Form", "0"));
+  const std::string path = p.install.Path("config.ini"), before = p.install.Read("config.ini");
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_NO_FATAL_FAILURE(Start(p));
+  HWND settings = OpenSettings(p);
+  ASSERT_NE(settings, nullptr);
+
+  auto told = [&] {
+    drv::MessageBoxInfo box = p.app.WaitMessageBox();
+    EXPECT_TRUE(box) << "the failed write was not told";
+    if (!box) return;
+    EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+    EXPECT_TRUE(drv::Answer(box.box, IDOK));
+  };
+  ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsAutomatic)));
+  ASSERT_NO_FATAL_FAILURE(AnswerPrompt(p, settings, "2"));
+  told();
+  ASSERT_TRUE(drv::Settle(settings));
+  EXPECT_TRUE(Checked(settings, app::kSettingsManual)) << "shows the stored mode";
+  EXPECT_FALSE(Checked(settings, app::kSettingsAutomatic));
+  EXPECT_EQ(ShownHotkey(settings), "");
+
+  ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsShowHide)));
+  ASSERT_TRUE(drv::CloseBox(settings));
+  told();
+  ASSERT_TRUE(drv::WaitUntil([&] { return !IsWindow(settings); }));
+  EXPECT_EQ(p.install.Read("config.ini"), before);
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A config.ini held open by another program at start reads as nothing: the user is told which
+// file could not be read instead of meeting an empty list without a word.
+TEST(SettingsWindow, ConfigIniHeldByAnotherProgramAtStartIsTold) {
+  Program p;
+  ASSERT_TRUE(p.install.Ok());
+  const std::string path = p.install.Path("config.ini");
+  HANDLE held = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(p.app.Start(p.install));
+  drv::MessageBoxInfo box = p.app.WaitMessageBox();
+  CloseHandle(held);
+  ASSERT_TRUE(box) << "nothing said";
+  EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+  ASSERT_TRUE(drv::Answer(box.box, IDOK));
+  EXPECT_NE(p.app.WaitMainWindow(), nullptr);
+  EXPECT_TRUE(p.app.Running());
+}
+
 // 1 and 2 store automatic mode with that key at once and show it; so does the next opening.
 TEST(SettingsWindow, HotkeyAnswerIsStoredAndShownAgainOnReopening) {
   struct Case {

@@ -103,8 +103,8 @@ TEST(StartFolder, AnotherCurrentFolderGivesTheSameKeywordsAndSettings) {
 
 // The plug-in is loaded from the program folder only. The name "\plugin\Kestrum.dll" handed
 // to the system loader would be looked up at the current drive's root, where any user may
-// put a library of that name: without the plug-in the program says so and ends, and the
-// planted library is never loaded.
+// put a library of that name: without the plug-in the program says so and works on without
+// trimming, and the planted library is never loaded.
 TEST(Libraries, PluginAtTheCurrentDriveRootIsNeverLoaded) {
   const std::string drive = drv::EnvVar("REPLIQO_PLANTED_DRIVE");
   ASSERT_FALSE(drive.empty());
@@ -126,8 +126,9 @@ TEST(Libraries, PluginAtTheCurrentDriveRootIsNeverLoaded) {
     EXPECT_EQ(box.title, "错误");
     EXPECT_EQ(box.text, kMissingPlugin);
     ASSERT_TRUE(drv::Answer(box.box, IDOK));
-    ASSERT_TRUE(app.WaitExit());
-    EXPECT_EQ(app.ExitCode(), 0xFFFFFFFFu) << "exit code -1";
+    ASSERT_TRUE(drv::Settle(app.WaitMainWindow()));
+    EXPECT_TRUE(app.Running());
+    EXPECT_EQ(install.IniRead("config.ini", kSection, "Optimization"), "0");
     EXPECT_FALSE(drv::FileExists(marker)) << "the planted library was loaded";
   }
 }
@@ -158,7 +159,8 @@ protected:
     ASSERT_FALSE(perUser_.empty());
     if (CanCreateFileIn(program_)) GTEST_SKIP() << "the program folder could not be made read-only on this machine";
     ASSERT_TRUE(drv::RemovePath(perUser_));
-    for (const char* f : {"config.ini", "data\\Thesaurus.db"}) shipped_.push_back(Program(f));
+    // The release carries the user's files as defaults only.
+    for (const char* f : {"defaults\\config.ini", "defaults\\data\\Thesaurus.db"}) shipped_.push_back(Program(f));
   }
   void TearDown() override { drv::RemovePath(perUser_); }
 
@@ -171,7 +173,7 @@ protected:
 };
 
 // Settings, the optimisation toggle and thesaurus edits go to %APPDATA%\Repliqo, which starts
-// as a copy of the program folder's files, and are there again at the next start; the raw
+// as a copy of the program folder's defaults, and are there again at the next start; the raw
 // editor works there too. The program folder keeps its bytes.
 TEST_F(ReadOnlyProgramFolder, UserFilesLiveAndPersistInThePerUserFolder) {
   {
@@ -212,8 +214,9 @@ TEST_F(ReadOnlyProgramFolder, UserFilesLiveAndPersistInThePerUserFolder) {
   EXPECT_EQ(IniValue(config, "Hotkey"), "1");
   EXPECT_EQ(IniValue(config, "Form"), "0");
   EXPECT_EQ(IniValue(config, "Optimization"), "1");
-  EXPECT_EQ(Program("config.ini"), shipped_[0]);
-  EXPECT_EQ(Program("data\\Thesaurus.db"), shipped_[1]);
+  EXPECT_EQ(Program("defaults\\config.ini"), shipped_[0]);
+  EXPECT_EQ(Program("defaults\\data\\Thesaurus.db"), shipped_[1]);
+  EXPECT_FALSE(drv::FileExists(drv::JoinPath(program_, "config.ini")));
 
   drv::App again;
   HWND main = Start(again);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/program/main_window_ids.h"
 #include "tests/driver/driver.h"
@@ -160,20 +161,41 @@ TEST(MainWindow, ExitMenuItemAsksTheSameQuestion) {
   EXPECT_EQ(s.app.ExitCode(), 0u);
 }
 
-TEST(Configuration, WithoutConfigIniTheWindowOpensEmptyWithBothTimersStopped) {
-  Started s;
-  // Without the plug-in a running optimisation timer would show its error box at once.
-  Start(s, [](drv::Installation& i) {
-    i.Remove("config.ini");
-    i.Remove("plugin\\Kestrum.dll");
-  });
-  EXPECT_EQ(drv::ListCount(drv::Control(s.main, app::kKeywordList)), 0);
-  EXPECT_EQ(drv::MenuChecked(s.main, {"&T.工具", "内存优化"}), std::optional<bool>(false));
-  EXPECT_TRUE(drv::IsVisible(s.main));
-  // A running probe timer would show a hidden main window again within 100 ms.
-  ShowWindow(s.main, SW_HIDE);
-  EXPECT_FALSE(drv::WaitUntil([&] { return drv::IsVisible(s.main) || s.app.FindMessageBox(); }, 1000));
-  EXPECT_TRUE(s.app.Running());
+// A user file that is missing gets its sample from defaults\ at start-up, quietly; the other
+// file keeps the user's bytes. The samples leave both timers stopped.
+TEST(Configuration, MissingUserFilesComeFromTheDefaultsAndTheOthersStay) {
+  struct Case {
+    const char* missing;
+    const char* kept;
+    std::string keptBytes;
+    std::vector<std::string> keywords;
+  };
+  const Case cases[] = {
+      {"config.ini", "data\\Thesaurus.db", "[用户的]\r\n回答=自己的回复\r\n", {"用户的"}},
+      {"data", "config.ini", "[系统配置]\r\nThesaurus = .\\data\\Thesaurus.db\r\nSet=2\r\nHotkey=2\r\n", {"你好"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    Started s;
+    ASSERT_TRUE(s.install.Ok());
+    ASSERT_TRUE(s.install.Remove(c.missing));
+    ASSERT_TRUE(s.install.Write(c.kept, c.keptBytes));
+    // Without the plug-in a running optimisation timer would show its error box at once.
+    ASSERT_TRUE(s.install.Remove("plugin\\Kestrum.dll"));
+    Start(s);
+    EXPECT_FALSE(s.app.FindMessageBox()) << "the defaults were there: nothing to say";
+    EXPECT_EQ(s.install.Read(c.kept), c.keptBytes);
+    const std::string restored = std::string(c.missing) == "data" ? "data\\Thesaurus.db" : c.missing;
+    EXPECT_EQ(s.install.Read(restored), s.install.Read(std::string("defaults\\") + restored));
+    auto rows = drv::ListItems(drv::Control(s.main, app::kKeywordList));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], c.keywords[0]);
+    EXPECT_EQ(drv::MenuChecked(s.main, {"&T.工具", "内存优化"}), std::optional<bool>(false));
+    // A running probe timer would show a hidden main window again within 100 ms.
+    ShowWindow(s.main, SW_HIDE);
+    EXPECT_FALSE(drv::WaitUntil([&] { return drv::IsVisible(s.main) || s.app.FindMessageBox(); }, 1000));
+    EXPECT_TRUE(s.app.Running());
+  }
 }
 
 TEST(Configuration, ProcessIdIsWrittenAsPlainDecimalAtEveryStart) {

@@ -318,6 +318,14 @@ TEST(IniEdits, ChangeOnlyTheLinesOfTheEntry) {
       {"new file", "", [](tk::IniFile& f) { f.SetValue("系统配置", "Process ID", "42"); }, "[系统配置]\r\nProcess ID=42\r\n"},
       {"letter case and blanks of the name asked", "[Sec]\r\nKey=1\r\n", [](tk::IniFile& f) { f.SetValue(" sec ", "KEY", "2"); },
        "[Sec]\r\nKey=2\r\n"},
+      // A value that reads the same already keeps its line as written.
+      {"unchanged value with blanks", "[系统配置]\r\nForm = 1\r\nSet=2\r\n",
+       [](tk::IniFile& f) { EXPECT_TRUE(f.SetValue("系统配置", "Form", "1").empty()); },
+       "[系统配置]\r\nForm = 1\r\nSet=2\r\n"},
+      {"unchanged quoted value", "[a]\r\nk=\"v\"\r\n", [](tk::IniFile& f) { EXPECT_TRUE(f.SetValue("a", "k", "v").empty()); },
+       "[a]\r\nk=\"v\"\r\n"},
+      {"changed value beside blanks", "[系统配置]\r\nForm = 1\r\n", [](tk::IniFile& f) { f.SetValue("系统配置", "Form", "0"); },
+       "[系统配置]\r\nForm =0\r\n"},
       {"bytes after a zero byte stay", std::string("[a]\r\nk=1\r\nx=\0y\r\n", 16),
        [](tk::IniFile& f) { f.SetValue("a", "k", "2"); }, std::string("[a]\r\nk=2\r\nx=\0y\r\n", 16)},
   };
