@@ -82,6 +82,7 @@ TEST(FolderNames, APortableCopyInAFolderOfForeignLetters) {
   const std::wstring program = root + L"\\Repliqo";
   ASSERT_TRUE(tk::MakeFolders(program));
   ASSERT_TRUE(tk::CopyMissing(tk::WideFrom936(drv::StageDir()), program));
+  ASSERT_TRUE(tk::MakeFolders(program + L"\\data"));
   ASSERT_TRUE(tk::WriteWholeFile(program + L"\\config.ini", kConfig));
   ASSERT_TRUE(tk::WriteWholeFile(program + L"\\data\\Thesaurus.db", kThesaurus));
   {
@@ -155,8 +156,10 @@ protected:
 };
 
 TEST_F(ForeignProfile, AReadOnlyInstallationKeepsTheUsersFilesInTheirProfile) {
-  const std::string shippedConfig = tk::ReadWholeFile(program_ + L"\\config.ini");
-  const std::string shippedThesaurus = tk::ReadWholeFile(program_ + L"\\data\\Thesaurus.db");
+  // The release carries the user's files as defaults only.
+  const std::string shippedConfig = tk::ReadWholeFile(program_ + L"\\defaults\\config.ini");
+  const std::string shippedThesaurus = tk::ReadWholeFile(program_ + L"\\defaults\\data\\Thesaurus.db");
+  ASSERT_FALSE(shippedConfig.empty());
   {
     drv::App app;
     HWND main = Start(app, program_);
@@ -167,14 +170,16 @@ TEST_F(ForeignProfile, AReadOnlyInstallationKeepsTheUsersFilesInTheirProfile) {
     ASSERT_TRUE(app.WaitExit());
   }
   // The user's own files from here on, as the portable copy's.
+  ASSERT_TRUE(tk::MakeFolders(userFiles_ + L"\\data"));
   ASSERT_TRUE(tk::WriteWholeFile(userFiles_ + L"\\config.ini", kConfig));
   ASSERT_TRUE(tk::WriteWholeFile(userFiles_ + L"\\data\\Thesaurus.db", kThesaurus));
   drv::App app;
   HWND main = Start(app, program_);
   ASSERT_NE(main, nullptr) << "no main window";
   UseTheProgram(app, main, userFiles_);
-  EXPECT_EQ(tk::ReadWholeFile(program_ + L"\\config.ini"), shippedConfig);
-  EXPECT_EQ(tk::ReadWholeFile(program_ + L"\\data\\Thesaurus.db"), shippedThesaurus);
+  EXPECT_EQ(tk::ReadWholeFile(program_ + L"\\defaults\\config.ini"), shippedConfig);
+  EXPECT_EQ(tk::ReadWholeFile(program_ + L"\\defaults\\data\\Thesaurus.db"), shippedThesaurus);
+  EXPECT_EQ(GetFileAttributesW((program_ + L"\\config.ini").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
