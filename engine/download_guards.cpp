@@ -3,20 +3,9 @@
 #include "engine/transfer_steps.h"
 #include "toolkit/base/handle.h"
 #include "protocol/update_files.h"
-#include "toolkit/net/url.h"
 
 namespace xl {
 namespace {
-
-// Addresses reach here escaped (task set-up), so they are ASCII; anything else is refused.
-bool Ascii(const std::wstring& wide, std::string* narrow) {
-  narrow->clear();
-  for (wchar_t c : wide) {
-    if (c == 0 || c > 0x7E) return false;
-    *narrow += static_cast<char>(c);
-  }
-  return true;
-}
 
 std::wstring ValidatorPath(const std::wstring& partPath) {
   // The partial file's name ends with ".part"; the validator's with ".part.validator".
@@ -72,14 +61,6 @@ int64_t FreeBytesAt(const std::wstring& folder) {
   ULARGE_INTEGER available;
   if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return -1;
   return available.QuadPart > static_cast<ULONGLONG>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(available.QuadPart);
-}
-
-std::wstring SameOriginTarget(const std::wstring& url, const std::wstring& location) {
-  std::string from, to;
-  if (location.empty() || !Ascii(url, &from) || !Ascii(location, &to)) return std::wstring();
-  std::string target = tk::ResolveUrl(from, to);
-  if (target.empty() || !tk::SameOrigin(target, from)) return std::wstring();
-  return std::wstring(target.begin(), target.end());
 }
 
 }  // namespace xl

@@ -1,6 +1,6 @@
 #pragma once
-// What keeps a download honest about where its bytes come from and where they go: the
-// partial file's validator, the free space, the origin of redirects.
+// What keeps a download honest about where its bytes go: the partial file's validator and
+// the free space (the origin of redirects is kept by toolkit/net/request.h).
 #include <windows.h>
 
 #include <wininet.h>
@@ -26,9 +26,5 @@ int64_t FreeBytesAt(const std::wstring& folder);
 // Room kept free beyond a download's own size, so that the system and the installation
 // that follows still find some.
 constexpr int64_t kFreeSpaceMargin = 1 << 20;
-
-// The target of a redirect from `url` (its Location resolved against it) when it stays on
-// the same scheme, host and port; empty when it leaves them or cannot be read.
-std::wstring SameOriginTarget(const std::wstring& url, const std::wstring& location);
 
 }  // namespace xl

@@ -10,6 +10,7 @@
 #include "engine/transfer_steps.h"
 #include "toolkit/base/caught.h"
 #include "protocol/update_files.h"
+#include "toolkit/net/request.h"
 
 namespace xl {
 namespace {
@@ -162,75 +163,42 @@ void DownloadTask::Transfer() {
   } else if (FileExists(partPath) && !DeleteFileW(partPath.c_str())) {
     fail(GetLastError());
   }
-  std::wstring address = setup_.url;
-
-  URL_COMPONENTSW parts = {};
-  parts.dwStructSize = sizeof parts;
-  parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
-  if (!InternetCrackUrlW(setup_.url.c_str(), 0, 0, &parts)) fail(GetLastError());
-  std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-  auto objectOf = [](const std::wstring& url) {
-    URL_COMPONENTSW p = {};
-    p.dwStructSize = sizeof p;
-    p.dwUrlPathLength = p.dwExtraInfoLength = 1;
-    std::wstring object;
-    if (InternetCrackUrlW(url.c_str(), 0, 0, &p))
-      object = std::wstring(p.lpszUrlPath, p.dwUrlPathLength) + std::wstring(p.lpszExtraInfo, p.dwExtraInfoLength);
-    if (object.empty() || object[0] != L'/') object.insert(0, L"/");
-    return object;
-  };
-  std::wstring object = objectOf(address);
-  bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-
-  tk::InternetHandle session(InternetOpenW(kAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!session) fail(GetLastError());
-  SetTimeouts(session.get());
-  tk::InternetHandle connection(InternetConnectW(session.get(), host.c_str(), parts.nPort, nullptr, nullptr,
-                                                 INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) fail(GetLastError());
-  SetTimeouts(connection.get());
-
-  const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
-                      INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES |
-                      INTERNET_FLAG_NO_AUTO_REDIRECT | (secure ? INTERNET_FLAG_SECURE : 0);
-  const wchar_t* accept[] = {L"*/*", nullptr};
+  // Addresses reach here escaped (task set-up), so they are ASCII.
+  std::string address;
+  for (wchar_t c : setup_.url) {
+    if (c == 0 || c > 0x7E) fail(ERROR_INTERNET_INVALID_URL);
+    address += static_cast<char>(c);
+  }
+  tk::RequestSettings settings;
+  settings.agent = kAgent;
+  settings.connectMs = kConnectTimeoutMs;
+  settings.receiveMs = kTransferTimeoutMs;
+  settings.maxRedirects = kMaxRedirects;
 
   // At most two requests: one that continues the partial file, and a fresh one when the
-  // server cannot continue it.
-  tk::InternetHandle request;
+  // server cannot continue it. The request helper follows redirects, only within the task
+  // address's origin.
+  tk::HttpRequest request;
   int64_t expected = -1, total = -1;
-  // Redirects are followed by hand, and only within the task address's origin.
-  int redirects = 0;
   for (int attempt = 0;; ++attempt) {
-    request.reset(HttpOpenRequestW(connection.get(), L"GET", object.c_str(), nullptr,
-                                   setup_.referrer.empty() ? nullptr : setup_.referrer.c_str(), accept, flags, 0));
-    if (!request) fail(GetLastError());
-    SetTimeouts(request.get());
     std::wstring headers;
     if (offset > 0) headers += L"Range: bytes=" + std::to_wstring(offset) + L"-\r\nIf-Range: " + validator + L"\r\n";
+    if (!setup_.referrer.empty()) headers += L"Referer: " + setup_.referrer + L"\r\n";
     if (!setup_.cookies.empty()) headers += L"Cookie: " + setup_.cookies + L"\r\n";
-    if (!headers.empty()) {
-      HttpAddRequestHeadersW(request.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
-                             HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
-    }
     SetState(kStateRequesting);
     checkDeadline();
-    if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) fail(NetworkError(GetLastError()));
-    SetConnected(true);
-
-    DWORD status = QueryStatus(request.get());
-    if (status >= 300 && status < 400 && status != 304) {
-      address = SameOriginTarget(address, QueryHeader(request.get(), HTTP_QUERY_LOCATION));
-      if (address.empty() || ++redirects > kMaxRedirects) fail(ERROR_HTTP_REDIRECT_FAILED);
-      object = objectOf(address);
-      --attempt;
-      SetConnected(false);
-      continue;
+    switch (request.Send(address, headers, settings)) {
+      case tk::RequestFailure::None: break;
+      case tk::RequestFailure::BadAddress: fail(ERROR_INTERNET_INVALID_URL); break;
+      case tk::RequestFailure::Redirected: fail(ERROR_HTTP_REDIRECT_FAILED); break;
+      case tk::RequestFailure::Unreachable: fail(NetworkError(request.error())); break;
     }
-    expected = ParseLength(QueryHeader(request.get(), HTTP_QUERY_CONTENT_LENGTH));
+    SetConnected(true);
+    DWORD status = request.status();
+    expected = ParseLength(request.Header(HTTP_QUERY_CONTENT_LENGTH));
     if (status == 206 && offset > 0) {
       int64_t first = -1, rangeTotal = -1;
-      if (ParseContentRange(QueryHeader(request.get(), HTTP_QUERY_CONTENT_RANGE), &first, &rangeTotal) &&
+      if (ParseContentRange(request.Header(HTTP_QUERY_CONTENT_RANGE), &first, &rangeTotal) &&
           first == offset) {
         total = rangeTotal >= 0 ? rangeTotal : (expected >= 0 ? offset + expected : -1);
         break;
@@ -258,7 +226,7 @@ void DownloadTask::Transfer() {
   int64_t remaining = total >= 0 ? total - offset : expected;
   int64_t free = FreeBytesAt(setup_.saveDirectory);
   if (remaining > 0 && free >= 0 && remaining + kFreeSpaceMargin > free) fail(ERROR_DISK_FULL);
-  if (offset == 0 && !WriteValidator(partPath, ValidatorOf(request.get()))) fail(GetLastError());
+  if (offset == 0 && !WriteValidator(partPath, ValidatorOf(request.handle()))) fail(GetLastError());
 
   tk::FileHandle part(CreateFileW(partPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -284,12 +252,12 @@ void DownloadTask::Transfer() {
       while (filled < kReadBufferBytes) {
         checkDeadline();
         DWORD available = 0, read = 0;
-        if (!InternetQueryDataAvailable(request.get(), &available, 0, 0)) fail(NetworkError(GetLastError()));
+        if (!InternetQueryDataAvailable(request.handle(), &available, 0, 0)) fail(NetworkError(GetLastError()));
         if (available == 0) {
           end = true;
           break;
         }
-        if (!InternetReadFile(request.get(), buffer + filled, std::min(available, kReadBufferBytes - filled), &read))
+        if (!InternetReadFile(request.handle(), buffer + filled, std::min(available, kReadBufferBytes - filled), &read))
           fail(NetworkError(GetLastError()));
         if (read == 0) {
           end = true;
@@ -308,7 +276,7 @@ void DownloadTask::Transfer() {
   // A connection that closes early can look like a normal end of data.
   if ((expected >= 0 && received < expected) || (size > 0 && offset + received < size)) fail(kFailShortBody);
   part.reset();
-  request.reset();
+  request.Close();
   SetConnected(false);
 
   std::wstring finalName = setup_.disableAutoRename ? setup_.fileName : FreeName(setup_.saveDirectory, setup_.fileName);

@@ -8,15 +8,6 @@
 
 namespace xl {
 
-// Receive and send time-outs count only on connection and request handles under some WinINet
-// implementations, so both get all three.
-void SetTimeouts(HINTERNET handle) {
-  DWORD connect = kConnectTimeoutMs, transfer = kTransferTimeoutMs;
-  InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
-  InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &transfer, sizeof transfer);
-  InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &transfer, sizeof transfer);
-}
-
 std::wstring QueryHeader(HINTERNET request, DWORD which) {
   DWORD bytes = 0;
   HttpQueryInfoW(request, which, nullptr, &bytes, nullptr);
@@ -24,12 +15,6 @@ std::wstring QueryHeader(HINTERNET request, DWORD which) {
   std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
   if (!HttpQueryInfoW(request, which, text.data(), &bytes, nullptr)) return std::wstring();
   return std::wstring(text.data());
-}
-
-DWORD QueryStatus(HINTERNET request) {
-  DWORD status = 0, size = sizeof status;
-  if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) return 0;
-  return status;
 }
 
 int64_t ParseLength(const std::wstring& text) {

@@ -1,5 +1,6 @@
 #pragma once
-// The steps of a transfer that need no task: WinINet requests and the files they fill.
+// The steps of a transfer that need no task: what WinINet answered and the files it fills.
+// The request itself is toolkit/net/request.h's.
 #include <windows.h>
 
 #include <wininet.h>
@@ -12,11 +13,8 @@ namespace xl {
 constexpr DWORD kConnectTimeoutMs = 15000;
 constexpr DWORD kTransferTimeoutMs = 30000;
 
-// Sets the connect, receive and send time-outs on a session, connection or request handle.
-void SetTimeouts(HINTERNET handle);
-// A response header's text (empty when absent); the status code, 0 when unknown.
+// A response header's text (empty when absent).
 std::wstring QueryHeader(HINTERNET request, DWORD which);
-DWORD QueryStatus(HINTERNET request);
 // A decimal length, or -1 when absent or malformed.
 int64_t ParseLength(const std::wstring& text);
 // "bytes first-last/total": first and total (-1 for "*"); false when malformed.

@@ -41,6 +41,9 @@ std::string HigherVersion(const std::string& a, const std::string& b);
 
 // The key in config.ini (section "系统配置") that holds the highest "/newversion=" seen.
 inline constexpr char kHighestSeenKey[] = "HighestAnnouncedVersion";
+// The key in config.ini (section "系统配置") that holds a release the updater installed and
+// took back because it did not start: not offered again (a newer one is).
+inline constexpr char kFailedReleaseKey[] = "FailedUpdate";
 // The update log beside config.ini: one line per event worth telling later (an expired or a
 // replayed manifest, the user files an update kept, a release that did not start).
 inline constexpr char kUpdateLogName[] = "update.log";

@@ -85,6 +85,10 @@ wine_env_configure_template() {
   # Without a window manager, Wine waits about 2 s on every window it hands to one: let it
   # manage its windows itself.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+  # A program that crashes under a test must fail at once: Wine's debugger then prints the
+  # backtrace and ends the process instead of waiting on its crash dialog for ever (which kept
+  # the test's output open until CTest's time-out).
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
   # Wine draws the caption buttons with its Marlett font (Debian's fonts-wine), which this Wine
   # does not look for in the package's folder: without a copy in the prefix they draw as the
   # letters "0 1 r".

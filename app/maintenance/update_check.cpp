@@ -94,6 +94,8 @@ UpdateOffer FetchUpdateOffer(const std::string& baseUrl) {
 int AskAboutUpdate(const UpdateOffer& offer) {
   if (!offer.highestSeen.empty()) tk::IniWrite(ConfigFile(), kConfigSection, tk::kHighestSeenKey, offer.highestSeen);
   if (!offer.announced) return 0;
+  // A release that was installed and did not start is not offered again.
+  if (tk::IniRead(ConfigFile(), kConfigSection, tk::kFailedReleaseKey) == offer.newVersion) return 0;
   // Not offered again at every start (a refusal would end the program each time).
   if (!offer.programFolderWritable &&
       StoredUnwritableUpdate() == offer.newVersion)

@@ -311,7 +311,8 @@ void EditReply(tk::Form& main) {
 }
 
 void ClearReplies(tk::Form& main) {
-  if (!shownReplies.empty() && !BackedUp(main, "无法备份词库，回复未清空。")) return;
+  // A thesaurus that is only read (UTF-8, not converted) can lose nothing by a clear: no backup.
+  if (!shownReplies.empty() && !LoadedThesaurus().ForeignEncoding() && !BackedUp(main, "无法备份词库，回复未清空。")) return;
   ShowReplies(main, {});
 }
 

@@ -4,7 +4,8 @@
 // saving an entry beside bare controls doing the same; adding one entry beside the floor of
 // any save (the whole file written from memory, flushed and renamed over the old one); the raw
 // editor's open (to its first paint and to the end of its background wrapping) beside a bare
-// edit box filled with one WM_SETTEXT, and its save beside the save's own steps done directly.
+// Scintilla window with the same wrapping loaded with the same bytes, and its save beside the
+// save's own steps done directly.
 #include <windows.h>
 
 #include <algorithm>
@@ -60,8 +61,17 @@ struct BareWindow {
     list = Child("LISTBOX", listStyle, 29, 27, 219, 133);
     keyword = Child("EDIT", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 272, 26, 208, 46);
     replies = Child("LISTBOX", listStyle, 272, 81, 208, 82);
-    editor = Child("EDIT", WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, 0, 336, 272);
-    SendMessageA(editor, EM_SETLIMITTEXT, 0, 0);
+  }
+  // The raw editor's text area at its least: Scintilla wrapping words, nothing else set up. Made
+  // once the program has opened its editor, which registers Scintilla's window class.
+  HWND Editor() {
+    if (editor) return editor;
+    editor = CreateWindowExW(0, L"Scintilla", L"", WS_CHILD | WS_VSCROLL, 0, 0, 336, 272, frame, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(editor, SCI_SETCODEPAGE, 936, 0);
+    SendMessageW(editor, SCI_SETWRAPMODE, SC_WRAP_WORD, 0);
+    SendMessageW(editor, SCI_SETHSCROLLBAR, 0, 0);
+    return editor;
   }
   HWND Child(const char* cls, DWORD style, int x, int y, int w, int h) {
     return CreateWindowExA(WS_EX_CLIENTEDGE, cls, "", style, x, y, w, h, frame, nullptr, GetModuleHandleA(nullptr),
@@ -105,15 +115,34 @@ void SelectRow(int row) {
 
 // The raw editor opened from the menu. The first timer tick after its window is up comes
 // after its first paint (timers come last in a thread's queue); from then on the ticks watch
-// the display line of the last text line, which grows while Scintilla wraps in the background,
-// and once it has not moved for a while the save button is clicked.
+// the range of its vertical scroll bar, which grows while Scintilla wraps in the background
+// (reading it, unlike asking for a line's display position, wraps nothing), and once it has
+// not moved for a while the save button is clicked.
 struct EditorTimes {
   double paint = 0, wrapped = 0, save = 0;
 };
 EditorTimes editorTimes;
 double editorStart = 0, lastGrowth = 0;
-LRESULT lastDisplayLine = -1;
+int lastRange = -1;
 constexpr double kWrapQuietMs = 400;
+
+int ScrollRange(HWND text) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE;
+  return GetScrollInfo(text, SB_VERT, &info) ? info.nMax : -1;
+}
+
+// True once the range has stood still for the quiet time; `lastGrowth` is when it last moved.
+bool WrapSettled(HWND text, double now) {
+  const int range = ScrollRange(text);
+  if (range != lastRange) {
+    lastRange = range;
+    lastGrowth = now;
+    return false;
+  }
+  return now - lastGrowth >= kWrapQuietMs;
+}
 
 BOOL CALLBACK FindEditor(HWND hwnd, LPARAM found) {
   char caption[64] = "";
@@ -134,15 +163,7 @@ void CALLBACK WatchEditor(HWND, UINT, UINT_PTR timer, DWORD) {
     editorTimes.paint = now - editorStart;
     lastGrowth = now;
   }
-  HWND text = GetDlgItem(editor, app::kEditorText);
-  LRESULT lines = SendMessageA(text, SCI_GETLINECOUNT, 0, 0);
-  LRESULT display = SendMessageA(text, SCI_VISIBLEFROMDOCLINE, static_cast<WPARAM>(lines - 1), 0);
-  if (display != lastDisplayLine) {
-    lastDisplayLine = display;
-    lastGrowth = now;
-    return;
-  }
-  if (now - lastGrowth < kWrapQuietMs) return;
+  if (!WrapSettled(GetDlgItem(editor, app::kEditorText), now)) return;
   KillTimer(nullptr, timer);
   editorTimes.wrapped = lastGrowth - editorStart;
   double click = NowMs();
@@ -152,7 +173,7 @@ void CALLBACK WatchEditor(HWND, UINT, UINT_PTR timer, DWORD) {
 
 EditorTimes RawEditorOpenAndSave() {
   editorTimes = {};
-  lastDisplayLine = -1;
+  lastRange = -1;
   SetTimer(nullptr, 0, 10, WatchEditor);
   editorStart = NowMs();
   SendMessageA(app::MainWindow().Handle(), WM_COMMAND, MAKEWPARAM(app::kMenuRawEditor, 0), 0);
@@ -229,9 +250,12 @@ int main(int argc, char** argv) {
     const int row = entries - 2;
     const std::string stored = Keyword(row);
     int n = 0;
-    auto bareSelect = [&] { bare.Show(app::UnescapeKeyword(stored), app::LoadedThesaurus().Replies(stored)); };
+    // The floor shows texts it already holds: the least a selection can do.
+    const std::string shownKeyword = app::UnescapeKeyword(stored);
+    const std::vector<std::string> shownReplies = app::LoadedThesaurus().Replies(stored);
+    auto bareSelect = [&] { bare.Show(shownKeyword, shownReplies); };
     auto selected = Paired(runs, pump, [&] { SelectRow(row); }, bareSelect);
-    Row(size, "select", selected.first, selected.second, "model read + bare controls");
+    Row(size, "select", selected.first, selected.second, "bare controls, texts in memory");
 
     auto saveClick = [] {
       Command(app::kSaveEntryButton, BN_CLICKED);
@@ -260,10 +284,11 @@ int main(int argc, char** argv) {
       return 1;
     }
 
-    // The raw editor: opening beside showing the file in a bare edit box with one WM_SETTEXT;
-    // saving beside its own steps done directly: write the copy, three 100 ms pumped waits,
-    // replace the thesaurus, fill a bare list box from it.
-    std::vector<double> paint, wrapped, save, openFloor, saveFloor;
+    // The raw editor: opening beside a bare Scintilla loaded with the file's bytes (to its first
+    // paint, and to the end of its wrapping watched the same way); saving beside its own steps
+    // done directly: write the copy, three 100 ms pumped waits, replace the thesaurus, fill a
+    // bare list box from it.
+    std::vector<double> paint, wrapped, save, openFloor, wrapFloor, saveFloor;
     const std::string before = tk::ReadWholeFile(W(kPath));
     const int editorRuns = entries >= 100000 ? 3 : 5;
     for (int i = 0; i < editorRuns; ++i) {
@@ -273,16 +298,27 @@ int main(int argc, char** argv) {
       wrapped.push_back(t.wrapped);
       save.push_back(t.save);
       pump();
+      SendMessageW(bare.Editor(), SCI_CLEARALL, 0, 0);
+      pump();
       double t0 = NowMs();
       CopyFileA(kPath, ".\\data\\Thesaurus.ini", FALSE);
-      ShowWindow(bare.editor, SW_SHOW);
-      SetWindowTextA(bare.editor, tk::BytesToText(tk::ReadWholeFile(L".\\data\\Thesaurus.ini")).c_str());
-      UpdateWindow(bare.editor);
+      const std::string copy = tk::ReadWholeFile(L".\\data\\Thesaurus.ini");
+      SendMessageW(bare.Editor(), SCI_APPENDTEXT, copy.size(), reinterpret_cast<LPARAM>(copy.data()));
+      ShowWindow(bare.Editor(), SW_SHOW);
+      UpdateWindow(bare.Editor());
       double t1 = NowMs();
-      ShowWindow(bare.editor, SW_HIDE);
-      std::string shown(static_cast<size_t>(GetWindowTextLengthA(bare.editor)) + 1, '\0');
-      shown.resize(static_cast<size_t>(GetWindowTextA(bare.editor, &shown[0], static_cast<int>(shown.size()))));
+      lastRange = -1;
+      lastGrowth = t1;
+      for (;;) {
+        tk::WaitPumped(10, 1, 0);
+        if (WrapSettled(bare.Editor(), NowMs())) break;
+      }
+      wrapFloor.push_back(lastGrowth - t0);
+      ShowWindow(bare.Editor(), SW_HIDE);
+      std::string shown(static_cast<size_t>(SendMessageW(bare.Editor(), SCI_GETLENGTH, 0, 0)) + 1, '\0');
       double t2 = NowMs();
+      SendMessageW(bare.Editor(), SCI_GETTEXT, shown.size(), reinterpret_cast<LPARAM>(&shown[0]));
+      shown.pop_back();
       app::WriteWorkingCopy(L".\\data\\Thesaurus.ini", shown);
       for (int w = 0; w < 3; ++w) tk::WaitPumped(100, 1, 0);
       app::ReplaceThesaurusFile(L".\\data\\Thesaurus.ini", W(kPath));
@@ -295,12 +331,13 @@ int main(int argc, char** argv) {
       std::printf("the raw editor's save did not take\n");
       return 1;
     }
-    Row(size, "raw editor open, first paint", Median(paint), Median(openFloor), "copy + bare edit WM_SETTEXT");
-    Row(size, "raw editor open, wrapped", Median(wrapped), Median(openFloor), "copy + bare edit WM_SETTEXT");
+    Row(size, "raw editor open, first paint", Median(paint), Median(openFloor), "copy + bare Scintilla, painted");
+    Row(size, "raw editor open, wrapped", Median(wrapped), Median(wrapFloor), "copy + bare Scintilla, wrapped");
     Row(size, "raw editor save", Median(save), Median(saveFloor), "write+3 waits+replace+bare list");
   }
-  std::printf("(goals: load at start-up within 1.5 times read+split+bare list at 100,000 entries; adding one entry "
-              "within 1.3 times the floor; the raw editor's first paint within 0.05 times the bare edit box)\n");
+  std::printf("(goals: load at start-up within 1.2 times read+split+bare list at 100,000 entries; adding one entry "
+              "within 1.3 times the floor; the raw editor's first paint and its wrapping within 1.5 times a bare "
+              "Scintilla's)\n");
   std::fflush(stdout);
   DeleteFileW(app::ConfigFile().c_str());
   if (madeUserData) RemoveDirectoryW(userData.c_str());

@@ -1,7 +1,7 @@
 // Thesaurus store figures on generated thesauri, each beside a baseline from the same run:
 // loading the thesaurus into memory beside reading and splitting the file; selecting an entry
-// from memory beside a bare profile read (what the program did before it held the thesaurus
-// in memory); saving and adding an entry beside the floor of any save (the whole file written
+// beside its floor, a hash table of every entry's "回答" value built beforehand and the value
+// split at "|:|"; saving and adding an entry beside the floor of any save (the whole file written
 // from memory, flushed and renamed over the old one); and the spread of the 100 ms pumped wait.
 #include <windows.h>
 
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -62,12 +63,23 @@ int main(int argc, char** argv) {
     std::snprintf(label, sizeof label, "read+split (%.1f MB)", static_cast<double>(text.size()) / 1048576.0);
     Row(size, "load into memory", list.first, list.second, label);
 
-    auto bareRead = [&] {
-      static char value[10240];
-      GetPrivateProfileStringA(target.c_str(), "回答", "", value, sizeof value, path.c_str());
+    // The floor of a selection: the value looked up in a table made beforehand, then split.
+    std::unordered_map<std::string, std::string> values;
+    for (const std::string& keyword : model.Keywords()) values.emplace(keyword, model.ReplyValue(keyword));
+    std::vector<std::string> split;
+    auto bareLookup = [&] {
+      const std::string& value = values.at(target);
+      split.clear();
+      for (size_t at = 0;;) {
+        size_t next = value.find("|:|", at);
+        split.push_back(value.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos) break;
+        at = next + 3;
+      }
     };
-    auto selected = Paired(runs, nothing, [&] { model.Replies(target); }, bareRead);
-    Row(size, "select entry", selected.first, selected.second, "bare profile read");
+    // A selection takes microseconds: the figures of this row are in microseconds.
+    auto selected = Paired(runs * 20, nothing, [&] { model.Replies(target); }, bareLookup);
+    Row(size, "select entry (us, not ms)", selected.first * 1000, selected.second * 1000, "hash lookup + split");
 
     std::string current;
     auto floorSave = [&] {

@@ -32,16 +32,12 @@ int CompareVersions(const std::vector<unsigned long>& a, const std::vector<unsig
   return 0;
 }
 
-std::string ProgramFileVersion() {
-  // Read through the UTF-16 path: the program folder may hold letters no ANSI code page has.
-  wchar_t path[MAX_PATH * 4];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
-  if (n == 0 || n >= MAX_PATH * 4) return {};
+std::string FileVersionOf(const std::wstring& path) {
   DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+  DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
   if (size == 0) return {};
   std::vector<char> data(size);
-  if (!GetFileVersionInfoW(path, 0, size, data.data())) return {};
+  if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data())) return {};
   VS_FIXEDFILEINFO* info = nullptr;
   UINT infoSize = 0;
   if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &infoSize) || !info ||
@@ -49,6 +45,21 @@ std::string ProgramFileVersion() {
     return {};
   return std::to_string(HIWORD(info->dwFileVersionMS)) + "." + std::to_string(LOWORD(info->dwFileVersionMS)) + "." +
          std::to_string(HIWORD(info->dwFileVersionLS)) + "." + std::to_string(LOWORD(info->dwFileVersionLS));
+}
+
+std::string ProgramFileVersion() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    if (path.size() >= 32768) return {};
+    path.resize(path.size() * 2);
+  }
+  return FileVersionOf(path);
 }
 
 }  // namespace tk

@@ -14,8 +14,10 @@ bool ParseVersion(const std::string& text, std::vector<unsigned long>* numbers);
 // than "1.9").
 int CompareVersions(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b);
 
-// The file version of the running program's executable from its version resource, as
-// "major.minor.build.revision"; empty when it has none.
+// The file version of an executable or library from its version resource, as
+// "major.minor.build.revision"; empty when it has none (or the file cannot be read).
+std::string FileVersionOf(const std::wstring& path);
+// The file version of the running program's executable.
 std::string ProgramFileVersion();
 
 }  // namespace tk

@@ -23,6 +23,11 @@ bool IsForm(HWND hwnd) {
          GetClassLongPtrW(hwnd, GCLP_HMODULE) == reinterpret_cast<ULONG_PTR>(ModuleInstance());
 }
 
+bool IsFormClass(HWND hwnd) {
+  wchar_t name[64];
+  return hwnd && GetClassNameW(hwnd, name, 64) && std::wcscmp(name, kFormClass) == 0;
+}
+
 bool TranslateForForms(MSG& msg) {
   if (!msg.hwnd) return false;
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);

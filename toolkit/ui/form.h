@@ -240,6 +240,8 @@ void Initialize();
 
 // Keeps the module's forms apart from other windows of the process.
 bool IsForm(HWND hwnd);
+// True when the window is a form of any program built on this toolkit (another process's too).
+bool IsFormClass(HWND hwnd);
 
 // The message a form's notification-area icon sends it (wParam the icon's id, kTrayIconId;
 // lParam the mouse message), as the shell sends it.

@@ -152,7 +152,8 @@ ExtractResult ExtractPackage(const std::wstring& archiveWide, const std::wstring
   }
 
   RemoveStaleStaging(prefix);
-  StagingFolder staging(prefix);
+  auto stagingFolder = std::make_shared<StagingFolder>(prefix);
+  StagingFolder& staging = *stagingFolder;
   if (!staging.ok()) {
     result.error = "无法创建临时文件夹";
     return result;
@@ -234,16 +235,26 @@ ExtractResult ExtractPackage(const std::wstring& archiveWide, const std::wstring
   result.ok = true;
   result.installed = static_cast<int>(plan.size());
   // Deleting what was replaced takes a while for many files and changes nothing the user
-  // sees: it is left to RemoveLeftover. Before 100: the last progress event may end the process.
-  if (replaced) result.leftover = staging.Release();
-  else staging.Remove();
+  // sees: it is left to RemoveLeftover, once the new release has proved itself. Before 100:
+  // the last progress event may end the process.
+  (void)replaced;
+  result.staging = std::move(stagingFolder);
   report(100);
   return result;
 }
 
 void RemoveLeftover(ExtractResult& result) {
-  if (!result.leftover.empty()) tk::RemoveFolderTree(Extended(result.leftover));
-  result.leftover.clear();
+  if (result.staging) result.staging->Remove();
+  result.staging.reset();
+}
+
+void TakeBack(ExtractResult& result) {
+  if (!result.staging) return;
+  // Recorded first: a process end half-way through is taken back at the next start too.
+  result.staging->Journal().BeginRollback();
+  result.staging->Journal().Undo();
+  result.staging->Remove();
+  result.staging.reset();
 }
 
 }  // namespace updater

@@ -2,10 +2,12 @@
 // Installing the update package: a ZIP archive unpacked over the program folder.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "updater/flow/entry_names.h"  // IsSafeEntryName
+#include "updater/flow/staging.h"
 
 namespace updater {
 
@@ -16,7 +18,9 @@ struct ExtractResult {
   int installed = 0;                 // files and folders put in place
   std::vector<std::string> skipped;  // entry names refused as unsafe (code page 936)
   std::vector<std::string> kept;     // user files the package holds but the target already had
-  std::wstring leftover;             // staging folder that still holds the replaced files
+  // The staging folder of a successful extraction: it holds the replaced files and keeps the
+  // installation's journal open until RemoveLeftover or TakeBack.
+  std::shared_ptr<StagingFolder> staging;
 };
 
 // Unpacks every entry of `archivePath` into `targetDir` (with or without a trailing
@@ -28,8 +32,9 @@ struct ExtractResult {
 // failed extraction never reports 100.
 //
 // Existing folders whose every file the package replaces are swapped whole. The replaced
-// files stay in the staging folder named by `leftover`, for RemoveLeftover; what is left
-// there when the process ends, the program's next start removes.
+// files stay in the result's staging folder, for RemoveLeftover once the new release has
+// proved itself or for TakeBack when it has not; what is left there when the process ends,
+// the program's next start settles (the installation has committed by then).
 //
 // The user's own files (tk::IsUserFileEntry: config.ini, bin\config.ini, data\...) are
 // installed only where the target has none; those it had are named in `kept`. With
@@ -40,5 +45,8 @@ ExtractResult ExtractPackage(const std::wstring& archivePath, const std::wstring
 
 // Deletes the replaced files of a successful extraction (as far as none is in use).
 void RemoveLeftover(ExtractResult& result);
+// Puts the replaced files of a successful extraction back and takes the new ones away, as
+// the journal recorded them; the user's files are never among them.
+void TakeBack(ExtractResult& result);
 
 }  // namespace updater

@@ -22,6 +22,7 @@
 #include "updater/flow/extract.h"
 #include "updater/flow/manifest.h"
 #include "updater/flow/progress.h"
+#include "updater/flow/release_check.h"
 #include "updater/flow/safe_forms.h"
 #include "updater/flow/update_messages.h"
 #include "updater/flow/update_policy.h"
@@ -41,6 +42,7 @@ struct Update {
   std::wstring saveDirectory;
   std::string packageSha256;
   uint64_t unpackedBound = 0;
+  std::string newVersion;  // the announced version the installed program must carry
   bool installing = false;  // GUI thread only: while true the window refuses to close
 };
 
@@ -145,6 +147,7 @@ DWORD WINAPI RunUpdate(void* parameter) {
     update.packageName = tk::DownloadNameOf(plan.url);
     update.packageSha256 = plan.sha256;
     update.unpackedBound = plan.unpacked;
+    update.newVersion = manifest.newVersion;
     if (!upd::StartPackageTask(plan.url, update.packageName, update.saveDirectory, static_cast<long long>(plan.size),
                                static_cast<int>(tk::DownloadDeadlineMs(tk::UpdateDownloadBound(), plan.size)))) {
       PostState(update, kEngineRefusal);
@@ -168,6 +171,18 @@ void FinishInstallation(Update& update) {
                                            std::wstring(tk::kDownloadFolderWide) + L"\\" + tk::WideFrom936(update.packageName));
   if (!script.empty()) tk::ShellOpen(script);
   tk::WaitPumped(1000, 1, 0);
+  ExitProcess(0);
+}
+
+// A release that did not start: its files are already taken back; the old program is started
+// again, the user told, and this process ends.
+void RestoreOldProgram(Update& update, const std::wstring& folder) {
+  tk::Form& form = *update.form;
+  ShowState(form, std::string(" [ ") + kRolledBack + " ]");
+  form.SetText(kFooterLabel, kRolledBack);
+  StartProgram(folder + L"\\Repliqo.exe", folder);
+  MessageBoxW(form.Handle(), tk::WideFrom936(kRolledBack).c_str(), tk::WideFrom936("更新").c_str(),
+              MB_OK | MB_ICONWARNING);
   ExitProcess(0);
 }
 
@@ -205,6 +220,20 @@ DWORD WINAPI RunInstallation(void* parameter) {
       // A package that does not install is not kept: the next attempt fetches it again.
       tk::DeleteFileAt(package);
       PostInstallationFailed(update, " [ 安装失败：" + result.error + " ]");
+      return 0;
+    }
+    // The new release must prove itself before the old binaries go: the announced version,
+    // and a main window within the bound. Otherwise the old ones are put back and started.
+    const std::wstring folder = tk::RunDirectory();
+    ReleaseStart start = ProveNewRelease(folder + L"\\Repliqo.exe", folder, update.newVersion, kNewReleaseStartMs);
+    if (start != ReleaseStart::Up) {
+      TakeBack(result);
+      tk::DeleteFileAt(package);
+      // Not offered again at every start of the old program (a newer release is).
+      tk::IniWrite(folder + L"\\config.ini", "系统配置", tk::kFailedReleaseKey, update.newVersion);
+      tk::AppendUpdateLog(tk::RunDirectory(), std::string(kRolledBack) + "：" + ReleaseFailureText(start) + "（" +
+                                                  update.newVersion + "）");
+      form.Post([&update, folder] { RestoreOldProgram(update, folder); });
       return 0;
     }
     if (!result.kept.empty()) {

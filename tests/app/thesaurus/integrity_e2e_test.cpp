@@ -229,7 +229,11 @@ TEST_F(FromNotepad, DeclinedIsOnlyRead) {
   ASSERT_TRUE(question);
   ASSERT_TRUE(drv::Answer(question.box, IDNO));
   ASSERT_NO_FATAL_FAILURE(Shown());
-  // Saving, deleting and the raw editor are refused with the same words; nothing is written.
+  // Saving, deleting and the raw editor are refused with the same words; nothing is written,
+  // not even a backup when the replies are cleared.
+  ASSERT_NO_FATAL_FAILURE(ClickAndSettle(app::kClearRepliesButton));
+  EXPECT_TRUE(Replies().empty());
+  ASSERT_NO_FATAL_FAILURE(AddReplyTyped("新"));
   drv::MessageBoxInfo refusal = BoxAfterClick(app::kSaveEntryButton);
   ASSERT_TRUE(refusal);
   EXPECT_EQ(refusal.text, app::kForeignThesaurusReadOnly);
@@ -396,6 +400,9 @@ protected:
   static constexpr char kUsersFile[] = "data\\backup\\Thesaurus-old.db";
 };
 
+// Saves flush to disk; on a disk other tests keep busy that may take long.
+constexpr DWORD kFlushesDone = 60000;
+
 std::string Trace(int write, const char* how) { return "ended in write " + std::to_string(write) + ", " + how; }
 
 // Deleting an entry: write 1 is the backup, write 2 the new thesaurus.
@@ -416,7 +423,7 @@ TEST_F(EndedMidway, DeletingAnEntry) {
       ASSERT_TRUE(PostMessageA(sure.box, WM_COMMAND, IDOK, 0));
       if (write == 3) {
         // Beyond the last write: the delete completes.
-        ASSERT_TRUE(drv::WaitUntil([&] { return File() == deleted; }));
+        ASSERT_TRUE(drv::WaitUntil([&] { return File() == deleted; }, kFlushesDone)) << "message: " << app.FindMessageBox().text;
         app.Kill();
       }
       ASSERT_NO_FATAL_FAILURE(CheckAfterEnd(app, {original, deleted}, original));
@@ -441,8 +448,11 @@ TEST_F(EndedMidway, SavingInTheRawEditor) {
       ASSERT_TRUE(drv::Settle(editor));
       ASSERT_TRUE(PostMessageA(drv::Control(editor, app::kEditorSave), BM_CLICK, 0, 0));
       if (write == 4) {
-        ASSERT_TRUE(drv::WaitUntil([&] { return File() == ";" + original; }));
-        ASSERT_TRUE(drv::WaitClosed(editor));
+        // Beyond the last write: the save completes and the editor closes (its flushes may
+        // wait long for a disk other tests keep busy).
+        const bool closed = drv::WaitClosed(editor, kFlushesDone);
+        ASSERT_TRUE(closed) << "still open; message: " << app.FindMessageBox().text;
+        EXPECT_EQ(File(), ";" + original);
         app.Kill();
       }
       ASSERT_NO_FATAL_FAILURE(CheckAfterEnd(app, {original, ";" + original}, original));

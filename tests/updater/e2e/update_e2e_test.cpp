@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -214,14 +216,17 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
       {"kept.txt", "kept, second edition"},
       {"res/cursor.cur", "cursor, second edition"},
       {"padding.bin", padding},
+      {"Repliqo.exe", NewRelease()},
   };
-  const std::string package = PackageBytes(entries, 262144);  // 0.25 MB
+  const std::string package = PackageBytes(entries);
   ASSERT_FALSE(package.empty());
+  char megabytes[32];
+  snprintf(megabytes, sizeof megabytes, "%.2f", package.size() / 1048576.0);
   ASSERT_TRUE(testhttp::PutFile("update-e2e/main/pkg.zip", package));
   const std::string notice = "更新期间请勿关闭程序";
-  // About four seconds of download, so that several ticks see it running.
+  // Several seconds of download, so that several ticks see it running.
   Publish(ManifestText({"1.1", "1.2", "no", "none", notice, Sha256Of(package),
-                        testhttp::Url("/slow/65536/update-e2e/main/pkg.zip")}),
+                        testhttp::Url("/slow/131072/update-e2e/main/pkg.zip")}),
           "说明");
 
   size_t requestsBefore = RequestedPaths("/update-e2e/main/").size();
@@ -253,7 +258,7 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
   ASSERT_TRUE(drv::Answer(box.box, IDOK));
 
   Observation seen = Watch(run.app, updater);
-  ASSERT_TRUE(seen.ended) << "the program did not end";
+  ASSERT_TRUE(seen.ended) << "the program did not end: " << UpdateLog(run.install);
   EXPECT_EQ(run.app.ExitCode(), 0u);
 
   // Captions: the states in order, and nothing that is not a state.
@@ -278,8 +283,9 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
   bool sizeShown = false, midway = false;
   double last = -1;
   for (const std::string& text : seen.labels[updater::kSizeLabel]) {
-    sizeShown = sizeShown || text == "文件大小：0.25MB";
-    EXPECT_TRUE(text == "文件大小：Unknown" || text == "文件大小：0.00MB" || text == "文件大小：0.25MB") << text;
+    const std::string full = std::string("文件大小：") + megabytes + "MB";
+    sizeShown = sizeShown || text == full;
+    EXPECT_TRUE(text == "文件大小：Unknown" || text == "文件大小：0.00MB" || text == full) << text;
   }
   EXPECT_TRUE(sizeShown);
   for (const std::string& text : seen.labels[updater::kPercentLabel]) {
@@ -298,7 +304,7 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
     if (text == "已下载：") continue;
     ASSERT_TRUE(NumberIn(text, "已下载：", "MB", 2, v)) << text;
     EXPECT_GE(v, last) << text;
-    EXPECT_LE(v, 0.25);
+    EXPECT_LE(v, std::atof(megabytes));
     last = v;
   }
   EXPECT_GT(last, 0.0) << "no tick showed downloaded bytes";
@@ -333,7 +339,8 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
   EXPECT_EQ(in.Read("kept.txt"), "kept, second edition");
   EXPECT_EQ(in.Read("res\\cursor.cur"), "cursor, second edition");
   EXPECT_EQ(in.Read("padding.bin"), padding);
-  const std::string downloaded = Downloaded(testhttp::Url("/slow/65536/update-e2e/main/pkg.zip"));
+  EXPECT_EQ(in.Read("Repliqo.exe"), NewRelease());
+  const std::string downloaded = Downloaded(testhttp::Url("/slow/131072/update-e2e/main/pkg.zip"));
   EXPECT_EQ(in.Read(downloaded), package) << "the package as downloaded";
   EXPECT_TRUE(IsHidden(in.Path(tk::kDownloadFolder)));
 

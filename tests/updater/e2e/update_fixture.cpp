@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -209,6 +210,16 @@ std::string Downloaded(const std::string& packageUrl) {
 
 std::string UpdateLog(const drv::Installation& install) { return install.Read(tk::kUpdateLogName); }
 
+std::string NewRelease() {
+  static const std::string bytes = drv::ReadFileBytes(Variant("v12\\Repliqo.exe"));
+  return bytes;
+}
+
+std::string BrokenRelease() {
+  static const std::string bytes = drv::ReadFileBytes(Variant("broken\\Repliqo.exe"));
+  return bytes;
+}
+
 // A ZIP archive; with `exactSize` an archive comment pads it to exactly that many bytes.
 std::string PackageBytes(const std::vector<ZipEntry>& entries, size_t exactSize) {
   std::string path = drv::JoinPath(drv::WorkDir(), "package.tmp");
@@ -248,6 +259,74 @@ Session::Session(Server server, Server updaterServer) {
   ok = install.Ok() && CopyFileA(exe.c_str(), install.Path("Repliqo.exe").c_str(), FALSE) &&
        CopyFileA(dll.c_str(), install.Path("bin\\update.dll").c_str(), FALSE);
   drv::RemovePath(ShellOpenLog::LogPath());
+}
+
+namespace {
+
+// Processes whose program file lies in the folder, but `except`.
+std::vector<DWORD> ProcessesIn(const std::string& folder, DWORD except) {
+  std::vector<DWORD> found;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  const std::string prefix = folder + "\\";
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ProcessID == except || entry.th32ProcessID == GetCurrentProcessId()) continue;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+    if (!process) continue;
+    char path[MAX_PATH * 2];
+    DWORD size = sizeof path;
+    if (QueryFullProcessImageNameA(process, 0, path, &size) && size > prefix.size() &&
+        _strnicmp(path, prefix.c_str(), prefix.size()) == 0)
+      found.push_back(entry.th32ProcessID);
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+struct WindowSearch {
+  std::vector<DWORD> processes;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindMainOf(HWND hwnd, LPARAM parameter) {
+  auto* search = reinterpret_cast<WindowSearch*>(parameter);
+  DWORD process = 0;
+  GetWindowThreadProcessId(hwnd, &process);
+  // Shown or not: the program hides its window while no chat window is under the centre.
+  if (std::find(search->processes.begin(), search->processes.end(), process) == search->processes.end()) return TRUE;
+  std::string caption = QuickText(hwnd);
+  if (caption.compare(0, std::strlen(drv::kMainCaptionPrefix), drv::kMainCaptionPrefix) != 0) return TRUE;
+  search->found = hwnd;
+  return FALSE;
+}
+
+}  // namespace
+
+Session::~Session() {
+  for (DWORD pid : ProcessesIn(install.Dir(), 0)) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    if (!process) continue;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 10000);
+    CloseHandle(process);
+  }
+}
+
+HWND Session::WaitRestartedMainWindow(DWORD timeoutMs) {
+  HWND found = nullptr;
+  drv::WaitUntil(
+      [&] {
+        WindowSearch search;
+        search.processes = ProcessesIn(install.Dir(), app.ProcessId());
+        if (!search.processes.empty()) EnumWindows(FindMainOf, reinterpret_cast<LPARAM>(&search));
+        found = search.found;
+        return found != nullptr;
+      },
+      timeoutMs);
+  return found;
 }
 
 HWND Session::MainWindow() const { return app.Find(drv::Match().Prefix(drv::kMainCaptionPrefix).AnyVisibility()); }

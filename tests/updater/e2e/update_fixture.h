@@ -69,6 +69,10 @@ size_t ManifestRequests();
 std::string Downloaded(const std::string& packageUrl);
 // The update log beside config.ini.
 std::string UpdateLog(const drv::Installation& install);
+// The releases a package can carry as its Repliqo.exe, both of version 1.2: the test build of
+// the program (it starts and shows its window), and a program that ends at once.
+std::string NewRelease();
+std::string BrokenRelease();
 // A ZIP archive; with `exactSize` an archive comment pads it to exactly that many bytes.
 std::string PackageBytes(const std::vector<ZipEntry>& entries, size_t exactSize = 0);
 
@@ -86,6 +90,12 @@ struct Session {
   bool ok = false;  // the installation and the test builds are in place
 
   explicit Session(Server server = Server::Local, Server updaterServer = Server::Local);
+  // Ends what the update started from the installation (the new release, or the old program
+  // started again).
+  ~Session();
+  // The main window of a program started from the installation by another process than the
+  // one the session started (the updater starts the new release, or the old one again).
+  HWND WaitRestartedMainWindow(DWORD timeoutMs = kRunBound);
   HWND MainWindow() const;
   // Starts the program and waits for the update prompt.
   drv::MessageBoxInfo StartToPrompt();

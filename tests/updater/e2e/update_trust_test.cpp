@@ -16,10 +16,12 @@
 #include "tests/support/http_fixture.h"
 #include "tests/support/update_signing.h"
 #include "tests/updater/e2e/update_fixture.h"
+#include "toolkit/base/text.h"
 #include "toolkit/net/signed_fetch.h"
 #include "protocol/task_states.h"
 #include "protocol/update_files.h"
 #include "protocol/update_rules.h"
+#include "updater/flow/release_check.h"
 #include "updater/flow/update_messages.h"
 #include "updater/flow/updater_window.h"
 
@@ -28,6 +30,37 @@ namespace {
 using namespace update_e2e;
 
 // ---- What the updater trusts ------------------------------------------------------------
+
+bool HasStagingFolder(const std::string& dir) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((dir + "\\" + tk::kStagingPrefix + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return true;
+}
+
+struct DialogSearch {
+  DWORD process;
+  bool found;
+};
+
+BOOL CALLBACK FindDialogOf(HWND hwnd, LPARAM parameter) {
+  auto* search = reinterpret_cast<DialogSearch*>(parameter);
+  DWORD process = 0;
+  char cls[16] = "";
+  GetWindowThreadProcessId(hwnd, &process);
+  GetClassNameA(hwnd, cls, sizeof cls);
+  if (process == search->process && IsWindowVisible(hwnd) && std::string(cls) == "#32770") search->found = true;
+  return !search->found;
+}
+
+// True when the process of `window` shows a dialog (a message box).
+bool HasDialog(HWND window) {
+  DialogSearch search{0, false};
+  GetWindowThreadProcessId(window, &search.process);
+  EnumWindows(FindDialogOf, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 // What the tampering steps below replace the published manifest with.
 std::string gManifest;
@@ -41,9 +74,17 @@ void Republish(const std::string& text) { PublishSigned("date.txt", text); }
 // never ends, one that drips) leaves no byte of it behind.
 TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
   // Of one size, so that only the digest tells the substitute from the maker's package.
-  const std::string package =
-      PackageBytes({{"vouched/new.txt", "vouched"}, {"config.ini", "[系统配置]\r\nfrom=package\r\n"}}, 4096);
-  const std::string substitute = PackageBytes({{"vouched/new.txt", "not from the maker"}, {"Repliqo.exe", "MZ"}}, 4096);
+  const std::vector<ZipEntry> vouched = {{"vouched/new.txt", "vouched"},
+                                         {"config.ini", "[系统配置]\r\nfrom=package\r\n"},
+                                         {"Repliqo.exe", NewRelease()}};
+  std::string altered = NewRelease();
+  altered[altered.size() / 2] ^= 1;
+  const std::vector<ZipEntry> forged = {{"vouched/new.txt", "not from the maker"},
+                                        {"config.ini", "[系统配置]\r\nfrom=package\r\n"},
+                                        {"Repliqo.exe", altered}};
+  const size_t packageSize = std::max(PackageBytes(vouched).size(), PackageBytes(forged).size()) + 100;
+  const std::string package = PackageBytes(vouched, packageSize);
+  const std::string substitute = PackageBytes(forged, packageSize);
   ASSERT_FALSE(package.empty());
   ASSERT_FALSE(substitute.empty());
   const std::string sha = Sha256Of(package);
@@ -173,13 +214,20 @@ TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
     HWND updater = run.app.Wait(drv::Match().Prefix(kBaseTitle));
     ASSERT_NE(updater, nullptr);
     if (c.caption.empty()) {
-      ASSERT_TRUE(run.app.WaitExit(kRunBound)) << "the program did not end";
+      ASSERT_TRUE(run.app.WaitExit(kRunBound)) << "the program did not end: " << QuickText(updater) << "\n"
+                                                << UpdateLog(run.install);
       EXPECT_EQ(run.install.Read("vouched\\new.txt"), "vouched");
+      EXPECT_EQ(run.install.Read("Repliqo.exe"), NewRelease());
+      // The new release was started and showed its window; only then the old binaries went,
+      // but the one the old process ran from, which goes at the next start: the installation
+      // committed, so settling it keeps the new release.
+      EXPECT_NE(run.WaitRestartedMainWindow(), nullptr) << "the new release is not running";
+      tk::RemoveStagingFolders(tk::WideFrom936(run.install.Dir() + "\\"));
+      EXPECT_FALSE(HasStagingFolder(run.install.Dir()));
+      EXPECT_EQ(run.install.Read("Repliqo.exe"), NewRelease());
       // The user's settings stay his, whatever the package or its address hold.
-      EXPECT_EQ(run.install.Read("config.ini"), before.at("config.ini").second);
       EXPECT_NE(run.install.Read("config.ini").find("mine=yes"), std::string::npos);
-      EXPECT_TRUE(drv::FileExists(run.install.Path("Repliqo.exe")));
-      EXPECT_EQ(run.install.Read("Repliqo.exe"), before.at("Repliqo.exe").second);
+      EXPECT_EQ(run.install.Read("config.ini").find("from=package"), std::string::npos);
       continue;
     }
     EXPECT_TRUE(WaitCaption(updater, base + c.caption)) << QuickText(updater);
@@ -195,6 +243,49 @@ TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
     after.erase(tk::kUpdateLogName);  // what the updater refused, for the user to read later
     EXPECT_EQ(Differences(before, after), std::vector<std::string>{});
   }
+}
+
+// A validly signed release whose program ends at once: the old binaries are put back byte
+// for byte, the old program is started again, the user is told, and that release is not
+// offered again.
+TEST(Updater, ReleaseThatDoesNotStartIsTakenBack) {
+  const std::string package = PackageBytes({{"Repliqo.exe", BrokenRelease()},
+                                            {"bin/update.dll", "an updater of the broken release"},
+                                            {"added/new.txt", "from the broken release"}});
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/broken/pkg.zip", package));
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), PackageUrl("broken/pkg.zip")}), "说明");
+  Session run;
+  drv::MessageBoxInfo prompt = run.StartToPrompt();
+  ASSERT_TRUE(prompt);
+  const Tree before = TreeOf(run.install.Dir());
+  ASSERT_TRUE(drv::Answer(prompt.box, IDYES));
+  HWND updater = run.app.Wait(drv::Match().Prefix(kBaseTitle));
+  ASSERT_NE(updater, nullptr);
+  drv::MessageBoxInfo told = run.app.WaitMessageBox(kRunBound);
+  ASSERT_TRUE(told) << QuickText(updater);
+  EXPECT_EQ(told.text, updater::kRolledBack);
+  // The old program runs again before the box is closed, and asks nothing.
+  HWND restarted = run.WaitRestartedMainWindow();
+  ASSERT_NE(restarted, nullptr) << "the old program was not started again";
+  EXPECT_TRUE(drv::Answer(told.box, IDOK));
+  ASSERT_TRUE(run.app.WaitExit());
+  // Everything as it was but the settings the programs write, the log and the empty download
+  // folder.
+  Tree expected = before, after = TreeOf(run.install.Dir());
+  for (const char* changed : {tk::kDownloadFolder, tk::kUpdateLogName, "config.ini", "bin\\config.ini"}) {
+    expected.erase(changed);
+    after.erase(changed);
+  }
+  EXPECT_EQ(Differences(expected, after), std::vector<std::string>{});
+  EXPECT_EQ(run.install.Read("Repliqo.exe"), before.at("Repliqo.exe").second);
+  EXPECT_EQ(run.install.Read("bin\\update.dll"), before.at("bin\\update.dll").second);
+  EXPECT_FALSE(run.install.Exists("added"));
+  EXPECT_EQ(run.install.IniRead("config.ini", "系统配置", "FailedUpdate"), "1.2");
+  // It carried the announced version: what failed was its start.
+  EXPECT_NE(UpdateLog(run.install).find(updater::ReleaseFailureText(updater::ReleaseStart::Ended)), std::string::npos)
+      << UpdateLog(run.install);
+  Sleep(2000);
+  EXPECT_FALSE(HasDialog(restarted)) << "the release that did not start was offered again";
 }
 
 // A build without a signing key offers nothing, and its updater says why once.
@@ -295,13 +386,13 @@ TEST(Updater, FailedDownloadsSayWhy) {
 // the validator saved with the partial file goes out as If-Range, and the server's whole new
 // file is installed.
 TEST(Updater, ResumedDownloadOfAChangedFileStartsOver) {
-  const std::string first = PackageBytes({{"resumed/new.txt", testhttp::Pattern(200000, 11)}});
-  // Exactly as long as the partial file and as where the server cuts the body: it comes whole
-  // at the same address, and the partial file is no longer than it.
-  const std::string second = PackageBytes({{"resumed/new.txt", testhttp::Pattern(60000, 12)}}, 100000);
+  const std::string second = PackageBytes({{"resumed/new.txt", testhttp::Pattern(60000, 12)}, {"Repliqo.exe", NewRelease()}});
+  const std::string first = PackageBytes({{"resumed/new.txt", testhttp::Pattern(200000, 11)}, {"Repliqo.exe", NewRelease()}});
+  ASSERT_GT(first.size(), second.size());
   ASSERT_TRUE(testhttp::PutFile("update-e2e/resume/pkg.zip", first));
-  // The first attempt breaks half-way and keeps its partial file.
-  const std::string path = "/drop/100000/update-e2e/resume/pkg.zip";
+  // The first attempt breaks where the second package ends, and keeps its partial file: the
+  // second comes whole at the same address, and the partial file is no longer than it.
+  const std::string path = "/drop/" + std::to_string(second.size()) + "/update-e2e/resume/pkg.zip";
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(first), testhttp::Url(path)}), "说明");
   Session run;
   {
@@ -336,7 +427,7 @@ TEST(Updater, ResumedDownloadOfAChangedFileStartsOver) {
 // After an update the next start removes what the update left in the program folder: the
 // package, its partial download, the clean-up script and any staging folder.
 TEST(UpdateCheck, NextStartRemovesUpdateLeftovers) {
-  const std::string package = PackageBytes({{"left/new.txt", "new"}});
+  const std::string package = PackageBytes({{"left/new.txt", "new"}, {"Repliqo.exe", NewRelease()}});
   ASSERT_TRUE(testhttp::PutFile("update-e2e/left/pkg.zip", package));
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), PackageUrl("left/pkg.zip")}), "说明");
   Session run;

@@ -148,6 +148,9 @@ TEST(ExtractPackage, SingleEntryIntoFolderWithTrailingBackslash) {
   EXPECT_TRUE(r.ok) << r.error;
   // The 100 comes only once the files are in place: the last entry reports 99.
   EXPECT_EQ(progress, (std::vector<int>{99, 100}));
+  // The staging folder waits for the new release to prove itself (RemoveLeftover or TakeBack).
+  ASSERT_NE(r.staging, nullptr);
+  RemoveLeftover(r);
   EXPECT_EQ(Listing(root), (std::vector<std::string>{"only.txt", "pkg.zip"}));
 }
 
@@ -214,6 +217,7 @@ TEST(ExtractPackage, ZipSlipPackageWritesNothingOutside) {
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.skipped.size(), entries.size() - 1);
   EXPECT_EQ(r.installed, 1);
+  RemoveLeftover(r);
   EXPECT_EQ(Listing(target), std::vector<std::string>{"safe.txt"});
   EXPECT_EQ(Listing(outer), (std::vector<std::string>{"pkg.zip", "target"}));
   EXPECT_EQ(Listing(root), std::vector<std::string>{"outer"});
@@ -305,6 +309,7 @@ TEST(ExtractPackage, StagingLeftByAnEarlierRunIsCleared) {
   ASSERT_TRUE(WriteZip(root + "\\pkg.zip", {{"x.txt", "x"}}));
   ExtractResult r = ExtractPackage(W(root + "\\pkg.zip"), W(root));
   EXPECT_TRUE(r.ok) << r.error;
+  RemoveLeftover(r);
   EXPECT_EQ(Listing(root), (std::vector<std::string>{"pkg.zip", "x.txt"}));
 }
 

@@ -64,17 +64,22 @@ void MakeOldRelease(const std::string& target) {
   }
 }
 
+constexpr char kPackageVariable[] = "REPLIQO_TEST_INSTALL_PACKAGE";
+
 void StopHere(size_t moves) {
   static const size_t stopAfter = std::strtoul(std::getenv(kStopAfterVariable), nullptr, 10);
   if (moves >= stopAfter) TerminateProcess(GetCurrentProcess(), 3);
 }
 
-// The installation the parent ends: runs only in the child process the test below starts.
-TEST(InstallJournal, ChildInstallation) {
-  if (!std::getenv(kStopAfterVariable)) GTEST_SKIP() << "runs as the child of EveryMomentOfAProcessEnd";
+// The installation the test below ends: when this program is started as its child, it
+// installs (until the hook ends it) before any test runs, and ends.
+[[maybe_unused]] const bool kRanAsChild = [] {
+  if (!std::getenv(kStopAfterVariable) || !std::getenv(kPackageVariable) || !std::getenv(kTargetVariable))
+    return false;
   updater::SetMoveHook(StopHere);
-  updater::ExtractPackage(W(Package()), W(std::getenv(kTargetVariable)));
-}
+  updater::ExtractPackage(W(std::getenv(kPackageVariable)), W(std::getenv(kTargetVariable)));
+  ExitProcess(0);
+}();
 
 // Runs this test program as a child that installs until the N-th move and then ends.
 DWORD RunChild(const std::string& target, size_t stopAfter) {
@@ -82,13 +87,15 @@ DWORD RunChild(const std::string& target, size_t stopAfter) {
   GetModuleFileNameA(nullptr, self, MAX_PATH);
   SetEnvironmentVariableA(kStopAfterVariable, std::to_string(stopAfter).c_str());
   SetEnvironmentVariableA(kTargetVariable, target.c_str());
-  std::string command = std::string("\"") + self + "\" --gtest_filter=InstallJournal.ChildInstallation";
+  SetEnvironmentVariableA(kPackageVariable, Package().c_str());
+  std::string command = std::string("\"") + self + "\"";
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
   SetEnvironmentVariableA(kStopAfterVariable, nullptr);
   SetEnvironmentVariableA(kTargetVariable, nullptr);
+  SetEnvironmentVariableA(kPackageVariable, nullptr);
   if (!started) return static_cast<DWORD>(-1);
   WaitForSingleObject(pi.hProcess, 300000);
   DWORD code = 0;
@@ -183,6 +190,23 @@ TEST(ExtractPackage, UserFilesAreInstalledOnlyWhereMissing) {
   EXPECT_EQ(result.kept, (std::vector<std::string>{"config.ini", "data\\Thesaurus.db"}));
   updater::RemoveLeftover(result);
   tk::RemoveFolderTree(tk::WideFrom936(target));
+}
+
+// A release that did not prove itself is taken back from the journal: the old files byte for
+// byte, the new ones gone, the staging folder with them.
+TEST(ExtractPackage, TakeBackRestoresTheOldRelease) {
+  const std::string target = Work("take-back");
+  MakeOldRelease(target);
+  updater::ExtractResult result = updater::ExtractPackage(W(Package()), W(target));
+  ASSERT_TRUE(result.ok) << result.error;
+  ASSERT_EQ(Read(target + "\\" + FileName(7)), NewBytes(7));
+  updater::TakeBack(result);
+  for (int i = 0; i < kFiles; ++i) ASSERT_EQ(Read(target + "\\" + FileName(i)), OldBytes(i)) << FileName(i);
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((target + "\\" + tk::kStagingPrefix + "*").c_str(), &found);
+  EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "a staging folder is left";
+  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  tk::RemoveFolderTree(W(target));
 }
 
 // A package whose entries add up to more than the manifest's "/Unpacked=" is refused before
