@@ -1,4 +1,4 @@
-// The program on systems of other ANSI code pages (936, 1252, 1251, 932, 950 and UTF-8, one
+// The program on systems of other ANSI code pages (936, 1252, 1251, 932, 949, 950 and UTF-8, one
 // Wine prefix each): the keyword list, the raw editor (typing Chinese, saving byte for byte,
 // bytes no character owns included), an entry save and replies typed into an ANSI and a
 // Unicode chat window. The main window and the raw editor are saved as screenshots
@@ -128,6 +128,7 @@ std::string ReplyForThisSystem() {
     case 1251: return "Привет, мир";
     case 1252: return "Café crème";
     case 950: return "你好，歡迎";
+    case 949: return "安寧 hello";
     default: return "您好 hello，欢迎！";  // 936 and UTF-8
   }
 }
