@@ -24,6 +24,7 @@
 #include "tests/support/clock.h"
 #include "tests/support/mixed_text.h"
 #include "toolkit/ui/wait_pumped.h"
+#include "app/program/stored_settings.h"
 
 namespace {
 
@@ -61,10 +62,10 @@ public:
           const std::string& reply = kReply) {
     const std::string config = dir + "\\config.ini", section = "系统配置";
     DeleteFileA(config.c_str());
-    WritePrivateProfileStringA(section.c_str(), "Thesaurus", ".\\data\\Thesaurus.db", config.c_str());
-    WritePrivateProfileStringA(section.c_str(), "Set", set, config.c_str());
-    WritePrivateProfileStringA(section.c_str(), "Hotkey", hotkey, config.c_str());
-    WritePrivateProfileStringA(section.c_str(), "Form", form, config.c_str());
+    WritePrivateProfileStringA(section.c_str(), app::config_keys::kThesaurus, ".\\data\\Thesaurus.db", config.c_str());
+    WritePrivateProfileStringA(section.c_str(), app::config_keys::kSendMode, set, config.c_str());
+    WritePrivateProfileStringA(section.c_str(), app::config_keys::kSendKey, hotkey, config.c_str());
+    WritePrivateProfileStringA(section.c_str(), app::config_keys::kAutoShowHide, form, config.c_str());
     std::string thesaurus = "[问候]\r\n回答=" + reply + "\r\n";
     HANDLE file = CreateFileA((dir + "\\data\\Thesaurus.db").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -116,10 +116,10 @@ struct Session {
     for (const std::string& reply : setup.replies) value += (value.empty() ? "" : "|:|") + reply;
     ASSERT_TRUE(install.Write("data\\Thesaurus.db", "[问候]\r\n回答=" + value + "\r\n"));
     ASSERT_TRUE(install.Remove("config.ini"));
-    install.IniWrite("config.ini", kSection, "Thesaurus", ".\\data\\Thesaurus.db");
-    if (modes.set) install.IniWrite("config.ini", kSection, "Set", modes.set);
-    if (modes.hotkey) install.IniWrite("config.ini", kSection, "Hotkey", modes.hotkey);
-    if (modes.form) install.IniWrite("config.ini", kSection, "Form", modes.form);
+    install.IniWrite("config.ini", kSection, app::config_keys::kThesaurus, ".\\data\\Thesaurus.db");
+    if (modes.set) install.IniWrite("config.ini", kSection, app::config_keys::kSendMode, modes.set);
+    if (modes.hotkey) install.IniWrite("config.ini", kSection, app::config_keys::kSendKey, modes.hotkey);
+    if (modes.form) install.IniWrite("config.ini", kSection, app::config_keys::kAutoShowHide, modes.form);
     if (setup.classes) install.IniWrite("config.ini", kSection, app::config_keys::kChatClasses, setup.classes);
     if (!setup.programExe.empty()) {
       ASSERT_TRUE(CopyFileA(setup.programExe.c_str(), install.Path("Repliqo.exe").c_str(), FALSE));

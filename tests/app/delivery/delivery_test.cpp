@@ -655,8 +655,8 @@ std::string SelectedReply() { return replyText; }
 
 void WriteModes(const char* set, const char* hotkey) {
   tk::DeleteFileAt(app::ConfigFile());
-  if (set) tk::IniWrite(app::ConfigFile(), app::kConfigSection, "Set", set);
-  if (hotkey) tk::IniWrite(app::ConfigFile(), app::kConfigSection, "Hotkey", hotkey);
+  if (set) tk::IniWrite(app::ConfigFile(), app::kConfigSection, app::config_keys::kSendMode, set);
+  if (hotkey) tk::IniWrite(app::ConfigFile(), app::kConfigSection, app::config_keys::kSendKey, hotkey);
 }
 
 TEST(SendSelectedReply, TypesTheReplyAndPressesTheSendKeyOfTheMode) {

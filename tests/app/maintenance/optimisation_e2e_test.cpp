@@ -8,6 +8,7 @@
 
 #include "tests/driver/driver.h"
 #include "tests/support/installed_program.h"
+#include "app/program/stored_settings.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ const std::vector<std::string> kItem = {"&T.工具", "内存优化"};
 constexpr char kMissingExport[] = "无法找到指定DLL库文件“\\plugin\\Kestrum.dll”中的输出命令“cleanup”";
 
 struct Program : e2e::Program {
-  std::string Optimization() const { return install.IniRead("config.ini", kSection, "Optimization"); }
+  std::string Optimization() const { return install.IniRead("config.ini", kSection, app::config_keys::kOptimization); }
   bool SetOptimization(const char* value) const {  // nullptr removes the key
-    return WritePrivateProfileStringA(kSection, "Optimization", value, install.Path("config.ini").c_str()) != FALSE;
+    return WritePrivateProfileStringA(kSection, app::config_keys::kOptimization, value, install.Path("config.ini").c_str()) != FALSE;
   }
   std::optional<bool> ItemChecked() const { return drv::MenuChecked(main, kItem); }
   bool ItemBecomes(bool checked) const {

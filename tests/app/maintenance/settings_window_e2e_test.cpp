@@ -9,6 +9,7 @@
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/driver/driver.h"
 #include "tests/support/installed_program.h"
+#include "app/program/stored_settings.h"
 
 namespace {
 
@@ -146,9 +147,9 @@ TEST(SettingsWindow, OpeningShowsTheStoredChoices) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("Set=") + (c.set ? c.set : "-") + " Hotkey=" + (c.hotkey ? c.hotkey : "-") +
                  " Form=" + (c.form ? c.form : "-"));
-    ASSERT_TRUE(p.SetValue("Set", c.set));
-    ASSERT_TRUE(p.SetValue("Hotkey", c.hotkey));
-    ASSERT_TRUE(p.SetValue("Form", c.form));
+    ASSERT_TRUE(p.SetValue(app::config_keys::kSendMode, c.set));
+    ASSERT_TRUE(p.SetValue(app::config_keys::kSendKey, c.hotkey));
+    ASSERT_TRUE(p.SetValue(app::config_keys::kAutoShowHide, c.form));
     HWND settings = OpenSettings(p);
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(Checked(settings, app::kSettingsManual), c.manual);
@@ -164,8 +165,8 @@ TEST(SettingsWindow, OpeningShowsTheStoredChoices) {
 TEST(SettingsWindow, WrongHotkeyAnswersAskAgain) {
   Program p;
   ASSERT_NO_FATAL_FAILURE(Start(p));
-  ASSERT_EQ(p.Value("Set"), "1");
-  ASSERT_EQ(p.Value("Hotkey"), "0");
+  ASSERT_EQ(p.Value(app::config_keys::kSendMode), "1");
+  ASSERT_EQ(p.Value(app::config_keys::kSendKey), "0");
   HWND settings = OpenSettings(p);
   ASSERT_NE(settings, nullptr);
   ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsAutomatic)));
@@ -186,15 +187,15 @@ TEST(SettingsWindow, WrongHotkeyAnswersAskAgain) {
     EXPECT_TRUE(Checked(settings, app::kSettingsManual));
     EXPECT_FALSE(Checked(settings, app::kSettingsAutomatic));
     EXPECT_EQ(ShownHotkey(settings), "");
-    EXPECT_EQ(p.Value("Set"), "1");
-    EXPECT_EQ(p.Value("Hotkey"), "0");
+    EXPECT_EQ(p.Value(app::config_keys::kSendMode), "1");
+    EXPECT_EQ(p.Value(app::config_keys::kSendKey), "0");
   }
   ASSERT_NO_FATAL_FAILURE(AnswerPrompt(p, settings, "2"));
   EXPECT_TRUE(drv::WaitUntil([&] { return ShownHotkey(settings) == kCtrlEnterLabel; }));
   EXPECT_FALSE(Checked(settings, app::kSettingsManual));
   EXPECT_TRUE(Checked(settings, app::kSettingsAutomatic));
-  EXPECT_EQ(p.Value("Set"), "2");
-  EXPECT_EQ(p.Value("Hotkey"), "2");
+  EXPECT_EQ(p.Value(app::config_keys::kSendMode), "2");
+  EXPECT_EQ(p.Value(app::config_keys::kSendKey), "2");
   EXPECT_FALSE(p.app.FindMessageBox());
   ASSERT_TRUE(CloseSettings(p, settings));
 }
@@ -220,8 +221,8 @@ TEST(SettingsWindow, LeavingThePromptKeepsTheStoredModeAndKey) {
                  (c.wrongAnswerFirst ? " after a wrong answer" : ""));
     Program p;
     ASSERT_TRUE(p.install.Ok());
-    ASSERT_TRUE(p.SetValue("Set", c.set));
-    ASSERT_TRUE(p.SetValue("Hotkey", c.hotkey));
+    ASSERT_TRUE(p.SetValue(app::config_keys::kSendMode, c.set));
+    ASSERT_TRUE(p.SetValue(app::config_keys::kSendKey, c.hotkey));
     ASSERT_NO_FATAL_FAILURE(Start(p));
     HWND settings = OpenSettings(p);
     ASSERT_NE(settings, nullptr);
@@ -246,8 +247,8 @@ TEST(SettingsWindow, LeavingThePromptKeepsTheStoredModeAndKey) {
     EXPECT_EQ(Checked(settings, app::kSettingsManual), c.manual);
     EXPECT_EQ(Checked(settings, app::kSettingsAutomatic), c.automatic);
     EXPECT_EQ(ShownHotkey(settings), c.label);
-    EXPECT_EQ(p.Value("Set"), c.set);
-    EXPECT_EQ(p.Value("Hotkey"), c.hotkey);
+    EXPECT_EQ(p.Value(app::config_keys::kSendMode), c.set);
+    EXPECT_EQ(p.Value(app::config_keys::kSendKey), c.hotkey);
     ASSERT_TRUE(CloseSettings(p, settings));
 
     settings = OpenSettings(p);
@@ -256,8 +257,8 @@ TEST(SettingsWindow, LeavingThePromptKeepsTheStoredModeAndKey) {
     EXPECT_EQ(Checked(settings, app::kSettingsAutomatic), c.automatic);
     EXPECT_EQ(ShownHotkey(settings), c.label);
     ASSERT_TRUE(CloseSettings(p, settings));
-    EXPECT_EQ(p.Value("Set"), c.set);
-    EXPECT_EQ(p.Value("Hotkey"), c.hotkey);
+    EXPECT_EQ(p.Value(app::config_keys::kSendMode), c.set);
+    EXPECT_EQ(p.Value(app::config_keys::kSendKey), c.hotkey);
   }
 }
 
@@ -278,7 +279,7 @@ TEST(SettingsWindow, ConfigIniKeepsEveryByteItDoesNotChange) {
   ASSERT_TRUE(drv::Settle(settings));
   ASSERT_TRUE(CloseSettings(p, settings));
   ASSERT_TRUE(drv::InvokeMenu(p.main, {"&T.工具", "内存优化"}));
-  ASSERT_TRUE(drv::WaitUntil([&] { return p.Value("Optimization") == "1"; }));
+  ASSERT_TRUE(drv::WaitUntil([&] { return p.Value(app::config_keys::kOptimization) == "1"; }));
   EXPECT_EQ(p.install.Read("config.ini"), head + "Set=2\r\nHotkey=2\r\n" + middle + "Optimization=1\r\n" + tail);
 }
 
@@ -306,9 +307,9 @@ TEST(SettingsWindow, UnchangedValuesKeepTheirBytesAndEscCloses) {
 TEST(SettingsWindow, ReadOnlyConfigIniTellsAndKeepsItsBytes) {
   Program p;
   ASSERT_TRUE(p.install.Ok());
-  ASSERT_TRUE(p.SetValue("Set", "1"));
-  ASSERT_TRUE(p.SetValue("Hotkey", "0"));
-  ASSERT_TRUE(p.SetValue("Form", "0"));
+  ASSERT_TRUE(p.SetValue(app::config_keys::kSendMode, "1"));
+  ASSERT_TRUE(p.SetValue(app::config_keys::kSendKey, "0"));
+  ASSERT_TRUE(p.SetValue(app::config_keys::kAutoShowHide, "0"));
   const std::string path = p.install.Path("config.ini"), before = p.install.Read("config.ini");
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_NO_FATAL_FAILURE(Start(p));
@@ -373,8 +374,8 @@ TEST(SettingsWindow, HotkeyAnswerIsStoredAndShownAgainOnReopening) {
     EXPECT_TRUE(drv::WaitUntil([&] { return ShownHotkey(settings) == c.label; })) << ShownHotkey(settings);
     EXPECT_TRUE(Checked(settings, app::kSettingsAutomatic));
     EXPECT_FALSE(Checked(settings, app::kSettingsManual));
-    EXPECT_EQ(p.Value("Set"), "2") << "written before the window closes";
-    EXPECT_EQ(p.Value("Hotkey"), c.answer);
+    EXPECT_EQ(p.Value(app::config_keys::kSendMode), "2") << "written before the window closes";
+    EXPECT_EQ(p.Value(app::config_keys::kSendKey), c.answer);
     EXPECT_FALSE(p.app.FindMessageBox());
     ASSERT_TRUE(CloseSettings(p, settings));
 
@@ -391,16 +392,16 @@ TEST(SettingsWindow, HotkeyAnswerIsStoredAndShownAgainOnReopening) {
 TEST(SettingsWindow, ManualModeStoresHotkeyZeroAndHidesTheLabel) {
   Program p;
   ASSERT_TRUE(p.install.Ok());
-  ASSERT_TRUE(p.SetValue("Set", "2"));
-  ASSERT_TRUE(p.SetValue("Hotkey", "2"));
+  ASSERT_TRUE(p.SetValue(app::config_keys::kSendMode, "2"));
+  ASSERT_TRUE(p.SetValue(app::config_keys::kSendKey, "2"));
   ASSERT_NO_FATAL_FAILURE(Start(p));
   HWND settings = OpenSettings(p);
   ASSERT_NE(settings, nullptr);
   ASSERT_EQ(ShownHotkey(settings), kCtrlEnterLabel);
 
   ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsManual)));
-  EXPECT_TRUE(drv::WaitUntil([&] { return p.Value("Hotkey") == "0"; }));
-  EXPECT_EQ(p.Value("Set"), "1");
+  EXPECT_TRUE(drv::WaitUntil([&] { return p.Value(app::config_keys::kSendKey) == "0"; }));
+  EXPECT_EQ(p.Value(app::config_keys::kSendMode), "1");
   EXPECT_TRUE(drv::WaitUntil([&] { return !drv::IsVisible(drv::Control(settings, app::kSettingsHotkeyLabel)); }));
   EXPECT_TRUE(Checked(settings, app::kSettingsManual));
   EXPECT_FALSE(Checked(settings, app::kSettingsAutomatic));
@@ -432,7 +433,7 @@ TEST(AutoShowHide, ClosingStoresFormAndTheMainWindowFollowsTheChatWindow) {
     SCOPED_TRACE(c.name);
     Program p;
     ASSERT_TRUE(p.install.Ok());
-    ASSERT_TRUE(p.SetValue("Form", nullptr));  // the probe stays stopped until the window closes
+    ASSERT_TRUE(p.SetValue(app::config_keys::kAutoShowHide, nullptr));  // the probe stays stopped until the window closes
     ASSERT_NO_FATAL_FAILURE(Start(p));
     HWND settings = OpenSettings(p);
     ASSERT_NE(settings, nullptr);
@@ -441,9 +442,9 @@ TEST(AutoShowHide, ClosingStoresFormAndTheMainWindowFollowsTheChatWindow) {
       ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsShowHide)));
       ASSERT_TRUE(drv::WaitUntil([&] { return Checked(settings, app::kSettingsShowHide) == (i % 2 == 1); }));
     }
-    EXPECT_EQ(p.Value("Form"), "") << "stored only when the window closes";
+    EXPECT_EQ(p.Value(app::config_keys::kAutoShowHide), "") << "stored only when the window closes";
     ASSERT_TRUE(CloseSettings(p, settings));
-    EXPECT_EQ(p.Value("Form"), c.form);
+    EXPECT_EQ(p.Value(app::config_keys::kAutoShowHide), c.form);
     bool follows = std::string(c.form) == "1";
 
     chatwin::Process chat;

@@ -16,6 +16,7 @@
 #include "app/thesaurus/raw_editor.h"
 #include "app/thesaurus/restore_window.h"
 #include "tests/driver/driver.h"
+#include "app/program/stored_settings.h"
 
 namespace {
 
@@ -123,8 +124,8 @@ TEST(Dpi, EveryWindowIsScaledAndItsTextsFit) {
   Program p;
   ASSERT_TRUE(p.install.Ok());
   // Automatic mode with Ctrl+Enter: the settings window shows its longest label.
-  ASSERT_TRUE(p.install.IniWrite("config.ini", "系统配置", "Set", "2"));
-  ASSERT_TRUE(p.install.IniWrite("config.ini", "系统配置", "Hotkey", "2"));
+  ASSERT_TRUE(p.install.IniWrite("config.ini", "系统配置", app::config_keys::kSendMode, "2"));
+  ASSERT_TRUE(p.install.IniWrite("config.ini", "系统配置", app::config_keys::kSendKey, "2"));
   ASSERT_TRUE(p.app.Start(p.install));
   p.main = p.app.WaitMainWindow();
   ASSERT_NE(p.main, nullptr);

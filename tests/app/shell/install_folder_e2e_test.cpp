@@ -14,6 +14,8 @@
 #include "app/program/main_window_ids.h"
 #include "app/thesaurus/raw_editor.h"
 #include "tests/driver/driver.h"
+#include "app/program/stored_settings.h"
+#include "tests/support/installed_program.h"
 
 namespace {
 
@@ -49,11 +51,6 @@ HWND StartIn(drv::App& app, const std::string& exe, const std::string& currentFo
   return main;
 }
 
-// Types the answer into the input box the program shows and presses OK.
-bool AnswerInputBox(const drv::App& app, const std::string& answer) {
-  drv::InputBoxInfo box = app.WaitInputBox();
-  return box && drv::TypeInto(box.box, answer) && drv::Answer(box.box, IDOK);
-}
 
 // What the settings window shows: the checked send mode ("1", "2" or "") and the key label.
 std::pair<std::string, std::string> ShownSendMode(const drv::App& app, HWND main) {
@@ -93,11 +90,11 @@ TEST(StartFolder, AnotherCurrentFolderGivesTheSameKeywordsAndSettings) {
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(drv::ListItems(drv::Control(main, app::kKeywordList)), (Texts{"你好", "价格"}));
     EXPECT_EQ(ShownSendMode(app, main), std::make_pair(std::string("2"), std::string("发送热键：Ctrl+回车键")));
-    EXPECT_EQ(install.IniRead("bin\\config.ini", kSection, "Process ID"), std::to_string(app.ProcessId()));
+    EXPECT_EQ(install.IniRead("bin\\config.ini", kSection, app::config_keys::kProcessId), std::to_string(app.ProcessId()));
     ASSERT_TRUE(drv::InvokeMenu(main, kOptimisationItem));
-    EXPECT_TRUE(drv::WaitUntil([&] { return install.IniRead("config.ini", kSection, "Optimization") == "1"; }));
+    EXPECT_TRUE(drv::WaitUntil([&] { return install.IniRead("config.ini", kSection, app::config_keys::kOptimization) == "1"; }));
     ASSERT_TRUE(drv::InvokeMenu(main, kOptimisationItem));
-    EXPECT_TRUE(drv::WaitUntil([&] { return install.IniRead("config.ini", kSection, "Optimization") == "0"; }));
+    EXPECT_TRUE(drv::WaitUntil([&] { return install.IniRead("config.ini", kSection, app::config_keys::kOptimization) == "0"; }));
     EXPECT_TRUE(app.Running());
   }
   EXPECT_EQ(drv::ReadFileBytes(drv::JoinPath(decoy, "config.ini")), decoyConfig);
@@ -132,7 +129,7 @@ TEST(Libraries, PluginAtTheCurrentDriveRootIsNeverLoaded) {
     ASSERT_TRUE(drv::Answer(box.box, IDOK));
     ASSERT_TRUE(drv::Settle(app.WaitMainWindow()));
     EXPECT_TRUE(app.Running());
-    EXPECT_EQ(install.IniRead("config.ini", kSection, "Optimization"), "0");
+    EXPECT_EQ(install.IniRead("config.ini", kSection, app::config_keys::kOptimization), "0");
     EXPECT_FALSE(drv::FileExists(marker)) << "the planted library was loaded";
   }
 }
@@ -186,31 +183,17 @@ TEST_F(ReadOnlyProgramFolder, UserFilesLiveAndPersistInThePerUserFolder) {
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(drv::ReadFileBytes(UserPath("config.ini")), shipped_[0]) << "copied on first use";
     EXPECT_EQ(drv::ReadFileBytes(UserPath("data\\Thesaurus.db")), shipped_[1]);
-    EXPECT_EQ(IniValue(UserPath("bin\\config.ini"), "Process ID"), std::to_string(app.ProcessId()));
+    EXPECT_EQ(IniValue(UserPath("bin\\config.ini"), app::config_keys::kProcessId), std::to_string(app.ProcessId()));
     const Texts shippedKeywords = drv::ListItems(drv::Control(main, app::kKeywordList));
     EXPECT_FALSE(shippedKeywords.empty());
 
     // Send mode: automatic with Enter.
-    ASSERT_TRUE(drv::InvokeMenu(main, {"&T.工具", "系统设置"}));
-    HWND settings = app.Wait(drv::Match().Text("系统设置"));
-    ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(drv::Settle(settings));
-    ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsAutomatic)));
-    ASSERT_TRUE(AnswerInputBox(app, "1"));
-    ASSERT_TRUE(drv::Settle(settings));
-    ASSERT_TRUE(drv::CloseBox(settings));
-    ASSERT_TRUE(drv::WaitUntil([&] { return !IsWindow(settings) && drv::IsEnabled(main); }));
+    ASSERT_NO_FATAL_FAILURE(e2e::ChooseAutomaticSending(app, main, "1"));
     // Optimisation on.
     ASSERT_TRUE(drv::InvokeMenu(main, kOptimisationItem));
-    ASSERT_TRUE(drv::WaitUntil([&] { return IniValue(UserPath("config.ini"), "Optimization") == "1"; }));
+    ASSERT_TRUE(drv::WaitUntil([&] { return IniValue(UserPath("config.ini"), app::config_keys::kOptimization) == "1"; }));
     // A new entry.
-    ASSERT_TRUE(drv::SetText(drv::Control(main, app::kKeywordBox), "新词条"));
-    ASSERT_TRUE(drv::Click(drv::Control(main, app::kAddReplyButton)));
-    ASSERT_TRUE(AnswerInputBox(app, "新回复"));
-    ASSERT_TRUE(drv::Settle(main));
-    ASSERT_TRUE(drv::Click(drv::Control(main, app::kSaveEntryButton)));
-    ASSERT_TRUE(drv::Settle(main));
-    EXPECT_FALSE(app.FindMessageBox()) << app.FindMessageBox().text;
+    ASSERT_NO_FATAL_FAILURE(e2e::AddEntry(app, main, "新词条", "新回复"));
     Texts expected = shippedKeywords;
     expected.push_back("新词条");
     EXPECT_EQ(drv::ListItems(drv::Control(main, app::kKeywordList)), expected);
@@ -228,10 +211,10 @@ TEST_F(ReadOnlyProgramFolder, UserFilesLiveAndPersistInThePerUserFolder) {
     ASSERT_TRUE(app.WaitExit());
   }
   const std::string config = UserPath("config.ini");
-  EXPECT_EQ(IniValue(config, "Set"), "2");
-  EXPECT_EQ(IniValue(config, "Hotkey"), "1");
-  EXPECT_EQ(IniValue(config, "Form"), "0");
-  EXPECT_EQ(IniValue(config, "Optimization"), "1");
+  EXPECT_EQ(IniValue(config, app::config_keys::kSendMode), "2");
+  EXPECT_EQ(IniValue(config, app::config_keys::kSendKey), "1");
+  EXPECT_EQ(IniValue(config, app::config_keys::kAutoShowHide), "0");
+  EXPECT_EQ(IniValue(config, app::config_keys::kOptimization), "1");
   EXPECT_EQ(Program("defaults\\config.ini"), shipped_[0]);
   EXPECT_EQ(Program("defaults\\data\\Thesaurus.db"), shipped_[1]);
   EXPECT_FALSE(drv::FileExists(drv::JoinPath(program_, "config.ini")));

@@ -8,6 +8,7 @@
 #include "app/program/main_window_ids.h"
 #include "tests/driver/driver.h"
 #include "tests/support/installed_program.h"
+#include "app/program/stored_settings.h"
 
 namespace {
 
@@ -201,14 +202,14 @@ TEST(Configuration, MissingUserFilesComeFromTheDefaultsAndTheOthersStay) {
 TEST(Configuration, ProcessIdIsWrittenAsPlainDecimalAtEveryStart) {
   drv::Installation install;
   ASSERT_TRUE(install.Ok());
-  install.IniWrite("bin\\config.ini", "系统配置", "Process ID", "000");
+  install.IniWrite("bin\\config.ini", "系统配置", app::config_keys::kProcessId, "000");
   DWORD pids[2] = {};
   for (DWORD& pid : pids) {
     drv::App app;
     ASSERT_TRUE(app.Start(install));
     ASSERT_NE(app.WaitMainWindow(), nullptr);
     pid = app.ProcessId();
-    EXPECT_EQ(install.IniRead("bin\\config.ini", "系统配置", "Process ID"), std::to_string(pid));
+    EXPECT_EQ(install.IniRead("bin\\config.ini", "系统配置", app::config_keys::kProcessId), std::to_string(pid));
     app.Kill();
     ASSERT_TRUE(app.WaitExit());
   }
