@@ -65,19 +65,32 @@ bool Readable(const std::wstring& path) {
   return true;
 }
 
-}  // namespace
-
-std::vector<std::wstring> ListBackups(const std::wstring& thesaurusPath) {
-  const std::wstring folder = BackupFolder(thesaurusPath);
+std::vector<std::wstring> ReadableBackups(const std::wstring& folder, const std::vector<std::wstring>& names) {
   std::vector<std::wstring> paths;
-  for (const std::wstring& name : NamesInBackupFolder(folder, L"Thesaurus-*.db", IsBackupName)) {
+  for (const std::wstring& name : names) {
     std::wstring path = folder + L"\\" + name;
     if (Readable(path)) paths.push_back(std::move(path));
   }
   return paths;
 }
 
-bool BackUpThesaurus(const std::wstring& thesaurusPath, unsigned long* error) {
+// Removes the oldest backups beyond kBackupsKept. Only what can be read counts as a backup;
+// while the names alone are no more than that, no file needs opening to tell.
+void PruneBackups(const std::wstring& folder) {
+  const std::vector<std::wstring> names = NamesInBackupFolder(folder, L"Thesaurus-*.db", IsBackupName);
+  if (names.size() <= kBackupsKept) return;
+  std::vector<std::wstring> backups = ReadableBackups(folder, names);
+  for (size_t i = 0; i + kBackupsKept < backups.size(); ++i) DeleteFileW((backups[i]).c_str());
+}
+
+}  // namespace
+
+std::vector<std::wstring> ListBackups(const std::wstring& thesaurusPath) {
+  const std::wstring folder = BackupFolder(thesaurusPath);
+  return ReadableBackups(folder, NamesInBackupFolder(folder, L"Thesaurus-*.db", IsBackupName));
+}
+
+bool BackUpThesaurus(const std::wstring& thesaurusPath, unsigned long* error, std::optional<std::string>* copied) {
   DWORD ignored = 0;
   DWORD& failure = error ? *error : ignored;
   if (tk::IsBlank(thesaurusPath) || GetFileAttributesW(thesaurusPath.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
@@ -108,8 +121,8 @@ bool BackUpThesaurus(const std::wstring& thesaurusPath, unsigned long* error) {
       if (failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS) continue;  // taken meanwhile
       return false;
     }
-    std::vector<std::wstring> backups = ListBackups(thesaurusPath);
-    for (size_t i = 0; i + kBackupsKept < backups.size(); ++i) DeleteFileW((backups[i]).c_str());
+    PruneBackups(folder);
+    if (copied) *copied = std::move(bytes);
     return true;
   }
   failure = ERROR_FILE_EXISTS;

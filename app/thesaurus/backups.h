@@ -2,6 +2,7 @@
 // Copies of the thesaurus taken before the changes that replace or remove much of it: the raw
 // editor's save, deleting an entry, clearing the replies. They lie in the folder "backup"
 // beside the thesaurus (data\backup\Thesaurus-<date>-<time>-<ms>.db); the newest 20 are kept.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,11 @@ std::vector<std::wstring> ListBackups(const std::wstring& thesaurusPath);
 // renamed) and removes the oldest backups beyond kBackupsKept. True when the copy was made,
 // or when there is no thesaurus file to copy.
 // On failure `error` (when given) holds the system's error code (ERROR_DISK_FULL, ...).
-bool BackUpThesaurus(const std::wstring& thesaurusPath, unsigned long* error = nullptr);
+// `copied` (when given) receives the bytes copied, so that a change that follows the backup
+// compares them with what it last read instead of reading the file once more; it stays empty
+// when there was no file.
+bool BackUpThesaurus(const std::wstring& thesaurusPath, unsigned long* error = nullptr,
+                     std::optional<std::string>* copied = nullptr);
 // What a process that ended mid-way leaves: the temporary file of an entry save, backups
 // being written, and the raw editor's working copy (none is in use at start-up). Other
 // files, a user's among them, are left alone.

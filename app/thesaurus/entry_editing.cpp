@@ -1,5 +1,6 @@
 #include "app/thesaurus/entry_editing.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,8 +161,8 @@ void RefreshKeywordList(tk::Form& main, const RowChange* change, bool keepSelect
 
 // A change that replaces or removes stored replies is preceded by a backup; without one the
 // change is not made.
-bool BackedUp(tk::Form& main, const char* refusal) {
-  if (BackUpThesaurus(thesaurusPath)) return true;
+bool BackedUp(tk::Form& main, const char* refusal, std::optional<std::string>* copied = nullptr) {
+  if (BackUpThesaurus(thesaurusPath, nullptr, copied)) return true;
   ShowError(main, refusal);
   return false;
 }
@@ -368,9 +369,12 @@ void DeleteEntryClicked(tk::Form& main) {
     ShowError(main, kForeignThesaurusReadOnly);
     return;
   }
-  if (!BackedUp(main, "无法备份词库，词条未删除。")) return;
+  // The backup has just read the file: the delete compares those bytes with the model.
+  std::optional<std::string> copied;
+  if (!BackedUp(main, "无法备份词库，词条未删除。", &copied)) return;
   RowChange change;
-  const tk::SaveResult deleted = LoadedThesaurus().DeleteEntry(KeywordOfRow(row), &change);
+  const tk::SaveResult deleted =
+      LoadedThesaurus().DeleteEntry(KeywordOfRow(row), &change, copied ? &*copied : nullptr);
   tk::ChangeControls(main, {kKeywordList}, [&] { RefreshKeywordList(main, &change, false); });
   if (!deleted)
     ShowError(main, deleted.failure == tk::SaveFailure::OtherEncoding ? kForeignThesaurusReadOnly

@@ -83,7 +83,22 @@ bool Thesaurus::DiskHoldsModel() const {
   return ReadFile(f.get(), &extra, 1, &more, nullptr) && more == 0;  // nothing was appended meanwhile
 }
 
-bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore) {
+bool Thesaurus::ModelIs(std::string_view bytes) const {
+  size_t at = 0;
+  for (std::string_view piece : ini_.Pieces()) {
+    if (piece.size() > bytes.size() - at || std::memcmp(bytes.data() + at, piece.data(), piece.size()) != 0) return false;
+    at += piece.size();
+  }
+  return at == bytes.size();
+}
+
+bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore, const std::string* onDisk) {
+  if (onDisk) {
+    if (readable_ && !foreign_ && present_ && ModelIs(*onDisk)) return false;
+    *rowsBefore = std::move(keywords_);
+    Take(*onDisk, true, true);
+    return true;
+  }
   const bool present = GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
   if (readable_ && !foreign_ && present == present_ && (!present || DiskHoldsModel())) return false;
   std::string bytes;
@@ -244,10 +259,10 @@ std::vector<std::pair<std::string, std::string>> Thesaurus::Keys(const std::stri
   return keys;
 }
 
-tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChange* change) {
+tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChange* change, const std::string* onDisk) {
   if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
   std::vector<std::string> shown;
-  const bool reloaded = ReloadIfChangedOnDisk(&shown);
+  const bool reloaded = ReloadIfChangedOnDisk(&shown, onDisk);
   if (tk::SaveResult refused = Refusal(); !refused) {
     if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
     return refused;

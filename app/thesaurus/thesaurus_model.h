@@ -66,8 +66,11 @@ public:
   tk::SaveResult SaveKeys(const std::string& typedKeyword, const std::vector<std::pair<std::string, std::string>>& keys,
                           RowChange* change);
   // Removes the first entry of the name with all its keys, as the profile functions delete;
-  // a later entry of the same name (in any letter case) stays.
-  tk::SaveResult DeleteEntry(const std::string& storedKeyword, RowChange* change);
+  // a later entry of the same name (in any letter case) stays. `onDisk`, when given, is the
+  // file as it was just read (by the backup made before the delete): it is compared with the
+  // model instead of reading the file once more.
+  tk::SaveResult DeleteEntry(const std::string& storedKeyword, RowChange* change,
+                             const std::string* onDisk = nullptr);
 
   // The replace step of saves; tests make it fail.
   void SetReplaceStep(tk::ReplaceStep step) { replace_ = step; }
@@ -81,10 +84,13 @@ private:
   // Reads the file again when another program changed it since it was read or written (its
   // bytes are compared, so a change that keeps the size and the time is seen too), so that a
   // change never writes over theirs; true when it did, with the rows as they were.
-  bool ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore);
+  // With `onDisk` the file's bytes as just read are compared and taken instead.
+  bool ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore, const std::string* onDisk = nullptr);
   void Take(std::string bytes, bool readable, bool present);
   // Whether the file on disk holds exactly the bytes of the model.
   bool DiskHoldsModel() const;
+  // Whether the bytes are exactly those of the model.
+  bool ModelIs(std::string_view bytes) const;
   tk::SaveResult Refusal() const;
   tk::SaveResult Commit(const std::vector<size_t>& changedParts, const std::vector<std::string>* shownBefore,
                         RowChange* change);

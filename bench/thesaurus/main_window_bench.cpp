@@ -186,12 +186,54 @@ void FloorSave(const std::string& bytes) {
   MoveFileExA(".\\data\\floor.saving", ".\\data\\floor.db", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
+// The floor of a delete: the file copied for the backup (read, written whole under a
+// temporary name, flushed, renamed) and then the whole file written from memory.
+void FloorDelete(const std::string& bytes) {
+  const std::string copy = tk::ReadWholeFile(W(kPath));
+  tk::WriteFileDurably(W(".\\data\\floor-backup.saving"), copy);
+  MoveFileExA(".\\data\\floor-backup.saving", ".\\data\\floor-backup.db", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  FloorSave(bytes);
+}
+
+// The delete button's question answered OK as soon as it shows; the time runs from the
+// moment its box goes (the user's OK) to the keyword list updated.
+double okAt = 0;
+HHOOK questionHook = nullptr;
+LRESULT CALLBACK AnswerQuestion(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND box = reinterpret_cast<HWND>(wParam);
+    char cls[16] = "";
+    GetClassNameA(box, cls, sizeof cls);
+    if (std::string(cls) == "#32770") PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  } else if (code == HCBT_DESTROYWND) {
+    char cls[16] = "";
+    GetClassNameA(reinterpret_cast<HWND>(wParam), cls, sizeof cls);
+    if (std::string(cls) == "#32770") okAt = NowMs();
+  }
+  return CallNextHookEx(questionHook, code, wParam, lParam);
+}
+
+double DeleteSelected() {
+  okAt = 0;
+  questionHook = SetWindowsHookExA(WH_CBT, AnswerQuestion, nullptr, GetCurrentThreadId());
+  Command(app::kDeleteEntryButton, BN_CLICKED);
+  UpdateWindow(app::MainWindow().Handle());
+  const double end = NowMs();
+  UnhookWindowsHookEx(questionHook);
+  return okAt > 0 ? end - okAt : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The sizes to measure: the arguments, or 1,000, 20,000 and 100,000 entries.
+  // "--saves": only the figures of saving, adding and deleting an entry.
   std::vector<int> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  bool savesOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--saves") savesOnly = true;
+    else sizes.push_back(std::atoi(argv[i]));
+  }
   if (sizes.empty()) sizes = {1000, 20000, 100000};
   CreateDirectoryA(".\\data", nullptr);
   // The raw editor keeps its working copy in the program's own data folder.
@@ -226,36 +268,41 @@ int main(int argc, char** argv) {
       app::LoadKeywordList();
       UpdateWindow(MainItem(app::kKeywordList));
     };
-    auto list = Paired(runs, pump, load, [&] { bare.FillKeywords(rows); });
-    auto listFloor = Paired(runs, pump, load, [&] { bare.FillKeywords(app::ReadKeywordList(W(kPath))); });
-    if (SendMessageA(MainItem(app::kKeywordList), LB_GETCOUNT, 0, 0) != entries) {
-      std::printf("wrong keyword count\n");
-      return 1;
+    if (savesOnly) {
+      load();
+    } else {
+      auto list = Paired(runs, pump, load, [&] { bare.FillKeywords(rows); });
+      auto listFloor = Paired(runs, pump, load, [&] { bare.FillKeywords(app::ReadKeywordList(W(kPath))); });
+      if (SendMessageA(MainItem(app::kKeywordList), LB_GETCOUNT, 0, 0) != entries) {
+        std::printf("wrong keyword count\n");
+        return 1;
+      }
+      char label[64];
+      Row(size, "load at start-up", list.first, list.second, "bare list box, rows in memory");
+      std::snprintf(label, sizeof label, "read+split+bare list (%.1f MB)", static_cast<double>(text.size()) / 1048576.0);
+      Row(size, "load at start-up", listFloor.first, listFloor.second, label);
+      auto fill = Paired(runs, pump, [&] {
+        app::MainWindow().ClearList(app::kKeywordList);
+        app::MainWindow().AddItems(app::kKeywordList, rows);
+        UpdateWindow(MainItem(app::kKeywordList));
+      }, [&] { bare.FillKeywords(rows); });
+      Row(size, "keyword list fill alone", fill.first, fill.second, "bare list box, rows in memory");
+      auto model = Paired(runs, pump, [&] { app::LoadedThesaurus().Load(W(kPath)); },
+                          [&] { app::SplitLines(tk::BytesToText(tk::ReadWholeFile(W(kPath)))); });
+      Row(size, "thesaurus into memory alone", model.first, model.second, "read+split");
     }
-    char label[64];
-    Row(size, "load at start-up", list.first, list.second, "bare list box, rows in memory");
-    std::snprintf(label, sizeof label, "read+split+bare list (%.1f MB)", static_cast<double>(text.size()) / 1048576.0);
-    Row(size, "load at start-up", listFloor.first, listFloor.second, label);
-    auto fill = Paired(runs, pump, [&] {
-      app::MainWindow().ClearList(app::kKeywordList);
-      app::MainWindow().AddItems(app::kKeywordList, rows);
-      UpdateWindow(MainItem(app::kKeywordList));
-    }, [&] { bare.FillKeywords(rows); });
-    Row(size, "keyword list fill alone", fill.first, fill.second, "bare list box, rows in memory");
-    auto model = Paired(runs, pump, [&] { app::LoadedThesaurus().Load(W(kPath)); },
-                        [&] { app::SplitLines(tk::BytesToText(tk::ReadWholeFile(W(kPath)))); });
-    Row(size, "thesaurus into memory alone", model.first, model.second, "read+split");
-
     // The selected entry lies near the end: the longest lookup.
     const int row = entries - 2;
     const std::string stored = Keyword(row);
     int n = 0;
-    // The floor shows texts it already holds: the least a selection can do.
-    const std::string shownKeyword = app::UnescapeKeyword(stored);
-    const std::vector<std::string> shownReplies = app::LoadedThesaurus().Replies(stored);
-    auto bareSelect = [&] { bare.Show(shownKeyword, shownReplies); };
-    auto selected = Paired(runs, pump, [&] { SelectRow(row); }, bareSelect);
-    Row(size, "select", selected.first, selected.second, "bare controls, texts in memory");
+    if (!savesOnly) {
+      // The floor shows texts it already holds: the least a selection can do.
+      const std::string shownKeyword = app::UnescapeKeyword(stored);
+      const std::vector<std::string> shownReplies = app::LoadedThesaurus().Replies(stored);
+      auto bareSelect = [&] { bare.Show(shownKeyword, shownReplies); };
+      auto selected = Paired(runs, pump, [&] { SelectRow(row); }, bareSelect);
+      Row(size, "select", selected.first, selected.second, "bare controls, texts in memory");
+    }
 
     auto saveClick = [] {
       Command(app::kSaveEntryButton, BN_CLICKED);
@@ -283,6 +330,25 @@ int main(int argc, char** argv) {
       std::printf("the adds did not each add one row\n");
       return 1;
     }
+    // Deleting the entry near the end, beside its floor, alternately.
+    std::vector<double> deletes, deleteFloors;
+    for (int i = 0; i < runs; ++i) {
+      pump();
+      SelectRow(row);
+      deletes.push_back(DeleteSelected());
+      pump();
+      current = tk::ReadWholeFile(W(kPath));
+      double t0 = NowMs();
+      FloorDelete(current);
+      deleteFloors.push_back(NowMs() - t0);
+    }
+    if (app::MainWindow().Count(app::kKeywordList) != entries || *std::min_element(deletes.begin(), deletes.end()) < 0) {
+      std::printf("the deletes did not each remove one row\n");
+      return 1;
+    }
+    Row(size, "delete one entry (OK to list)", Median(deletes), Median(deleteFloors), "backup copy+write+flush+rename");
+    std::fflush(stdout);
+    if (savesOnly) continue;
 
     // The raw editor: opening beside a bare Scintilla loaded with the file's bytes (to its first
     // paint, and to the end of its wrapping watched the same way); saving beside its own steps
@@ -336,8 +402,8 @@ int main(int argc, char** argv) {
     Row(size, "raw editor save", Median(save), Median(saveFloor), "write+3 waits+replace+bare list");
   }
   std::printf("(goals: load at start-up within 1.2 times read+split+bare list at 100,000 entries; adding one entry "
-              "within 1.3 times the floor; the raw editor's first paint and its wrapping within 1.5 times a bare "
-              "Scintilla's)\n");
+              "within 1.3 times the floor; deleting one within 1.3 times its floor; the raw editor's first paint and "
+              "its wrapping within 1.5 times a bare Scintilla's)\n");
   std::fflush(stdout);
   DeleteFileW(app::ConfigFile().c_str());
   if (madeUserData) RemoveDirectoryW(userData.c_str());

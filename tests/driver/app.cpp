@@ -1,6 +1,8 @@
 // A program under test: starting, ending and watching it.
 #include "tests/driver/driver_internal.h"
 
+#include "toolkit/base/text.h"
+
 namespace drv {
 
 using namespace internal;
@@ -16,6 +18,10 @@ App::~App() {
 }
 
 bool App::Start(const std::string& exePath, const std::string& workDir, const std::string& arguments) {
+  return Start(tk::WideFrom936(exePath), tk::WideFrom936(workDir), tk::WideFrom936(arguments));
+}
+
+bool App::Start(const std::wstring& exePath, const std::wstring& workDir, const std::wstring& arguments) {
   if (Running()) return false;
   if (process_) {  // started before and ended since: this object now watches the new process
     ReleaseHooks(pid_);
@@ -25,11 +31,11 @@ bool App::Start(const std::string& exePath, const std::string& workDir, const st
     pid_ = 0;
     main_ = nullptr;
   }
-  std::string command = "\"" + exePath + "\"" + (arguments.empty() ? "" : " " + arguments);
-  STARTUPINFOA startup{};
+  std::wstring command = L"\"" + exePath + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(exePath.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+  if (!CreateProcessW(exePath.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
                       workDir.empty() ? nullptr : workDir.c_str(), &startup, &info))
     return false;
   process_ = info.hProcess;

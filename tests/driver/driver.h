@@ -308,6 +308,8 @@ public:
   // Starts the program with the folder as working directory; false when it cannot start or
   // the program this object started is still running (once it has ended, it starts anew).
   bool Start(const std::string& exePath, const std::string& workDir, const std::string& arguments = "");
+  // The same for paths of any letters (a folder name the code page lacks).
+  bool Start(const std::wstring& exePath, const std::wstring& workDir, const std::wstring& arguments = L"");
   // Repliqo.exe of the installation, in its folder.
   bool Start(const Installation& installation) {
     return Start(installation.Path("Repliqo.exe"), installation.Dir());

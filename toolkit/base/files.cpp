@@ -62,7 +62,9 @@ void RemoveFolderTree(const std::wstring& folder) {
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         RemoveFolderTree(child);
       } else {
-        SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        // Only a read-only file needs its attributes changed first: for the others that
+        // would be one more open of each file, which costs as much as the delete.
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(child.c_str());
       }
     } while (FindNextFileW(find.get(), &found));

@@ -15,6 +15,7 @@
 #include "app/thesaurus/raw_editor.h"
 #include "tests/driver/driver.h"
 #include "app/program/stored_settings.h"
+#include "tests/support/installed_program.h"
 
 namespace {
 
@@ -50,11 +51,6 @@ HWND StartIn(drv::App& app, const std::string& exe, const std::string& currentFo
   return main;
 }
 
-// Types the answer into the input box the program shows and presses OK.
-bool AnswerInputBox(const drv::App& app, const std::string& answer) {
-  drv::InputBoxInfo box = app.WaitInputBox();
-  return box && drv::TypeInto(box.box, answer) && drv::Answer(box.box, IDOK);
-}
 
 // What the settings window shows: the checked send mode ("1", "2" or "") and the key label.
 std::pair<std::string, std::string> ShownSendMode(const drv::App& app, HWND main) {
@@ -192,26 +188,12 @@ TEST_F(ReadOnlyProgramFolder, UserFilesLiveAndPersistInThePerUserFolder) {
     EXPECT_FALSE(shippedKeywords.empty());
 
     // Send mode: automatic with Enter.
-    ASSERT_TRUE(drv::InvokeMenu(main, {"&T.工具", "系统设置"}));
-    HWND settings = app.Wait(drv::Match().Text("系统设置"));
-    ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(drv::Settle(settings));
-    ASSERT_TRUE(drv::Click(drv::Control(settings, app::kSettingsAutomatic)));
-    ASSERT_TRUE(AnswerInputBox(app, "1"));
-    ASSERT_TRUE(drv::Settle(settings));
-    ASSERT_TRUE(drv::CloseBox(settings));
-    ASSERT_TRUE(drv::WaitUntil([&] { return !IsWindow(settings) && drv::IsEnabled(main); }));
+    ASSERT_NO_FATAL_FAILURE(e2e::ChooseAutomaticSending(app, main, "1"));
     // Optimisation on.
     ASSERT_TRUE(drv::InvokeMenu(main, kOptimisationItem));
     ASSERT_TRUE(drv::WaitUntil([&] { return IniValue(UserPath("config.ini"), app::config_keys::kOptimization) == "1"; }));
     // A new entry.
-    ASSERT_TRUE(drv::SetText(drv::Control(main, app::kKeywordBox), "新词条"));
-    ASSERT_TRUE(drv::Click(drv::Control(main, app::kAddReplyButton)));
-    ASSERT_TRUE(AnswerInputBox(app, "新回复"));
-    ASSERT_TRUE(drv::Settle(main));
-    ASSERT_TRUE(drv::Click(drv::Control(main, app::kSaveEntryButton)));
-    ASSERT_TRUE(drv::Settle(main));
-    EXPECT_FALSE(app.FindMessageBox()) << app.FindMessageBox().text;
+    ASSERT_NO_FATAL_FAILURE(e2e::AddEntry(app, main, "新词条", "新回复"));
     Texts expected = shippedKeywords;
     expected.push_back("新词条");
     EXPECT_EQ(drv::ListItems(drv::Control(main, app::kKeywordList)), expected);

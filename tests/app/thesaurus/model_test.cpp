@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,40 @@ TEST(ThesaurusModel, AChangeOfTheSameSizeAndTimeIsKept) {
     EXPECT_EQ(model.ReplyValue("j"), "xyz");
     ASSERT_TRUE(model.SaveEntry("k", {"old"}, nullptr));
   }
+}
+
+// A delete after a backup compares the backup's copy with the model instead of reading the
+// file again: what another program changed before the backup (same size, same time) is kept,
+// and the copy is the file as it was.
+TEST(ThesaurusModel, ADeleteAfterTheBackupKeepsAnotherProgramsChange) {
+  const std::wstring path = Folder() + L"\\Thesaurus.db";
+  ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=old\r\n[j]\r\n回答=abc\r\n"));
+  app::Thesaurus model;
+  model.Load(path);
+  Texts shown = model.Keywords();
+  const FILETIME time = e2e::WriteTime(path);
+  const std::string changed = "[k]\r\n回答=old\r\n[J]\r\n回答=xyz\r\n";
+  ASSERT_TRUE(tk::WriteWholeFile(path, changed));
+  ASSERT_TRUE(e2e::SetWriteTime(path, time));
+  std::optional<std::string> copied;
+  ASSERT_TRUE(app::BackUpThesaurus(path, nullptr, &copied));
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(*copied, changed);
+  app::RowChange change;
+  ASSERT_TRUE(model.DeleteEntry("k", &change, &*copied));
+  EXPECT_EQ(tk::ReadWholeFile(path), "[J]\r\n回答=xyz\r\n");
+  app::ApplyRowChange(shown, change);
+  EXPECT_EQ(shown, (Texts{"J"}));
+
+  // Unchanged since: the copy is the model, and the delete writes what the model holds.
+  ASSERT_TRUE(app::BackUpThesaurus(path, nullptr, &copied));
+  ASSERT_TRUE(model.DeleteEntry("j", &change, &*copied));
+  EXPECT_EQ(tk::ReadWholeFile(path), "");
+  // No file: nothing is copied.
+  ASSERT_TRUE(DeleteFileW(path.c_str()));
+  copied.reset();
+  EXPECT_TRUE(app::BackUpThesaurus(path, nullptr, &copied));
+  EXPECT_FALSE(copied);
 }
 
 // [a], [A], [a]: a delete takes the first, as the profile functions do; the next one of the

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/update_files.h"
 #include "tests/driver/driver.h"
 #include "tests/support/http_fixture.h"
 #include "tests/support/update_signing.h"
@@ -23,6 +24,9 @@
 #include "updater/flow/safe_forms.h"
 #include "updater/flow/update_messages.h"
 #include "updater/flow/updater_window.h"
+#include "toolkit/base/files.h"
+#include "toolkit/base/folders.h"
+#include "toolkit/base/text.h"
 
 namespace {
 
@@ -345,6 +349,43 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
   EXPECT_EQ(in.Read("tem.vbs"), CleanupScript(directory, downloaded));
   EXPECT_TRUE(IsHidden(in.Path("tem.vbs")));
   EXPECT_EQ(OpenedByShell(), std::vector<std::string>{"vbs " + directory + "tem.vbs"});
+}
+
+// A program folder whose name the system's code page cannot hold ("ñ" on a Korean system,
+// Hangul on a Western one): the program reads its own version there (an empty one would be
+// refused as not older), the engine saves the package there and the package is installed.
+TEST(Updater, InstallsIntoAFolderOfAnyName) {
+  const std::string package = PackageBytes({{"kept.txt", "kept, second edition"}, {"added/new.txt", "new file"}});
+  ASSERT_FALSE(package.empty());
+  ASSERT_TRUE(testhttp::PutFile("update-e2e/named/pkg.zip", package));
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), PackageUrl("named/pkg.zip")}), "说明");
+  Session run;
+  ASSERT_TRUE(run.ok);
+  const std::wstring folder = tk::WideFrom936(drv::WorkDir()) + L"\\Mu\u00F1oz \uD55C\uAE00 " +
+                              std::to_wstring(GetTickCount()) + L"\\Repliqo";
+  ASSERT_TRUE(tk::MakeFolders(folder));
+  ASSERT_TRUE(tk::CopyMissing(tk::WideFrom936(run.install.Dir()), folder));
+  ASSERT_TRUE(tk::WriteWholeFile(folder + L"\\kept.txt", "kept, first edition"));
+  drv::App app;
+  ASSERT_TRUE(app.Start(folder + L"\\Repliqo.exe", folder));
+  drv::MessageBoxInfo box = app.WaitMessageBox();
+  ASSERT_TRUE(box) << "no update prompt";
+  EXPECT_EQ(box.title, kPromptTitle);
+  ASSERT_TRUE(drv::Answer(box.box, IDYES));
+  HWND updater = app.Wait(drv::Match().Prefix(kBaseTitle));
+  ASSERT_NE(updater, nullptr) << "no updater window";
+  Observation seen = Watch(app, updater);
+  ASSERT_TRUE(seen.ended) << "the program did not end: " << (seen.captions.empty() ? "" : seen.captions.back());
+  EXPECT_EQ(app.ExitCode(), 0u);
+  ASSERT_FALSE(seen.captions.empty());
+  EXPECT_EQ(seen.captions.back(), kInstalled);
+  EXPECT_EQ(tk::ReadWholeFile(folder + L"\\kept.txt"), "kept, second edition");
+  EXPECT_EQ(tk::ReadWholeFile(folder + L"\\added\\new.txt"), "new file");
+  const std::wstring downloaded = tk::WideFrom936(Downloaded(PackageUrl("named/pkg.zip")));
+  EXPECT_EQ(tk::ReadWholeFile(folder + L"\\" + downloaded), package) << "the package as the engine saved it";
+  EXPECT_EQ(tk::ReadWholeFile(folder + L"\\tem.vbs"),
+            tk::CleanupScriptBytes(updater::CleanupScriptText(folder + L"\\", downloaded)));
+  tk::RemoveFolderTree(folder.substr(0, folder.rfind(L'\\')));
 }
 
 // The download thread loads the engine; the box that says it is missing comes from the

@@ -16,6 +16,7 @@
 #include "tests/support/http_fixture.h"
 #include "tests/support/update_signing.h"
 #include "tests/updater/e2e/update_fixture.h"
+#include "toolkit/base/durable_file.h"
 #include "toolkit/base/text.h"
 #include "toolkit/net/signed_fetch.h"
 #include "protocol/task_states.h"
@@ -269,12 +270,15 @@ TEST(Updater, ReleaseThatDoesNotStartIsTakenBack) {
   ASSERT_NE(restarted, nullptr) << "the old program was not started again";
   EXPECT_TRUE(drv::Answer(told.box, IDOK));
   ASSERT_TRUE(run.app.WaitExit());
-  // Everything as it was but the settings the programs write, the log and the empty download
-  // folder.
+  // Everything as it was but the settings the programs write (the restarted program may be
+  // in the middle of its atomic write of them, so their temporary files too), the log and the
+  // empty download folder.
   Tree expected = before, after = TreeOf(run.install.Dir());
   for (const char* changed : {tk::kDownloadFolder, tk::kUpdateLogName, "config.ini", "bin\\config.ini"}) {
-    expected.erase(changed);
-    after.erase(changed);
+    for (const std::string& name : {std::string(changed), tk::To936(tk::TemporaryBeside(tk::WideFrom936(changed)))}) {
+      expected.erase(name);
+      after.erase(name);
+    }
   }
   EXPECT_EQ(Differences(expected, after), std::vector<std::string>{});
   EXPECT_EQ(run.install.Read("Repliqo.exe"), before.at("Repliqo.exe").second);
