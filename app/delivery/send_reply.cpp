@@ -8,6 +8,7 @@
 
 #include "app/delivery/delivery.h"
 #include "app/program/program.h"
+#include "toolkit/base/clock.h"
 #include "app/program/stored_settings.h"
 #include "toolkit/base/caught.h"
 #include "toolkit/base/files.h"
@@ -41,16 +42,7 @@ constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kAnswerFirst = QS_INPUT | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_HOTKEY;
 constexpr int kEscHotkeyId = 1;
 
-double NowMs() {
-  static const double perMs = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart) / 1000.0;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / perMs;
-}
+using tk::NowMs;
 
 std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');

@@ -5,6 +5,7 @@
 
 #include "app/delivery/delivery.h"
 #include "app/delivery/post_sink.h"
+#include "toolkit/base/clock.h"
 #include "toolkit/ui/wait_pumped.h"
 
 namespace app {
@@ -16,16 +17,7 @@ struct Ask {
 
 namespace {
 
-double NowMs() {
-  static const double perMs = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart) / 1000.0;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / perMs;
-}
+using tk::NowMs;
 
 // A window that leaves a message unanswered this long no longer takes input (Windows calls
 // a window hung after five seconds).

@@ -34,6 +34,19 @@ inline std::vector<unsigned char> Bytes(const std::string& hex) {
   return out;
 }
 
+// The 128-hex-digit signature of the bytes by the key; empty when signing failed.
+inline std::string SignWithKey(BCRYPT_KEY_HANDLE key, const std::string& data) {
+  tk::Sha256 hash;
+  hash.Add(data.data(), data.size());
+  std::string digest = hash.FinishBytes();
+  unsigned char rs[64];
+  ULONG size = 0;
+  if (digest.empty() || BCryptSignHash(key, nullptr, reinterpret_cast<PUCHAR>(&digest[0]), 32, rs, sizeof rs, &size,
+                                       0) != 0 || size != 64)
+    return {};
+  return tk::HexOf(std::string(reinterpret_cast<char*>(rs), 64));
+}
+
 // The 128-hex-digit signature of the bytes; empty when signing failed.
 inline std::string Sign(const std::string& data, Key which = Key::First) {
   std::vector<unsigned char> d = Bytes(KeyPart(false, which)), point = Bytes(KeyPart(true, which));
@@ -49,16 +62,8 @@ inline std::string Sign(const std::string& data, Key which = Key::First) {
   std::string signature;
   if (BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0) == 0 &&
       BCryptImportKeyPair(algorithm, nullptr, BCRYPT_ECCPRIVATE_BLOB, &key, blob.data(),
-                          static_cast<ULONG>(blob.size()), 0) == 0) {
-    tk::Sha256 hash;
-    hash.Add(data.data(), data.size());
-    std::string digest = hash.FinishBytes();
-    unsigned char rs[64];
-    ULONG size = 0;
-    if (!digest.empty() && BCryptSignHash(key, nullptr, reinterpret_cast<PUCHAR>(&digest[0]), 32, rs, sizeof rs,
-                                          &size, 0) == 0 && size == 64)
-      signature = tk::HexOf(std::string(reinterpret_cast<char*>(rs), 64));
-  }
+                          static_cast<ULONG>(blob.size()), 0) == 0)
+    signature = SignWithKey(key, data);
   if (key) BCryptDestroyKey(key);
   if (algorithm) BCryptCloseAlgorithmProvider(algorithm, 0);
   return signature;
@@ -71,20 +76,12 @@ inline std::string SignFile(const std::string& name, const std::string& bytes, K
 
 // A valid signature by a key made here and now, which no build carries.
 inline std::string SignFileWithKeyNotBuiltIn(const std::string& name, const std::string& bytes) {
-  std::string data = tk::SignedFileLabel(name) + bytes, signature;
   BCRYPT_ALG_HANDLE algorithm = nullptr;
   BCRYPT_KEY_HANDLE key = nullptr;
+  std::string signature;
   if (BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0) == 0 &&
-      BCryptGenerateKeyPair(algorithm, &key, 256, 0) == 0 && BCryptFinalizeKeyPair(key, 0) == 0) {
-    tk::Sha256 hash;
-    hash.Add(data.data(), data.size());
-    std::string digest = hash.FinishBytes();
-    unsigned char rs[64];
-    ULONG size = 0;
-    if (!digest.empty() && BCryptSignHash(key, nullptr, reinterpret_cast<PUCHAR>(&digest[0]), 32, rs, sizeof rs,
-                                          &size, 0) == 0 && size == 64)
-      signature = tk::HexOf(std::string(reinterpret_cast<char*>(rs), 64));
-  }
+      BCryptGenerateKeyPair(algorithm, &key, 256, 0) == 0 && BCryptFinalizeKeyPair(key, 0) == 0)
+    signature = SignWithKey(key, tk::SignedFileLabel(name) + bytes);
   if (key) BCryptDestroyKey(key);
   if (algorithm) BCryptCloseAlgorithmProvider(algorithm, 0);
   return signature;
