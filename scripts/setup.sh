@@ -9,7 +9,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(wine wine32:i386 g++-mingw-w64-i686 libz-mingw-w64-dev mingw-w64-i686-dev
           xvfb xauth x11-utils imagemagick locales fonts-wqy-microhei cmake make
-          googletest dpkg-dev python3 zip unzip openssl osslsigncode
+          googletest dpkg-dev python3 zip unzip openssl osslsigncode nginx-light
           fonts-wine)  # Wine's own fonts: without them the caption buttons draw as letters
 
 missing=()

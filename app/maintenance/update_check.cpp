@@ -53,9 +53,11 @@ UpdateOffer FetchUpdateOffer(const std::string& baseUrl) {
   // Both files come signed or count as not fetched; together they take at most the bound.
   ULONGLONG deadline = GetTickCount64() + tk::kUpdateFetchBoundMs;
   std::vector<std::string> keys = tk::UpdatePublicKeys();
-  std::string manifest = tk::BytesToText(
-      tk::FetchSignedFile(baseUrl + "date.txt", tk::SignedFileLabel("date.txt"), keys, deadline).bytes);
+  tk::SignedFile fetched = tk::FetchSignedFile(baseUrl + "date.txt", tk::SignedFileLabel("date.txt"), keys, deadline);
+  std::string manifest = tk::BytesToText(fetched.bytes);
   UpdateOffer offer;
+  // A server that is not the one it claims to be is worth telling; one that is down is not.
+  if (const char* refusal = tk::ServerRefusal(fetched)) tk::AppendUpdateLog(UserFilesFolder(), refusal);
   if (manifest.empty()) return offer;
   offer.newVersion = ValueBetween(manifest, "/newversion=", "/");
   const std::string seen = tk::IniRead(ConfigFile(), kConfigSection, tk::kHighestSeenKey);

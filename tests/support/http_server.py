@@ -6,12 +6,15 @@ Usage:
       Binds 127.0.0.1:P, then runs in the background detached from the caller's terminal and
       output; returns once the port accepts connections. A server still named in the pid file
       is stopped first.
+      [--tls-cert PEM --tls-key KEY]
+      With a certificate and its key, the same server speaks https (TLS) instead.
   http_server.py stop --pid-file F
   http_server.py serve --port P --root DIR [--log F] [--idle-exit S]
       Runs in the foreground (used by the benchmark).
-  http_server.py free-port [--port P]
+  http_server.py free-port [--port P] [--count N --ports P1;P2...]
       Prints P when nothing listens on it, else a loopback port that is free now (configuring
-      picks the test server's port so, and two build trees then test side by side).
+      picks the test server's port so, and two build trees then test side by side); with
+      --count, N distinct ports separated by ';', the preferred ones kept while they are free.
 
 Files are served from the document root with GET and HEAD, HTTP/1.1 keep-alive, Content-Length
 and single Range requests ("bytes=a-b", "bytes=a-", "bytes=-n"; 206 with Content-Range, 416 past
@@ -55,6 +58,7 @@ import email.utils
 import os
 import signal
 import socket
+import ssl
 import sys
 import threading
 import time
@@ -329,7 +333,14 @@ class Handler(BaseHTTPRequestHandler):
 def make_server(args):
     log_path = args.log or os.path.join(args.root, "requests.log")
     os.makedirs(args.root, exist_ok=True)
-    return Server(("127.0.0.1", args.port), args.root, log_path, args.idle_exit)
+    server = Server(("127.0.0.1", args.port), args.root, log_path, args.idle_exit)
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        # The handshake is made on the request's own thread: a client that stalls in it holds
+        # only its own connection.
+        server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
+    return server
 
 
 def running(pid):
@@ -382,27 +393,40 @@ def run(server):
     server.server_close()
 
 
-def free_port(preferred):
-    """preferred when it can be bound now, else a port the system hands out as free."""
-    for port in ([preferred] if preferred else []) + [0]:
-        probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        try:
-            probe.bind(("127.0.0.1", port))
-            return probe.getsockname()[1]
-        except OSError:
-            continue
-        finally:
-            probe.close()
-    raise SystemExit("no free loopback port")
+def free_ports(preferred, count):
+    """count distinct ports free now: preferred ones while they can be bound, else ports the
+    system hands out (all held until every one is chosen, so none is handed out twice)."""
+    held = []
+    try:
+        for i in range(count):
+            wanted = preferred[i] if i < len(preferred) else 0
+            for port in ([wanted] if wanted else []) + [0]:
+                probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                try:
+                    probe.bind(("127.0.0.1", port))
+                    held.append(probe)
+                    break
+                except OSError:
+                    probe.close()
+            else:
+                raise SystemExit("no free loopback port")
+        return [p.getsockname()[1] for p in held]
+    finally:
+        for p in held:
+            p.close()
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("command", choices=["start", "stop", "serve", "free-port"])
-    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--port", type=lambda v: int(v) if v.strip() else 0, default=0)
     parser.add_argument("--root", default=".")
     parser.add_argument("--pid-file")
     parser.add_argument("--log")
+    parser.add_argument("--count", type=int, default=1)
+    parser.add_argument("--ports", default="", help="free-port: the ports preferred, separated by ';' or ','")
+    parser.add_argument("--tls-cert")
+    parser.add_argument("--tls-key")
     parser.add_argument("--idle-exit", type=float, default=1800.0)
     args = parser.parse_args()
 
@@ -415,7 +439,8 @@ def main():
         run(make_server(args))
         return 0
     if args.command == "free-port":
-        print(free_port(args.port))
+        preferred = [int(p) for p in args.ports.replace(";", ",").split(",") if p.strip().isdigit()]
+        print(";".join(str(p) for p in free_ports(preferred or [args.port], args.count)))
         return 0
 
     if not args.pid_file:

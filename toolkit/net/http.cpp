@@ -47,7 +47,10 @@ HttpResult FetchFollowing(const std::string& url, const HttpOptions& options) {
     case RequestFailure::None: break;
     case RequestFailure::BadAddress: return Failed(HttpFailure::BadAddress);
     case RequestFailure::Redirected: return Failed(HttpFailure::Redirected);
-    case RequestFailure::Unreachable: return Failed(HttpFailure::Unreachable);
+    case RequestFailure::Unreachable:
+      result = Failed(HttpFailure::Unreachable);
+      result.error = request.error();
+      return result;
   }
   result.status = request.status();
   result.etag = To936(request.Header(HTTP_QUERY_ETAG));

@@ -23,6 +23,7 @@ enum class HttpFailure {
 struct HttpResult {
   HttpFailure failure = HttpFailure::None;
   DWORD status = 0;
+  DWORD error = 0;  // the WinINet or Win32 code of an Unreachable fetch (a refused certificate, say)
   std::string body;
   // The answer's validators (ETag, Last-Modified headers as sent), for a conditional request later.
   std::string etag, lastModified;

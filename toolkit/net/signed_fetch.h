@@ -20,6 +20,7 @@ enum class SignedFetchFailure {
 struct SignedFile {
   SignedFetchFailure failure = SignedFetchFailure::None;
   HttpFailure http = HttpFailure::None;  // the fetch's failure when Unreachable
+  DWORD error = 0;                       // and its WinINet code (HttpResult::error)
   std::string bytes;                     // only when the signature is valid
   bool ok() const { return failure == SignedFetchFailure::None; }
 };
@@ -33,5 +34,10 @@ constexpr DWORD kUpdateFetchBoundMs = 15000;
 // that it cannot pass under another name); any one of `publicKeys` may have made it.
 SignedFile FetchSignedFile(const std::string& url, const std::string& label, const std::vector<std::string>& publicKeys,
                            ULONGLONG deadline);
+
+// Why the update server was not trusted, for the update log: its certificate was refused
+// (another name, expired, an authority not trusted) or it sent the request to another
+// origin, such as http:// from https://; null when the fetch failed otherwise or not at all.
+const char* ServerRefusal(const SignedFile& file);
 
 }  // namespace tk

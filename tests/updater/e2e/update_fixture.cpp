@@ -249,6 +249,12 @@ const char* VariantName(Server server) {
     case Server::Silent: return "silent";
     case Server::Trickle: return "trickle";
     case Server::NoKey: return "nokey";
+    case Server::Https: return "https";
+    case Server::HttpsOtherName: return "https_othername";
+    case Server::HttpsExpired: return "https_expired";
+    case Server::HttpsUntrusted: return "https_untrusted";
+    case Server::HttpsToHttp: return "https_to_http";
+    case Server::Nginx: return "nginx";
     default: return "local";
   }
 }

@@ -79,8 +79,11 @@ std::string PackageBytes(const std::vector<ZipEntry>& entries, size_t exactSize 
 // ---- The program under test -------------------------------------------------------------
 
 // The test builds (CMakeLists.txt): the local server, a closed port, a server that never
-// answers, one that sends a byte every three seconds, a build without a key.
-enum class Server { Local, Closed, Silent, Trickle, NoKey };
+// answers, one that sends a byte every three seconds, a build without a key; the https
+// servers (certificate for localhost, for another name, expired, signed by itself; one that
+// redirects to the plain http server) and nginx.
+enum class Server { Local, Closed, Silent, Trickle, NoKey, Https, HttpsOtherName, HttpsExpired, HttpsUntrusted,
+                    HttpsToHttp, Nginx };
 const char* VariantName(Server server);
 
 // A fresh installation whose Repliqo.exe and bin\update.dll are the test builds.
