@@ -355,7 +355,8 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
 // Hangul on a Western one): the program reads its own version there (an empty one would be
 // refused as not older), the engine saves the package there and the package is installed.
 TEST(Updater, InstallsIntoAFolderOfAnyName) {
-  const std::string package = PackageBytes({{"kept.txt", "kept, second edition"}, {"added/new.txt", "new file"}});
+  const std::string package = PackageBytes(
+      {{"kept.txt", "kept, second edition"}, {"added/new.txt", "new file"}, {"Repliqo.exe", NewRelease()}});
   ASSERT_FALSE(package.empty());
   ASSERT_TRUE(testhttp::PutFile("update-e2e/named/pkg.zip", package));
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), PackageUrl("named/pkg.zip")}), "说明");
@@ -364,6 +365,11 @@ TEST(Updater, InstallsIntoAFolderOfAnyName) {
   const std::wstring folder = tk::WideFrom936(drv::WorkDir()) + L"\\Mu\u00F1oz \uD55C\uAE00 " +
                               std::to_wstring(GetTickCount()) + L"\\Repliqo";
   ASSERT_TRUE(tk::MakeFolders(folder));
+  // The new release the updater starts there is ended with the test, however it ends.
+  struct Ender {
+    std::wstring folder;
+    ~Ender() { EndProgramsIn(folder); }
+  } ender{folder};
   ASSERT_TRUE(tk::CopyMissing(tk::WideFrom936(run.install.Dir()), folder));
   ASSERT_TRUE(tk::WriteWholeFile(folder + L"\\kept.txt", "kept, first edition"));
   drv::App app;
@@ -385,6 +391,7 @@ TEST(Updater, InstallsIntoAFolderOfAnyName) {
   EXPECT_EQ(tk::ReadWholeFile(folder + L"\\" + downloaded), package) << "the package as the engine saved it";
   EXPECT_EQ(tk::ReadWholeFile(folder + L"\\tem.vbs"),
             tk::CleanupScriptBytes(updater::CleanupScriptText(folder + L"\\", downloaded)));
+  EndProgramsIn(folder);
   tk::RemoveFolderTree(folder.substr(0, folder.rfind(L'\\')));
 }
 

@@ -270,26 +270,29 @@ Session::Session(Server server, Server updaterServer) {
 namespace {
 
 // Processes whose program file lies in the folder, but `except`.
-std::vector<DWORD> ProcessesIn(const std::string& folder, DWORD except) {
+std::vector<DWORD> ProcessesIn(const std::wstring& folder, DWORD except) {
   std::vector<DWORD> found;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return found;
-  PROCESSENTRY32 entry{};
+  PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  const std::string prefix = folder + "\\";
-  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+  const std::wstring prefix = folder + L"\\";
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
     if (entry.th32ProcessID == except || entry.th32ProcessID == GetCurrentProcessId()) continue;
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
     if (!process) continue;
-    char path[MAX_PATH * 2];
-    DWORD size = sizeof path;
-    if (QueryFullProcessImageNameA(process, 0, path, &size) && size > prefix.size() &&
-        _strnicmp(path, prefix.c_str(), prefix.size()) == 0)
+    wchar_t path[MAX_PATH * 2];
+    DWORD size = MAX_PATH * 2;
+    if (QueryFullProcessImageNameW(process, 0, path, &size) && size > prefix.size() &&
+        _wcsnicmp(path, prefix.c_str(), prefix.size()) == 0)
       found.push_back(entry.th32ProcessID);
     CloseHandle(process);
   }
   CloseHandle(snapshot);
   return found;
+}
+std::vector<DWORD> ProcessesIn(const std::string& folder, DWORD except) {
+  return ProcessesIn(tk::WideFrom936(folder), except);
 }
 
 struct WindowSearch {
@@ -311,8 +314,8 @@ BOOL CALLBACK FindMainOf(HWND hwnd, LPARAM parameter) {
 
 }  // namespace
 
-Session::~Session() {
-  for (DWORD pid : ProcessesIn(install.Dir(), 0)) {
+void EndProgramsIn(const std::wstring& folder) {
+  for (DWORD pid : ProcessesIn(folder, 0)) {
     HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
     if (!process) continue;
     TerminateProcess(process, 1);
@@ -320,6 +323,8 @@ Session::~Session() {
     CloseHandle(process);
   }
 }
+
+Session::~Session() { EndProgramsIn(tk::WideFrom936(install.Dir())); }
 
 HWND Session::WaitRestartedMainWindow(DWORD timeoutMs) {
   HWND found = nullptr;

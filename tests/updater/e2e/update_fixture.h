@@ -86,6 +86,10 @@ enum class Server { Local, Closed, Silent, Trickle, NoKey, Https, HttpsOtherName
                     HttpsToHttp, Nginx };
 const char* VariantName(Server server);
 
+// Ends every process whose program file lies in the folder (a release the updater started
+// there outlives the test otherwise, and holds its output open).
+void EndProgramsIn(const std::wstring& folder);
+
 // A fresh installation whose Repliqo.exe and bin\update.dll are the test builds.
 struct Session {
   drv::Installation install;
