@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/delivery/delivery.h"
@@ -14,6 +13,7 @@
 #include "app/program/stored_settings.h"
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/driver/driver.h"
+#include "tests/support/answer_watch.h"
 #include "tests/support/clock.h"
 #include "tests/support/mixed_text.h"
 
@@ -634,38 +634,6 @@ TEST(Delivery, ASlowOrHangingChatWindowGetsItsSendKeyAfterTheWholeText) {
   }
 }
 
-// The longest round trip of a message to the window, asked again and again from a thread of
-// its own until stopped.
-class AnswerWatch {
-public:
-  explicit AnswerWatch(HWND window) : window_(window), thread_([this] { Run(); }) {}
-  ~AnswerWatch() { Stop(); }
-  double Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    return longest_;
-  }
-  int Asks() const { return asks_; }
-
-private:
-  void Run() {
-    while (!stop_) {
-      const double sent = NowMs();
-      DWORD_PTR result = 0;
-      if (!SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, drv::kTimeout, &result)) failed_ = true;
-      longest_ = std::max(longest_, NowMs() - sent);
-      ++asks_;
-      Sleep(5);
-    }
-  }
-  HWND window_;
-  std::atomic<bool> stop_{false};
-  double longest_ = 0;
-  int asks_ = 0;
-  bool failed_ = false;
-  std::thread thread_;
-};
-
 // A 144,000-byte reply: the main window answers within 100 ms all through its send and shows
 // its progress; sent again and stopped with Esc half-way, it leaves a part of the text and no
 // send key, and the user is told.
@@ -677,7 +645,7 @@ TEST(Delivery, ALongSendLeavesTheWindowAnsweringAndCanBeStopped) {
   ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1"}, "", setup));
   const std::vector<Key> whole = Chars(setup.replies[0]) + kEnter;
   {
-    AnswerWatch watch(s.main);
+    AnswerWatch watch(s.main, drv::kTimeout);
     ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
     bool progressShown = false;
     ASSERT_TRUE(drv::WaitUntil(
