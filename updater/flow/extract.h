@@ -27,9 +27,10 @@ struct ExtractResult {
 // backslash): folders are created, existing and read-only files replaced, unsafe names
 // skipped. All entries are first read into a staging folder inside the target, each checked
 // against its CRC; only when every entry was read whole are they moved into place, and a
-// failure while moving puts the previous files back. `progress` gets the percentage of
-// entries done after each entry (at most 99) and then 100 once everything is in place; a
-// failed extraction never reports 100.
+// failure while moving puts the previous files back. A few workers stage the files side by
+// side. `progress` gets the rising percentage of entries done while they stage (on the
+// calling thread, at most 99) and then 100 once everything is in place; a failed extraction
+// never reports 100.
 //
 // Existing folders whose every file the package replaces are swapped whole. The replaced
 // files stay in the result's staging folder, for RemoveLeftover once the new release has

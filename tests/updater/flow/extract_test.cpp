@@ -132,12 +132,13 @@ TEST(ExtractPackage, InstallsEveryEntryAndReplacesExistingFiles) {
   FileTimeToSystemTime(&local, &when);
   EXPECT_EQ(when.wYear, 2024);
 
-  // One event per entry, rising, then a single 100 at the very end.
-  ASSERT_EQ(progress.size(), entries.size() + 1);
+  // Rising as the entries are staged, every entry counted before the files move (99 at
+  // most), then a single 100 at the very end.
+  ASSERT_GE(progress.size(), 2u);
   EXPECT_EQ(progress.back(), 100);
+  EXPECT_EQ(progress[progress.size() - 2], 99);
   EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 1);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-  EXPECT_EQ(progress[3], 50);
 }
 
 TEST(ExtractPackage, SingleEntryIntoFolderWithTrailingBackslash) {
