@@ -396,6 +396,11 @@ void RemoveLeftover(ExtractResult& result) {
   result.staging.reset();
 }
 
+void HandOver(ExtractResult& result) {
+  if (result.staging) result.staging->Release();
+  result.staging.reset();
+}
+
 void TakeBack(ExtractResult& result) {
   if (!result.staging) return;
   // Recorded first: a process end half-way through is taken back at the next start too.

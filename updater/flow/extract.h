@@ -46,6 +46,11 @@ ExtractResult ExtractPackage(const std::wstring& archivePath, const std::wstring
 
 // Deletes the replaced files of a successful extraction (as far as none is in use).
 void RemoveLeftover(ExtractResult& result);
+// Leaves the replaced files of a successful extraction to the program's next start, which
+// settles the staging folder as committed (it keeps the new release) and removes it: the
+// updater lets go of the journal, and a program waiting for it (the new release, started to
+// prove itself) removes the folder on a worker of its own. Only once the new release is up.
+void HandOver(ExtractResult& result);
 // Puts the replaced files of a successful extraction back and takes the new ones away, as
 // the journal recorded them; the user's files are never among them.
 void TakeBack(ExtractResult& result);
