@@ -35,7 +35,14 @@ std::string Damaged(const std::string& name) { return "更新包已损坏（" + 
 std::string StagingFailed(const std::string& name) { return "无法写入临时文件（" + name + "）"; }
 
 // Reads the current entry whole into `path`; false with the reason when it is damaged or
-// cannot be written. With `kept` the file stays open there.
+// cannot be written. With `kept` the file stays open there. The CRC is compared as the entry
+// is inflated (minizip keeps it running and checks it at the entry's end).
+//
+// No FlushFileBuffers, neither per file nor at the end: the journal guards against this
+// process ending at any moment, and what the process has handed to the system by then (the
+// staged bytes, the journal's lines, the renames) the system keeps all the same. Only a
+// power cut loses what the system had not yet written; guarding against that would take a
+// flush of every staged file before its move, and of the journal before each step.
 bool StageEntry(unzFile zip, const unz_file_info64& info, const std::wstring& path, const std::string& name,
                 std::vector<char>& buffer, tk::FileHandle* kept, std::string* why) {
   if (info.flag & 1) {
