@@ -40,6 +40,9 @@ for p in "${packages[@]}"; do
       unzip -q -o "$zip" -d "$data/out-ours"
       unzip -q -o "$zip" -d "$data/out-unzip"
     fi
+    # Each timed run starts with nothing of the set-up (or of the run before) left for the
+    # system to write back, which would otherwise fall on whichever run comes first.
+    sync
     t0=$(date +%s%N)
     line="$(wine "$bench" "Z:${zip//\//\\}" "Z:${data//\//\\}\\out-ours" 2>/dev/null | tr -d '\r')"
     t1=$(date +%s%N)
@@ -52,6 +55,7 @@ for p in "${packages[@]}"; do
     ours_base+=("$(sed -n 's/.* base_ws_kb=\([0-9]*\).*/\1/p' <<<"$line")")
     ours_peak+=("$(sed -n 's/.* peak_ws_kb=\([0-9]*\).*/\1/p' <<<"$line")")
     wall+=("$(( (t1 - t0) / 1000000 ))")
+    sync
     stats="$( { /usr/bin/time -f '%e %M' unzip -q -o "$zip" -d "$data/out-unzip" ; } 2>&1 >/dev/null | tail -n1)"
     theirs+=("$(awk '{printf "%.1f", $1 * 1000}' <<<"$stats")")
     theirs_peak+=("$(awk '{print $2}' <<<"$stats")")
