@@ -14,14 +14,16 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 file="$(winepath -w "$work/Thesaurus.db" 2>/dev/null)"
 wine "$build/bench/startup/bench_write_thesaurus.exe" "$entries" "$file"
-coproc stages { wine "$build/bench/startup/bench_memory_stages.exe" "$file"; }
+exe="$(winepath -w "$build/bench/startup/bench_memory_stages.exe" 2>/dev/null)"
+pattern="^$(printf '%s' "$exe" | sed 's/[][\\.*^$(){}+?|]/\\&/g') "  # this build's, whatever else runs
+coproc stages { wine "$exe" "$file"; }
 last=0
 printf '%-44s %10s %10s\n' stage "MB" "+MB"
 while IFS= read -r stage <&"${stages[0]}"; do
   stage="${stage%$'\r'}"
-  pid=$(pgrep -f 'bench_memory_stages\.exe' | head -n1 || true)
+  pid=$(pgrep -f "$pattern" | head -n1 || true)
   kb=$(awk '/^RssAnon:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
   awk -v s="$stage" -v k="$kb" -v l="$last" 'BEGIN {printf "%-44s %10.1f %10.1f\n", s, k / 1024, (k - l) / 1024}'
   last=$kb
-  echo >&"${stages[1]}"
+  echo >&"${stages[1]}" 2>/dev/null || break
 done
