@@ -31,11 +31,13 @@ struct CheckJob {
 };
 
 // The check's thread: leftovers first (deleting many files must not hold the window), then
-// the fetches; the answer goes to the main window's thread, which owns the prompt.
+// the fetches; the answer goes to the main window's thread, which owns the prompt. A staging
+// folder an updater still holds (the one that started this program, until its window is
+// up) is waited for on a thread of its own, so that the check does not wait with it.
 DWORD WINAPI RunUpdateCheck(void* parameter) {
   std::unique_ptr<CheckJob> job(static_cast<CheckJob*>(parameter));
   try {
-    RemoveUpdateLeftovers(job->runDirectory);
+    if (RemoveUpdateLeftovers(job->runDirectory)) StartRemovingHeldStaging(job->runDirectory);
     UpdateOffer offer = FetchUpdateOffer(job->baseUrl);
     offer.programFolderWritable = tk::IsFolderWritable(job->runDirectory);
     MainWindow().Post([offer] {
@@ -51,7 +53,7 @@ DWORD WINAPI RunUpdateCheck(void* parameter) {
 
 UpdateOffer FetchUpdateOffer(const std::string& baseUrl) {
   // Both files come signed or count as not fetched; together they take at most the bound.
-  ULONGLONG deadline = GetTickCount64() + tk::kUpdateFetchBoundMs;
+  ULONGLONG deadline = GetTickCount64() + tk::UpdateFetchBoundMs();
   std::vector<std::string> keys = tk::UpdatePublicKeys();
   tk::SignedFile fetched = tk::FetchSignedFile(baseUrl + "date.txt", tk::SignedFileLabel("date.txt"), keys, deadline);
   std::string manifest = tk::BytesToText(fetched.bytes);
