@@ -105,7 +105,7 @@ void Thesaurus::Load(const std::wstring& path) {
 
 Thesaurus::Thesaurus(const Thesaurus& other) { *this = other; }
 
-Thesaurus::Thesaurus(Thesaurus&& other) noexcept { *this = std::move(other); }
+Thesaurus::Thesaurus(Thesaurus&& other) { *this = std::move(other); }
 
 Thesaurus& Thesaurus::operator=(const Thesaurus& other) {
   if (this == &other) return *this;
@@ -121,7 +121,7 @@ Thesaurus& Thesaurus::operator=(const Thesaurus& other) {
   return *this;
 }
 
-Thesaurus& Thesaurus::operator=(Thesaurus&& other) noexcept {
+Thesaurus& Thesaurus::operator=(Thesaurus&& other) {
   if (this == &other) return *this;
   path_ = std::move(other.path_);
   version_ = other.version_;
