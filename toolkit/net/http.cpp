@@ -18,8 +18,8 @@ namespace {
 RequestSettings FetchSettings() {
   RequestSettings settings;
   settings.agent = L"Repliqo";
-  settings.connectMs = 5000;
-  settings.receiveMs = 5000;
+  settings.connectMs = FetchStepTimeoutMs();
+  settings.receiveMs = FetchStepTimeoutMs();
   return settings;
 }
 

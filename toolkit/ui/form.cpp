@@ -95,9 +95,9 @@ bool Form::Load(HWND owner, bool modal) {
     UpdateWindow(hwnd_);
     if (layout_.created) layout_.created(*this);
   }
-  // The notification-area icon (and the shell library it needs) comes once the window is up
-  // and drawn: a timer's message comes after the window's first paint.
-  if (layout_.trayIcon) SetTimer(hwnd_, kTrayIconTimer, USER_TIMER_MINIMUM, nullptr);
+  // The notification-area icon (and the shell library it needs) and the shown handler come
+  // once the window is up and drawn: a timer's message comes after the window's first paint.
+  if (layout_.trayIcon || layout_.shown) SetTimer(hwnd_, kShownTimer, USER_TIMER_MINIMUM, nullptr);
   if (modal) {
     MSG msg;
     while (hwnd_) {
@@ -281,9 +281,10 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_TIMER:
-      if (wParam == kTrayIconTimer) {
-        KillTimer(hwnd, kTrayIconTimer);
+      if (wParam == kShownTimer) {
+        KillTimer(hwnd, kShownTimer);
         AddTrayIcon();
+        if (layout_.shown) layout_.shown(*this);
         return 0;
       }
       Fire(static_cast<int>(wParam), Event::Tick);
@@ -293,8 +294,9 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       HWND target = reinterpret_cast<HWND>(wParam);
       auto own = cursors_.find(target);
       HCURSOR cursor = nullptr;
-      if (own != cursors_.end() && own->second) cursor = own->second.get();
-      else if (auto form = cursors_.find(hwnd); form != cursors_.end() && form->second) cursor = form->second.get();
+      if (own != cursors_.end() && own->second && *own->second) cursor = own->second->get();
+      else if (auto form = cursors_.find(hwnd); form != cursors_.end() && form->second && *form->second)
+        cursor = form->second->get();
       if (!cursor) {
         if (const ControlDef* c = DefOf(GetDlgCtrlID(target)); c && c->kind == Kind::LinkLabel && target != hwnd)
           cursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND));
