@@ -46,8 +46,9 @@ bool Thesaurus::DiskHoldsModel() const {
   unsigned long long total = 0;
   for (std::string_view piece : pieces) total += piece.size();
   if (static_cast<unsigned long long>(size.QuadPart) != total) return false;
-  // Compared a block at a time: no copy of the whole file is made for the common answer.
-  static std::vector<char> block(1 << 20);
+  // Compared a block at a time: no copy of the whole file is made for the common answer. The
+  // block lives for the call only, so that an idle program does not keep it.
+  std::vector<char> block(256 << 10);
   size_t piece = 0, at = 0;
   for (unsigned long long left = total; left > 0;) {
     DWORD done = 0;
