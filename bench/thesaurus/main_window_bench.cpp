@@ -28,6 +28,7 @@
 #include "toolkit/base/durable_file.h"
 #include "toolkit/ui/events.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/text.h"
 #include "tests/support/wide_path.h"
 
 using testsupport::W;
@@ -239,6 +240,11 @@ int main(int argc, char** argv) {
   // The raw editor keeps its working copy in the program's own data folder.
   const std::wstring userData = app::UserFile(L"data");
   const bool madeUserData = CreateDirectoryW(userData.c_str(), nullptr) != 0;
+  // A program started without its folder's sample thesaurus makes one and says so in a box
+  // nobody here would answer: the sample is there already.
+  const std::wstring sample = app::UserFile(tk::WideFrom936(app::kDefaultThesaurus));
+  const bool madeSample = GetFileAttributesW(sample.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                          tk::WriteWholeFile(sample, Thesaurus(1));
   // The program reads its settings beside its executable: they name this folder's thesaurus.
   char thesaurus[MAX_PATH] = "";
   GetFullPathNameA(kPath, MAX_PATH, thesaurus, nullptr);
@@ -406,6 +412,7 @@ int main(int argc, char** argv) {
               "its wrapping within 1.5 times a bare Scintilla's)\n");
   std::fflush(stdout);
   DeleteFileW(app::ConfigFile().c_str());
+  if (madeSample) DeleteFileW(sample.c_str());
   if (madeUserData) RemoveDirectoryW(userData.c_str());
   tk::EndProgram(0);
 }
