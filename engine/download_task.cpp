@@ -7,6 +7,7 @@
 
 #include "engine/chunk_writer.h"
 #include "engine/download_guards.h"
+#include "engine/transfer_bounds.h"
 #include "engine/transfer_steps.h"
 #include "toolkit/base/caught.h"
 #include "protocol/update_files.h"
@@ -172,7 +173,7 @@ void DownloadTask::Transfer() {
   tk::RequestSettings settings;
   settings.agent = kAgent;
   settings.connectMs = kConnectTimeoutMs;
-  settings.receiveMs = kTransferTimeoutMs;
+  settings.receiveMs = TransferTimeoutMs();
   settings.maxRedirects = kMaxRedirects;
 
   // At most two requests: one that continues the partial file, and a fresh one when the

@@ -10,8 +10,8 @@
 
 namespace xl {
 
+// The silence a transfer may keep is engine/transfer_bounds.h's.
 constexpr DWORD kConnectTimeoutMs = 15000;
-constexpr DWORD kTransferTimeoutMs = 30000;
 
 // A response header's text (empty when absent).
 std::wstring QueryHeader(HINTERNET request, DWORD which);

@@ -11,4 +11,8 @@ std::vector<std::string> UpdatePublicKeys() { return KeysOfSetting(REPLIQO_UPDAT
 // meets, while a server that drips its bytes is cut off instead of running for days.
 DownloadBound UpdateDownloadBound() { return {120000, 4096}; }
 
+// Long enough for a slow line to bring four small files, short enough that a dead server
+// costs the start-up's check nothing the user waits for.
+DWORD UpdateFetchBoundMs() { return 15000; }
+
 }  // namespace tk

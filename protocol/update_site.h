@@ -36,6 +36,10 @@ struct DownloadBound {
   DWORD minBytesPerSecond;
 };
 DownloadBound UpdateDownloadBound();
+// How long the update check and the updater wait for the update files (the manifest, the
+// notes and their signatures), at most, whatever the server does. Defined in
+// update_server.cpp, so that test builds can shorten it.
+DWORD UpdateFetchBoundMs();
 // The deadline of a download of `size` bytes under the bound, in milliseconds (capped so
 // that it fits a 32-bit field).
 DWORD DownloadDeadlineMs(const DownloadBound& bound, uint64_t size);

@@ -51,7 +51,7 @@ DWORD WINAPI RunUpdateCheck(void* parameter) {
 
 UpdateOffer FetchUpdateOffer(const std::string& baseUrl) {
   // Both files come signed or count as not fetched; together they take at most the bound.
-  ULONGLONG deadline = GetTickCount64() + tk::kUpdateFetchBoundMs;
+  ULONGLONG deadline = GetTickCount64() + tk::UpdateFetchBoundMs();
   std::vector<std::string> keys = tk::UpdatePublicKeys();
   tk::SignedFile fetched = tk::FetchSignedFile(baseUrl + "date.txt", tk::SignedFileLabel("date.txt"), keys, deadline);
   std::string manifest = tk::BytesToText(fetched.bytes);

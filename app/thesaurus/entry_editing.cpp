@@ -72,8 +72,8 @@ const Thesaurus& SourceOf(const ShownRow& r) { return r.team ? TeamThesaurus() :
 // The stored keyword of a row of the keyword list.
 std::string KeywordOfRow(int row) {
   const ShownRow r = RowAt(row);
-  const std::vector<std::string>& keywords = SourceOf(r).Keywords();
-  return r.row < keywords.size() ? keywords[r.row] : std::string();
+  const KeywordRows& keywords = SourceOf(r).Keywords();
+  return r.row < keywords.size() ? std::string(keywords[r.row]) : std::string();
 }
 
 void ShowKeywordChange(tk::Form& main, const RowChange& change) {
@@ -98,7 +98,7 @@ void Reindex() {
 int RowShowing(bool team, const std::string& keyword) {
   if (!list.composed) {
     if (team) return -1;
-    const std::vector<std::string>& keywords = LoadedThesaurus().Keywords();
+    const KeywordRows& keywords = LoadedThesaurus().Keywords();
     for (size_t i = 0; i < keywords.size(); ++i)
       if (keywords[i] == keyword) return static_cast<int>(i);
     return -1;
@@ -150,8 +150,9 @@ void RefreshKeywordList(tk::Form& main, const RowChange* change, bool keepSelect
   std::vector<std::string> texts = ShownTexts(rows, LoadedThesaurus(), TeamThesaurus());
   // Rows shown one for one until now, and changed since: the list holds the rows before the
   // change, which the model no longer has; all of them give way.
-  RowChange shown = list.composed || !change ? DiffRows(list.composed ? list.texts : LoadedThesaurus().Keywords(), texts)
-                                             : RowChange{0, static_cast<size_t>(main.Count(kKeywordList)), texts};
+  RowChange shown = list.composed ? DiffRows(list.texts, texts)
+                    : !change      ? DiffRows(LoadedThesaurus().Keywords(), texts)
+                                   : RowChange{0, static_cast<size_t>(main.Count(kKeywordList)), texts};
   ShowKeywordChange(main, shown);
   list.composed = true;
   list.rows = std::move(rows);
@@ -176,8 +177,8 @@ int KeywordTypedAhead(tk::Form&, int, const std::string& typed, int current) {
   static TypeAhead typeAhead;
   std::string character = typed.size() == 1 ? CharacterOfByte(typeAhead, static_cast<unsigned char>(typed[0])) : typed;
   if (character.empty()) return -1;  // the lead byte of a character: its trail comes next
-  return TypeAheadRow(typeAhead, character, GetTickCount(), current,
-                      list.composed ? list.texts : LoadedThesaurus().Keywords());
+  if (list.composed) return TypeAheadRow(typeAhead, character, GetTickCount(), current, list.texts);
+  return TypeAheadRow(typeAhead, character, GetTickCount(), current, LoadedThesaurus().Keywords());
 }
 
 namespace {
@@ -225,7 +226,7 @@ void LoadKeywordList() {
 
 void ReloadKeywordList() {
   tk::Form& main = MainWindow();
-  std::vector<std::string> before = LoadedThesaurus().Keywords();
+  const std::vector<std::string> before = CopyRows(LoadedThesaurus().Keywords());
   LoadedThesaurus().Load(thesaurusPath);
   RowChange change = DiffRows(before, LoadedThesaurus().Keywords());
   RefreshKeywordList(main, &change, false);
@@ -260,9 +261,10 @@ bool SearchKeys(tk::Form& main, int focused, UINT key, bool ctrl) {
 std::vector<std::string> ShownEntriesForExport(bool* filtered) {
   *filtered = list.composed && !list.search.empty();
   std::vector<std::string> keywords;
-  if (!*filtered) return LoadedThesaurus().Keywords();
+  const KeywordRows& rows = LoadedThesaurus().Keywords();
+  if (!*filtered) return CopyRows(rows);
   for (const ShownRow& r : list.rows)
-    if (!r.team && r.row < LoadedThesaurus().Keywords().size()) keywords.push_back(LoadedThesaurus().Keywords()[r.row]);
+    if (!r.team && r.row < rows.size()) keywords.emplace_back(rows[r.row]);
   return keywords;
 }
 

@@ -4,7 +4,7 @@ namespace app {
 
 void IndexThesaurus(const Thesaurus& thesaurus, SearchIndex& index) {
   index.Clear();
-  for (const std::string& keyword : thesaurus.Keywords()) index.AddRow(keyword, thesaurus.Replies(keyword));
+  for (std::string_view keyword : thesaurus.Keywords()) index.AddRow(keyword, thesaurus.Replies(std::string(keyword)));
 }
 
 std::vector<ShownRow> ComposeRows(const SearchIndex& personal, const SearchIndex& team, const std::string& text,
@@ -34,9 +34,11 @@ std::vector<std::string> ShownTexts(const std::vector<ShownRow>& rows, const The
   std::vector<std::string> texts;
   texts.reserve(rows.size());
   for (const ShownRow& r : rows) {
-    const std::vector<std::string>& keywords = (r.team ? team : personal).Keywords();
+    const KeywordRows& keywords = (r.team ? team : personal).Keywords();
     if (r.row >= keywords.size()) continue;
-    texts.push_back(r.team ? keywords[r.row] + kTeamMark : keywords[r.row]);
+    std::string text(keywords[r.row]);
+    if (r.team) text += kTeamMark;
+    texts.push_back(std::move(text));
   }
   return texts;
 }

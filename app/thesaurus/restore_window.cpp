@@ -59,7 +59,10 @@ void ShowKeywords(tk::Form& form, Shown& shown) {
   if (row < 0 || static_cast<size_t>(row) >= shown.backups.size()) return;
   shown.selected.Load(shown.backups[static_cast<size_t>(row)].path);
   std::vector<std::string> rows;
-  for (const std::string& k : shown.selected.Keywords()) rows.push_back(LoadedThesaurus().Has(k) ? k : k + kMissingMark);
+  for (std::string_view k : shown.selected.Keywords()) {
+    rows.emplace_back(k);
+    if (!LoadedThesaurus().Has(k)) rows.back() += kMissingMark;
+  }
   form.AddItems(kRestoreKeywordList, rows);
 }
 
@@ -85,12 +88,12 @@ void RestoreWhole(tk::Form& form, Shown& shown) {
 
 void RestoreOne(tk::Form& form, Shown& shown) {
   const int row = form.Selection(kRestoreKeywordList), backupRow = form.Selection(kRestoreBackupList);
-  const std::vector<std::string>& keywords = shown.selected.Keywords();
+  const KeywordRows& keywords = shown.selected.Keywords();
   if (row < 0 || static_cast<size_t>(row) >= keywords.size() || backupRow < 0) {
     tk::MessageBox("请先选择一个词条！", kStopIcon, "Error", form.Handle());
     return;
   }
-  const std::string keyword = keywords[static_cast<size_t>(row)];
+  const std::string keyword(keywords[static_cast<size_t>(row)]);
   const std::wstring path = shown.backups[static_cast<size_t>(backupRow)].path;
   RowChange change;
   const RestoreFailure failure = RestoreEntry(LoadedThesaurus(), path, keyword, &change);

@@ -72,7 +72,7 @@ std::vector<std::string> SplitText(const std::string& text, const std::string& s
   return pieces;
 }
 
-size_t AppendKeywords(std::string_view bytes, std::vector<std::string>& keywords) {
+size_t AppendKeywords(std::string_view bytes, std::vector<std::string_view>& keywords) {
   const size_t before = keywords.size();
   const char* text = bytes.data();
   const size_t size = bytes.size();
@@ -88,8 +88,8 @@ size_t AppendKeywords(std::string_view bytes, std::vector<std::string>& keywords
   return keywords.size() - before;
 }
 
-std::vector<std::string> KeywordsOfBytes(std::string_view bytes) {
-  std::vector<std::string> keywords;
+std::vector<std::string_view> KeywordViewsOfBytes(std::string_view bytes) {
+  std::vector<std::string_view> keywords;
   size_t size = bytes.find('\0');
   if (size == std::string_view::npos) size = bytes.size();
   // A typical entry takes a header line and a reply line of some tens of bytes.
@@ -98,6 +98,11 @@ std::vector<std::string> KeywordsOfBytes(std::string_view bytes) {
   const size_t mark = tk::Utf8MarkLength(bytes.substr(0, size));
   AppendKeywords(bytes.substr(mark, size - mark), keywords);
   return keywords;
+}
+
+std::vector<std::string> KeywordsOfBytes(std::string_view bytes) {
+  const std::vector<std::string_view> views = KeywordViewsOfBytes(bytes);
+  return {views.begin(), views.end()};
 }
 
 std::vector<std::string> SplitReplies(const std::string& value) {

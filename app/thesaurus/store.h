@@ -23,9 +23,11 @@ std::vector<std::string> SplitText(const std::string& text, const std::string& s
 // the text ends at the first zero byte; each line (ended by CR LF or LF) whose first byte is
 // "[" and last byte "]" gives the bytes between them (possibly empty); other lines are skipped.
 std::vector<std::string> KeywordsOfBytes(std::string_view bytes);
-// The same for a piece of the text (no end at a zero byte), appended to `keywords`; returns
-// how many were appended.
-size_t AppendKeywords(std::string_view bytes, std::vector<std::string>& keywords);
+// The same as views into the bytes.
+std::vector<std::string_view> KeywordViewsOfBytes(std::string_view bytes);
+// The same for a piece of the text (no end at a zero byte), appended to `keywords` (as views
+// into the bytes); returns how many were appended.
+size_t AppendKeywords(std::string_view bytes, std::vector<std::string_view>& keywords);
 
 // The replies of a "回答" value: split at "|:|", or the whole value (even empty) as the one reply.
 std::vector<std::string> SplitReplies(const std::string& value);

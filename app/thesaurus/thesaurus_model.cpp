@@ -19,20 +19,7 @@ const char kReplyKey[] = "回答";
 
 }  // namespace
 
-RowChange DiffRows(const std::vector<std::string>& before, const std::vector<std::string>& after) {
-  RowChange change;
-  size_t head = 0;
-  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
-  size_t tail = 0;
-  while (tail < before.size() - head && tail < after.size() - head &&
-         before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-    ++tail;
-  change.first = head;
-  change.removed = before.size() - head - tail;
-  change.inserted.assign(after.begin() + static_cast<std::ptrdiff_t>(head),
-                         after.end() - static_cast<std::ptrdiff_t>(tail));
-  return change;
-}
+std::vector<std::string> CopyRows(const KeywordRows& rows) { return {rows.begin(), rows.end()}; }
 
 void ApplyRowChange(std::vector<std::string>& rows, const RowChange& change) {
   auto at = rows.begin() + static_cast<std::ptrdiff_t>(change.first);
@@ -95,7 +82,7 @@ bool Thesaurus::ModelIs(std::string_view bytes) const {
 bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore, const std::string* onDisk) {
   if (onDisk) {
     if (readable_ && !foreign_ && present_ && ModelIs(*onDisk)) return false;
-    *rowsBefore = std::move(keywords_);
+    *rowsBefore = CopyRows(keywords_);
     Take(*onDisk, true, true);
     return true;
   }
@@ -103,7 +90,7 @@ bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore, cons
   if (readable_ && !foreign_ && present == present_ && (!present || DiskHoldsModel())) return false;
   std::string bytes;
   const bool readable = tk::ReadExistingFile(path_, &bytes);
-  *rowsBefore = std::move(keywords_);
+  *rowsBefore = CopyRows(keywords_);
   Take(std::move(bytes), readable, present);
   return true;
 }
@@ -116,6 +103,41 @@ void Thesaurus::Load(const std::wstring& path) {
   Take(std::move(bytes), readable, !blank && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES);
 }
 
+Thesaurus::Thesaurus(const Thesaurus& other) { *this = other; }
+
+Thesaurus::Thesaurus(Thesaurus&& other) noexcept { *this = std::move(other); }
+
+Thesaurus& Thesaurus::operator=(const Thesaurus& other) {
+  if (this == &other) return *this;
+  path_ = other.path_;
+  version_ = other.version_;
+  readable_ = other.readable_;
+  foreign_ = other.foreign_;
+  present_ = other.present_;
+  ini_ = other.ini_;
+  rowsByPart_ = other.rowsByPart_;
+  replace_ = other.replace_;
+  MakeRows();
+  return *this;
+}
+
+Thesaurus& Thesaurus::operator=(Thesaurus&& other) noexcept {
+  if (this == &other) return *this;
+  path_ = std::move(other.path_);
+  version_ = other.version_;
+  readable_ = other.readable_;
+  foreign_ = other.foreign_;
+  present_ = other.present_;
+  ini_ = std::move(other.ini_);
+  rowsByPart_ = other.rowsByPart_;
+  replace_ = other.replace_;
+  // A short text moves by copy: views into the other's bytes would not follow it.
+  MakeRows();
+  other.ini_ = tk::IniFile();
+  other.MakeRows();
+  return *this;
+}
+
 void Thesaurus::Take(std::string bytes, bool readable, bool present) {
   ++version_;
   readable_ = readable;
@@ -123,14 +145,46 @@ void Thesaurus::Take(std::string bytes, bool readable, bool present) {
   foreign_ = IsForeignUtf8(bytes);
   if (foreign_) bytes = ConvertUtf8To936(bytes).bytes;
   rowsByPart_ = bytes.find('\0') == std::string::npos && !HasLoneCr(bytes);
-  if (!rowsByPart_) keywords_ = KeywordsOfBytes(bytes);
   ini_ = tk::IniFile(std::move(bytes));
-  partRows_.clear();
-  if (rowsByPart_) {
-    keywords_.clear();
-    partRows_.resize(ini_.PartCount());
-    for (size_t i = 0; i < ini_.PartCount(); ++i) partRows_[i] = AppendKeywords(ini_.PartBytes(i), keywords_);
+  MakeRows();
+}
+
+size_t Thesaurus::AppendRows(size_t part, KeywordRows& rows) {
+  if (!ini_.PartEdited(part)) return AppendKeywords(ini_.PartBytes(part), rows);
+  KeywordRows views;
+  AppendKeywords(ini_.PartBytes(part), views);
+  if (views.empty()) {
+    partCopies_.erase(part);
+    return 0;
   }
+  std::vector<std::string>& copies = partCopies_[part];
+  copies.assign(views.begin(), views.end());
+  for (const std::string& row : copies) rows.emplace_back(row);
+  return copies.size();
+}
+
+void Thesaurus::MakeRows() {
+  keywords_.clear();
+  partRows_.clear();
+  partCopies_.clear();
+  wholeCopy_.clear();
+  const size_t parts = ini_.PartCount();
+  if (rowsByPart_) {
+    partRows_.resize(parts);
+    keywords_.reserve(parts);  // a row for each section, as a rule
+    for (size_t i = 0; i < parts; ++i) partRows_[i] = AppendRows(i, keywords_);
+  } else {
+    bool edited = false;
+    for (size_t i = 0; i < parts && !edited; ++i) edited = ini_.PartEdited(i);
+    const std::vector<std::string_view> pieces = ini_.Pieces();
+    if (edited || pieces.size() > 1) {
+      wholeCopy_ = ini_.Bytes();
+      keywords_ = KeywordViewsOfBytes(wholeCopy_);
+    } else if (!pieces.empty()) {
+      keywords_ = KeywordViewsOfBytes(pieces.front());
+    }
+  }
+  keywords_.shrink_to_fit();
 }
 
 tk::SaveResult Thesaurus::Refusal() const {
@@ -150,25 +204,30 @@ std::vector<std::string> Thesaurus::Replies(const std::string& storedKeyword) co
 
 RowChange Thesaurus::UpdateRows(const std::vector<size_t>& changedParts) {
   if (!rowsByPart_) {
-    std::vector<std::string> keywords = KeywordsOfBytes(ini_.Bytes());
-    RowChange change = DiffRows(keywords_, keywords);
-    keywords_ = std::move(keywords);
+    std::string bytes = ini_.Bytes();
+    RowChange change = DiffRows(keywords_, KeywordViewsOfBytes(bytes));
+    wholeCopy_ = std::move(bytes);
+    keywords_ = KeywordViewsOfBytes(wholeCopy_);
     return change;
   }
-  // The rows of the parts from the first changed to the last, before and after the change.
+  // The rows of the parts from the first changed to the last, before and after the change:
+  // the rows before still view the bytes as read or their copies, which the change left alone.
   partRows_.resize(ini_.PartCount(), 0);
   const size_t first = changedParts.front(), last = changedParts.back();
   size_t start = 0;
   for (size_t i = 0; i < first; ++i) start += partRows_[i];
   size_t oldCount = 0;
   for (size_t i = first; i <= last; ++i) oldCount += partRows_[i];
-  std::vector<std::string> before(keywords_.begin() + static_cast<std::ptrdiff_t>(start),
-                                  keywords_.begin() + static_cast<std::ptrdiff_t>(start + oldCount));
-  std::vector<std::string> after;
-  for (size_t i = first; i <= last; ++i) partRows_[i] = AppendKeywords(ini_.PartBytes(i), after);
+  const auto from = keywords_.begin() + static_cast<std::ptrdiff_t>(start);
+  const KeywordRows before(from, from + static_cast<std::ptrdiff_t>(oldCount));
+  KeywordRows after;
+  for (size_t i = first; i <= last; ++i) AppendKeywords(ini_.PartBytes(i), after);
   RowChange change = DiffRows(before, after);
   change.first += start;
-  ApplyRowChange(keywords_, change);
+  after.clear();
+  for (size_t i = first; i <= last; ++i) partRows_[i] = AppendRows(i, after);
+  keywords_.erase(from, from + static_cast<std::ptrdiff_t>(oldCount));
+  keywords_.insert(keywords_.begin() + static_cast<std::ptrdiff_t>(start), after.begin(), after.end());
   return change;
 }
 

@@ -4,6 +4,7 @@
 // written to the file in one atomic step; only when that succeeded does the model take it.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,20 +21,47 @@ struct RowChange {
   bool None() const { return removed == 0 && inserted.empty(); }
 };
 
-// The change that turns `before` into `after` (the rows between their common start and end).
-RowChange DiffRows(const std::vector<std::string>& before, const std::vector<std::string>& after);
+// The keyword rows of a thesaurus: views into its bytes (valid until it next changes).
+using KeywordRows = std::vector<std::string_view>;
+// A copy of rows that is to outlive a change of the thesaurus.
+std::vector<std::string> CopyRows(const KeywordRows& rows);
+
+// The change that turns `before` into `after` (the rows between their common start and end);
+// either side is a list of strings or of views.
+template <typename Before, typename After>
+RowChange DiffRows(const Before& before, const After& after) {
+  RowChange change;
+  size_t head = 0;
+  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+  size_t tail = 0;
+  while (tail < before.size() - head && tail < after.size() - head &&
+         before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+    ++tail;
+  change.first = head;
+  change.removed = before.size() - head - tail;
+  change.inserted.assign(after.begin() + static_cast<std::ptrdiff_t>(head),
+                         after.end() - static_cast<std::ptrdiff_t>(tail));
+  return change;
+}
 // Applies the change to rows as DiffRows computed it.
 void ApplyRowChange(std::vector<std::string>& rows, const RowChange& change);
 
 class Thesaurus {
 public:
+  Thesaurus() = default;
+  // The rows are views into the bytes: a copy or a move makes them anew over its own.
+  Thesaurus(const Thesaurus& other);
+  Thesaurus(Thesaurus&& other) noexcept;
+  Thesaurus& operator=(const Thesaurus& other);
+  Thesaurus& operator=(Thesaurus&& other) noexcept;
+
   // Reads the file once; a blank path or a missing or unreadable file gives no entries (and
   // an unreadable one refuses every change, so that it is never replaced by a near-empty file).
   // A file in UTF-8 (foreign_encoding.h) is shown as converted to code page 936 but refuses
   // every change until it is converted on disk.
   void Load(const std::wstring& path);
   const std::wstring& Path() const { return path_; }
-  const std::vector<std::string>& Keywords() const { return keywords_; }
+  const KeywordRows& Keywords() const { return keywords_; }
   // True when the file is UTF-8 and so is only read.
   bool ForeignEncoding() const { return foreign_; }
   // Changes with every load and every change written, so that what is derived from the
@@ -47,7 +75,7 @@ public:
   // Every key of the entry with its value, in file order (the first section of the name).
   std::vector<std::pair<std::string, std::string>> Keys(const std::string& storedKeyword) const;
   // Whether an entry of the name is there (names match as the profile functions match them).
-  bool Has(const std::string& storedKeyword) const { return ini_.HasSection(storedKeyword); }
+  bool Has(std::string_view storedKeyword) const { return ini_.HasSection(storedKeyword); }
   // The whole file as it now stands.
   std::string Bytes() const { return ini_.Bytes(); }
 
@@ -95,6 +123,11 @@ private:
   tk::SaveResult Commit(const std::vector<size_t>& changedParts, const std::vector<std::string>* shownBefore,
                         RowChange* change);
   RowChange UpdateRows(const std::vector<size_t>& changedParts);
+  // The rows of every part made anew over ini_'s bytes.
+  void MakeRows();
+  // The rows of part `part` (views), appended; for an edited part they are copied into
+  // partCopies_ first, as ini_ may change that part's text in place.
+  size_t AppendRows(size_t part, KeywordRows& rows);
 
   std::wstring path_;
   unsigned long version_ = 0;
@@ -102,11 +135,17 @@ private:
   bool foreign_ = false;  // the file is UTF-8: ini_ holds it converted, and nothing is saved over it
   bool present_ = false;  // the file existed when last read or written
   tk::IniFile ini_;
-  std::vector<std::string> keywords_;
+  // Views into ini_'s bytes where they are as read, else into partCopies_ or wholeCopy_: the
+  // rows are the one copy of the keywords the model holds beside the file's bytes.
+  KeywordRows keywords_;
   // When the file has neither a zero byte nor a CR alone, its rows are the rows of its parts
   // one after another, and a change recounts only the parts it touched.
   bool rowsByPart_ = false;
   std::vector<size_t> partRows_;
+  // The rows of the parts changed since the file was read, copied.
+  std::unordered_map<size_t, std::vector<std::string>> partCopies_;
+  // Otherwise, once changed, the whole text the rows were taken from.
+  std::string wholeCopy_;
   tk::ReplaceStep replace_ = tk::ReplaceInOneStep;
 };
 

@@ -10,14 +10,15 @@ char Folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a'
 
 // A prefix is whole characters and rows start at a character, so a byte comparison finds
 // exactly the rows that begin with the typed characters.
-bool BeginsWith(const std::string& row, const std::string& prefix) {
+bool BeginsWith(std::string_view row, const std::string& prefix) {
   if (row.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
     if (Folded(row[i]) != Folded(prefix[i])) return false;
   return true;
 }
 
-int FindFrom(const std::vector<std::string>& rows, const std::string& prefix, int start) {
+template <typename Rows>
+int FindFrom(const Rows& rows, const std::string& prefix, int start) {
   const int count = static_cast<int>(rows.size());
   for (int k = 0; k < count; ++k) {
     int row = ((start + k) % count + count) % count;
@@ -33,10 +34,8 @@ bool IsRepeatOf(const std::string& prefix, const std::string& character) {
   return true;
 }
 
-}  // namespace
-
-int TypeAheadRow(TypeAhead& state, const std::string& character, DWORD now, int current,
-                 const std::vector<std::string>& rows) {
+template <typename Rows>
+int RowOf(TypeAhead& state, const std::string& character, DWORD now, int current, const Rows& rows) {
   if (character.empty()) return -1;
   if (state.prefix.empty() || now - state.lastTyped > kTypeAheadResetMs) state.prefix.clear();
   state.lastTyped = now;
@@ -47,6 +46,18 @@ int TypeAheadRow(TypeAhead& state, const std::string& character, DWORD now, int 
   // "aaa" with no row beginning so: step through the rows beginning with "a", as Explorer does.
   if (row < 0 && IsRepeatOf(state.prefix, character)) row = FindFrom(rows, character, current + 1);
   return row;
+}
+
+}  // namespace
+
+int TypeAheadRow(TypeAhead& state, const std::string& character, DWORD now, int current,
+                 const std::vector<std::string>& rows) {
+  return RowOf(state, character, now, current, rows);
+}
+
+int TypeAheadRow(TypeAhead& state, const std::string& character, DWORD now, int current,
+                 const std::vector<std::string_view>& rows) {
+  return RowOf(state, character, now, current, rows);
 }
 
 std::string CharacterOfByte(TypeAhead& state, unsigned char byte) {

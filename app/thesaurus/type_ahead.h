@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -22,6 +23,8 @@ struct TypeAhead {
 // after `current`, a longer prefix searches from `current` itself; -1 when no row matches.
 int TypeAheadRow(TypeAhead& state, const std::string& character, DWORD now, int current,
                  const std::vector<std::string>& rows);
+int TypeAheadRow(TypeAhead& state, const std::string& character, DWORD now, int current,
+                 const std::vector<std::string_view>& rows);
 
 // Feeds one byte of a WM_CHAR message; returns the whole character once it is complete
 // (a lead byte waits for its trail byte), otherwise an empty text.

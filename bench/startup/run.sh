@@ -26,11 +26,15 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 # Private (anonymous resident) memory of the idle process, read from Linux: Wine does not
 # fill in the private-usage counter.
-idle_private_kb() {  # program pattern
-  wine "$launch" "$(win "$1")" "$(win "$app")" 6000 >/dev/null &
+# The process is found by its own full path: other benchmarks on the machine run programs of
+# the same names from their own folders.
+idle_private_kb() {  # program
+  local exe
+  exe="$(win "$1")"
+  wine "$launch" "$exe" "$(win "$app")" 6000 >/dev/null &
   local launcher=$! pid="" kb=0
   sleep 4
-  pid=$(pgrep -f "$2" | head -n1 || true)
+  pid=$(pgrep -f "^$(printf '%s' "$exe" | sed 's/[][\\.*^$(){}+?|]/\\&/g')\$" | head -n1 || true)
   [ -n "$pid" ] && kb=$(awk '/^RssAnon:/ {print $2}' "/proc/$pid/status")
   wait "$launcher" || true
   echo "${kb:-0}"
@@ -54,8 +58,8 @@ for entries in 1000 20000 100000; do
   printf '%-8s %-34s %10s %10s\n' "$entries" "visible but not answering (ms)" \
     "$(awk -v a="$ar" -v v="$vr" 'BEGIN {printf "%.1f", a - v}')" "$(awk -v a="$af" -v v="$vf" 'BEGIN {printf "%.1f", a - v}')"
   if [ "$entries" = 1000 ] || [ "$entries" = 100000 ]; then
-    mr=$(idle_private_kb "$app/Repliqo.exe" '^[A-Z]:.*bench-startup-app.Repliqo\.exe$')
-    mf=$(idle_private_kb "$bare_exe" '^[A-Z]:.*bench_bare_window\.exe$')
+    mr=$(idle_private_kb "$app/Repliqo.exe")
+    mf=$(idle_private_kb "$bare_exe")
     printf '%-8s %-34s %10s %10s %7s\n' "$entries" "idle private memory (MB)" \
       "$(awk -v m="$mr" 'BEGIN {printf "%.1f", m / 1024}')" "$(awk -v m="$mf" 'BEGIN {printf "%.1f", m / 1024}')" \
       "$(ratio "$mr" "$mf")"

@@ -51,9 +51,9 @@ int main() {
   app::Thesaurus thesaurus;
   thesaurus.Load(W(path));
   Texts texts;
-  for (const std::string& k : thesaurus.Keywords()) {
-    texts.keywords.push_back(k);
-    texts.replies.push_back(thesaurus.Replies(k));
+  for (std::string_view k : thesaurus.Keywords()) {
+    texts.keywords.emplace_back(k);
+    texts.replies.push_back(thesaurus.Replies(texts.keywords.back()));
   }
   app::SearchIndex index, none;
   std::vector<double> builds;
@@ -66,7 +66,7 @@ int main() {
   for (int i = 0; i < 5; ++i) {
     double t0 = NowMs();
     size_t n = 0;
-    for (const std::string& k : thesaurus.Keywords()) n += thesaurus.Replies(k).size();
+    for (std::string_view k : thesaurus.Keywords()) n += thesaurus.Replies(std::string(k)).size();
     reads.push_back(NowMs() - t0);
     if (n == 0) std::printf("no replies\n");
   }

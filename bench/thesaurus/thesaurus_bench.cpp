@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
 
     // The floor of a selection: the value looked up in a table made beforehand, then split.
     std::unordered_map<std::string, std::string> values;
-    for (const std::string& keyword : model.Keywords()) values.emplace(keyword, model.ReplyValue(keyword));
+    for (std::string_view keyword : model.Keywords()) values.emplace(keyword, model.ReplyValue(std::string(keyword)));
     std::vector<std::string> split;
     auto bareLookup = [&] {
       const std::string& value = values.at(target);

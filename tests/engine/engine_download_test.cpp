@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "protocol/task_states.h"
+#include "engine/transfer_bounds.h"
 #include "engine/xldl.h"
 #include "tests/support/http_fixture.h"
 #include "toolkit/base/files.h"
@@ -368,10 +369,17 @@ TEST_F(Engine, FailuresEndInStateOneWithAFailCode) {
   }
 }
 
+// The engine under test gives a silent transfer up after the test bound; the shipped one
+// after half a minute (its bound is linked into this program too).
 TEST_F(Engine, ServerThatStopsSendingEndsTheTaskByTimeOut) {
+  EXPECT_EQ(xl::TransferTimeoutMs(), 30000u);
   ASSERT_TRUE(testhttp::PutFile("engine/stalled.bin", testhttp::Pattern(100000, 6)));
   std::string dir = SaveDir("stalled");
+  ULONGLONG started = GetTickCount64();
   Outcome out = Download(testhttp::Url("/stall/300/engine/stalled.bin"), "stalled.bin", dir);
+  const ULONGLONG took = GetTickCount64() - started;
+  EXPECT_GE(took + 100, static_cast<ULONGLONG>(TEST_TRANSFER_TIMEOUT_MS)) << "given up before the bound";
+  EXPECT_LT(took, 30000u) << "the test engine's bound was not used";
   EXPECT_EQ(out.last.stat, xl::kStateFailed);
   EXPECT_EQ(out.last.fail_code, ERROR_INTERNET_TIMEOUT);
   EXPECT_FALSE(Exists(dir + "\\stalled.bin"));

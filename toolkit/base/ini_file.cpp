@@ -149,57 +149,124 @@ bool FindKey(std::string_view text, bool isSection, const std::string& foldedKey
 
 size_t Utf8MarkLength(std::string_view bytes) { return bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
 
+namespace {
+
+// FNV-1a over the folded name.
+unsigned NameHash(std::string_view folded) {
+  unsigned h = 2166136261u;
+  for (char c : folded) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+// The first line of a part's text.
+std::string_view FirstLine(std::string_view text) {
+  size_t end = 0;
+  while (end < text.size() && !IsLineEnd(text[end])) ++end;
+  return text.substr(0, end);
+}
+
+// The number of slots for sections of the count: at most half of them in use.
+size_t SlotsFor(size_t sections) {
+  size_t slots = 16;
+  while (slots < sections * 2) slots *= 2;
+  return slots;
+}
+
+}  // namespace
+
 IniFile::IniFile(std::string bytes) : original_(std::move(bytes)) {
   std::string_view text(original_);
-  parts_.reserve(text.size() / 48 + 2);
-  first_.reserve(text.size() / 48 + 2);
-  parts_.push_back(Part{});
+  // Offsets are 31 bits: on this 32-bit program no file read into memory comes near 2 GB.
+  begins_.reserve(text.size() / 64 + 2);
+  begins_.push_back(0);
+  std::vector<std::pair<unsigned, size_t>> hashes;  // of each section, in file order
+  hashes.reserve(text.size() / 64 + 2);
   // The profile functions step over a UTF-8 byte-order mark: the first line starts after it,
   // and the mark stays with the text before the first section.
   ForEachLine(text, Utf8MarkLength(text), [&](size_t begin, size_t end, size_t) {
     std::string_view name;
     if (!HeaderName(text.substr(begin, end - begin), &name)) return true;
-    parts_.back().end = begin;
-    Part part;
-    part.begin = begin;
-    part.isSection = true;
-    parts_.push_back(part);
-    const size_t index = parts_.size() - 1;
-    std::string folded = FoldIniName(name);
-    auto [it, added] = first_.emplace(std::move(folded), index);
-    if (!added) repeated_[it->first].push_back(index);  // in file order
+    begins_.push_back(static_cast<unsigned>(begin));
+    hashes.emplace_back(NameHash(FoldIniName(name)), begins_.size() - 1);
     return true;
   });
-  parts_.back().end = text.size();
-}
-
-std::string_view IniFile::Text(const Part& part) const {
-  return part.isEdited ? std::string_view(part.edited)
-                       : std::string_view(original_).substr(part.begin, part.end - part.begin);
-}
-
-std::string& IniFile::Edit(Part& part) {
-  if (!part.isEdited) {
-    part.edited.assign(Text(part));
-    part.isEdited = true;
+  begins_.shrink_to_fit();
+  slots_.assign(SlotsFor(hashes.size()), 0);
+  const size_t mask = slots_.size() - 1;
+  for (const auto& [hash, part] : hashes) {
+    size_t at = hash & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = static_cast<unsigned>(part + 1);
   }
-  return part.edited;
+  slotsUsed_ = hashes.size();
 }
 
-std::string_view IniFile::PartBytes(size_t part) const { return Text(parts_[part]); }
+std::string_view IniFile::Text(size_t part) const {
+  if (begins_[part] & kEdited) return edited_.find(part)->second;
+  const size_t begin = begins_[part];
+  const size_t end = part + 1 < begins_.size() ? (begins_[part + 1] & ~kEdited) : original_.size();
+  return std::string_view(original_).substr(begin, end - begin);
+}
+
+std::string& IniFile::Edit(size_t part) {
+  if (begins_[part] & kEdited) return edited_.find(part)->second;
+  std::string& text = edited_[part];
+  text.assign(Text(part));
+  begins_[part] |= kEdited;
+  return text;
+}
+
+std::string_view IniFile::PartBytes(size_t part) const { return Text(part); }
+
+size_t IniFile::SlotOf(const std::string& folded) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = NameHash(folded) & mask;; at = (at + 1) & mask) {
+    const unsigned slot = slots_[at];
+    if (slot == 0) return slots_.size();
+    if (slot == kGone) continue;
+    std::string_view name;
+    if (HeaderName(FirstLine(Text(slot - 1)), &name) && FoldIniName(name) == folded) return at;
+  }
+}
 
 size_t IniFile::FirstSection(std::string_view section) const {
-  auto it = first_.find(FoldIniName(section));
-  return it == first_.end() ? parts_.size() : it->second;
+  const size_t slot = SlotOf(FoldIniName(section));
+  return slot == slots_.size() ? begins_.size() : slots_[slot] - 1;
+}
+
+void IniFile::Index(size_t part, const std::string& folded) {
+  if ((slotsUsed_ + 1) * 2 > slots_.size()) Reindex(SlotsFor(slotsUsed_ + 1));
+  const size_t mask = slots_.size() - 1;
+  size_t at = NameHash(folded) & mask;
+  while (slots_[at] != 0) at = (at + 1) & mask;
+  slots_[at] = static_cast<unsigned>(part + 1);
+  ++slotsUsed_;
+}
+
+void IniFile::Reindex(size_t slots) {
+  // Every section still there, in file order, so that repeated names keep their order; the
+  // slots of deleted sections are dropped.
+  slots_.assign(slots, 0);
+  slotsUsed_ = 0;
+  const size_t mask = slots - 1;
+  for (size_t part = 1; part < begins_.size(); ++part) {
+    std::string_view name;
+    const std::string_view text = Text(part);
+    if (text.empty() || !HeaderName(FirstLine(text), &name)) continue;
+    size_t at = NameHash(FoldIniName(name)) & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = static_cast<unsigned>(part + 1);
+    ++slotsUsed_;
+  }
 }
 
 std::vector<std::string_view> IniFile::Pieces() const {
   std::vector<std::string_view> pieces;
-  for (const Part& p : parts_) {
-    std::string_view text = Text(p);
+  for (size_t i = 0; i < begins_.size(); ++i) {
+    std::string_view text = Text(i);
     if (text.empty()) continue;
     // Unedited neighbours lie side by side in the original: one piece for the run.
-    if (!p.isEdited && !pieces.empty() && pieces.back().data() + pieces.back().size() == text.data())
+    if (!PartEdited(i) && !pieces.empty() && pieces.back().data() + pieces.back().size() == text.data())
       pieces.back() = std::string_view(pieces.back().data(), pieces.back().size() + text.size());
     else
       pieces.push_back(text);
@@ -219,8 +286,8 @@ std::string IniFile::Bytes() const {
 
 bool IniFile::Find(std::string_view section, std::string_view key, std::string* value) const {
   size_t index = FirstSection(section);
-  if (index == parts_.size()) return false;
-  std::string_view text = Text(parts_[index]);
+  if (index == begins_.size()) return false;
+  std::string_view text = Text(index);
   size_t valueBegin = 0, lineEnd = 0;
   if (!FindKey(text, true, FoldIniName(key), &valueBegin, &lineEnd)) return false;
   if (value) {
@@ -236,17 +303,13 @@ std::string IniFile::Value(std::string_view section, std::string_view key) const
   return value;
 }
 
-bool IniFile::HasSection(std::string_view section) const { return FirstSection(section) != parts_.size(); }
+bool IniFile::HasSection(std::string_view section) const { return FirstSection(section) != begins_.size(); }
 
 std::vector<std::string> IniFile::SectionNames() const {
   std::vector<std::string> names;
-  for (const Part& p : parts_) {
-    std::string_view text = Text(p);
-    if (!p.isSection || text.empty()) continue;
+  for (size_t i = 1; i < begins_.size(); ++i) {
     std::string_view name;
-    size_t headerEnd = 0;
-    ForEachLine(text, 0, [&](size_t, size_t end, size_t) { headerEnd = end; return false; });
-    if (HeaderName(text.substr(0, headerEnd), &name) && !name.empty()) names.emplace_back(name);
+    if (HeaderName(FirstLine(Text(i)), &name) && !name.empty()) names.emplace_back(name);
   }
   return names;
 }
@@ -254,8 +317,8 @@ std::vector<std::string> IniFile::SectionNames() const {
 std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
   std::vector<std::string> names;
   const size_t index = FirstSection(section);
-  if (index == parts_.size()) return names;
-  std::string_view text = Text(parts_[index]);
+  if (index == begins_.size()) return names;
+  std::string_view text = Text(index);
   size_t bodyStart = 0;
   ForEachLine(text, 0, [&](size_t, size_t, size_t next) { bodyStart = next; return false; });
   std::unordered_set<std::string> seen;
@@ -271,11 +334,11 @@ std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
 }
 
 std::string IniFile::LineEnd() const {
-  for (const Part& p : parts_) {
-    std::string_view b = Text(p);
-    for (size_t i = 0; i < b.size(); ++i) {
-      if (b[i] == '\n') return "\n";
-      if (b[i] == '\r') return (i + 1 < b.size() && b[i + 1] == '\n') ? "\r\n" : "\r";
+  for (size_t i = 0; i < begins_.size(); ++i) {
+    std::string_view b = Text(i);
+    for (size_t j = 0; j < b.size(); ++j) {
+      if (b[j] == '\n') return "\n";
+      if (b[j] == '\r') return (j + 1 < b.size() && b[j + 1] == '\n') ? "\r\n" : "\r";
     }
   }
   return "\r\n";
@@ -288,15 +351,14 @@ std::vector<size_t> IniFile::SetValue(std::string_view section, std::string_view
   keyLine.append(key).append("=").append(value).append(lineEnd);
 
   const size_t index = FirstSection(section);
-  if (index != parts_.size()) {
-    Part& part = parts_[index];
-    std::string_view text = Text(part);
+  if (index != begins_.size()) {
+    std::string_view text = Text(index);
     size_t valueBegin = 0, end = 0;
     if (FindKey(text, true, FoldIniName(key), &valueBegin, &end)) {
       // A value that reads the same already keeps its bytes (its blanks, its quotes).
       std::string present;
       if (Find(section, key, &present) && present == value) return {};
-      Edit(part).replace(valueBegin, end - valueBegin, value.data(), value.size());
+      Edit(index).replace(valueBegin, end - valueBegin, value.data(), value.size());
       return {index};
     }
     // After the last line that is not blank: blank lines before the next header stay there.
@@ -310,50 +372,40 @@ std::vector<size_t> IniFile::SetValue(std::string_view section, std::string_view
       return true;
     });
     if (!ended) keyLine.insert(0, lineEnd);
-    Edit(part).insert(insertAt, keyLine);
+    Edit(index).insert(insertAt, keyLine);
     return {index};
   }
 
   // A new section at the end of the file, on a line of its own.
   std::vector<size_t> changed;
-  for (size_t i = parts_.size(); i-- > 0;) {
-    std::string_view last = Text(parts_[i]);
+  for (size_t i = begins_.size(); i-- > 0;) {
+    std::string_view last = Text(i);
     if (last.empty()) continue;
     if (!IsLineEnd(last.back()) && !(i == 0 && last.size() == Utf8MarkLength(last))) {
-      Edit(parts_[i]) += lineEnd;
+      Edit(i) += lineEnd;
       changed.push_back(i);
     }
     break;
   }
-  Part part;
-  part.isSection = true;
-  part.isEdited = true;
-  part.edited.reserve(section.size() + keyLine.size() + 4);
-  part.edited.append("[").append(section).append("]").append(lineEnd).append(keyLine);
-  parts_.push_back(std::move(part));
-  first_.emplace(FoldIniName(section), parts_.size() - 1);
-  changed.push_back(parts_.size() - 1);
+  const size_t part = begins_.size();
+  begins_.push_back(static_cast<unsigned>(original_.size()) | kEdited);
+  std::string& text = edited_[part];
+  text.reserve(section.size() + keyLine.size() + 4);
+  text.append("[").append(section).append("]").append(lineEnd).append(keyLine);
+  Index(part, FoldIniName(section));
+  changed.push_back(part);
   return changed;
 }
 
 std::vector<size_t> IniFile::DeleteSection(std::string_view section) {
   // As the profile functions delete: the first section of the name only; a later one of the
-  // same name (in any letter case) then answers for it.
-  const std::string folded = FoldIniName(section);
-  auto it = first_.find(folded);
-  if (it == first_.end()) return {};
-  const size_t index = it->second;
-  auto more = repeated_.find(folded);
-  if (more == repeated_.end()) {
-    first_.erase(it);
-  } else {
-    it->second = more->second.front();
-    more->second.erase(more->second.begin());
-    if (more->second.empty()) repeated_.erase(more);
-  }
-  Part& part = parts_[index];
-  part.isEdited = true;
-  std::string().swap(part.edited);
+  // same name (in any letter case) then answers for it, being the next along the probe sequence.
+  const size_t slot = SlotOf(FoldIniName(section));
+  if (slot == slots_.size()) return {};
+  const size_t index = slots_[slot] - 1;
+  slots_[slot] = kGone;
+  std::string().swap(edited_[index]);
+  begins_[index] |= kEdited;
   return {index};
 }
 

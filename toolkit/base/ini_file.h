@@ -65,25 +65,38 @@ public:
 
   // The file in parts, in order: the text before the first header, then each section from
   // its header line to the next header (an empty part where a section was deleted).
-  size_t PartCount() const { return parts_.size(); }
+  size_t PartCount() const { return begins_.size(); }
   std::string_view PartBytes(size_t part) const;
 
+  // Whether the part's text was changed since the bytes were taken.
+  bool PartEdited(size_t part) const { return (begins_[part] & kEdited) != 0; }
+
 private:
-  struct Part {
-    size_t begin = 0, end = 0;  // in original_, while the part is unedited
-    std::string edited;
-    bool isEdited = false, isSection = false;
-  };
-  std::string_view Text(const Part& part) const;
-  std::string& Edit(Part& part);
-  size_t FirstSection(std::string_view section) const;  // parts_.size() when missing
+  // Parts lie side by side in original_: a part ends where the next begins (the last at the
+  // end), so one offset each is enough. Sections added later begin at the end of original_.
+  // The top bit marks a part whose text is now in edited_ (empty for a deleted section); only
+  // the parts changed since the bytes were taken are held twice.
+  static constexpr unsigned kEdited = 0x80000000u;
+  // The index of sections by name: open addressing over hashes of the folded names, each slot
+  // a part + 1 (0 empty, kGone a deleted section's). A slot's name is folded again from the
+  // part's header line when its hash leads there, so no name is held twice. Sections of one
+  // name follow one another along their probe sequence in file order, so the first one found
+  // is the first of the file, and a later one answers once the first is deleted.
+  static constexpr unsigned kGone = 0xFFFFFFFFu;
+  std::string_view Text(size_t part) const;
+  std::string& Edit(size_t part);
+  size_t FirstSection(std::string_view section) const;  // PartCount() when missing
+  // The slot holding the first section of the folded name, slots_.size() when there is none.
+  size_t SlotOf(const std::string& folded) const;
+  void Index(size_t part, const std::string& folded);
+  void Reindex(size_t slots);
   std::string LineEnd() const;
 
   std::string original_;
-  std::vector<Part> parts_;
-  // Folded section name -> its first part; the later parts of names that repeat.
-  std::unordered_map<std::string, size_t> first_;
-  std::unordered_map<std::string, std::vector<size_t>> repeated_;
+  std::vector<unsigned> begins_;
+  std::unordered_map<size_t, std::string> edited_;
+  std::vector<unsigned> slots_;
+  size_t slotsUsed_ = 0;  // deleted ones included
 };
 
 // 3 when the bytes start with a UTF-8 byte-order mark, else 0.

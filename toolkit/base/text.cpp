@@ -19,7 +19,7 @@ bool ToWide(const char* data, size_t size, UINT codePage, bool strict, std::wstr
   return MultiByteToWideChar(codePage, flags, data, static_cast<int>(size), &(*out)[0], n) == n;
 }
 
-std::wstring WideFrom936(const std::string& text) {
+std::wstring WideFrom936(std::string_view text) {
   std::wstring wide;
   ToWide(text.data(), text.size(), kCodePage936, false, &wide);
   return wide;

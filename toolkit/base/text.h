@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace tk {
 
@@ -38,7 +39,7 @@ size_t FindCharacterwise(const std::string& text, const std::string& pattern, si
 bool ToWide(const char* data, size_t size, UINT codePage, bool strict, std::wstring* out);
 
 // Code page 936 <-> UTF-16. Characters code page 936 lacks become its default character.
-std::wstring WideFrom936(const std::string& text);
+std::wstring WideFrom936(std::string_view text);
 std::string To936(const std::wstring& text);
 std::string ToUtf8(const std::wstring& text);
 

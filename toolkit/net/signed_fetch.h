@@ -25,10 +25,6 @@ struct SignedFile {
   bool ok() const { return failure == SignedFetchFailure::None; }
 };
 
-// How long the update check and the updater wait for the update files, at most, whatever
-// the server does.
-constexpr DWORD kUpdateFetchBoundMs = 15000;
-
 // FILE at `url` and its signature at `url` + ".sig", both by `deadline` (GetTickCount64()).
 // The signature covers `label` followed by the bytes (the label says what the file is, so
 // that it cannot pass under another name); any one of `publicKeys` may have made it.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/base/handle.h"
@@ -162,10 +163,12 @@ public:
   std::string ItemText(int id, int index) const;
   void AddItem(int id, const std::string& text);
   void AddItems(int id, const std::vector<std::string>& texts);  // one redraw for all
+  void AddItems(int id, const std::vector<std::string_view>& texts);
   void SetItemText(int id, int index, const std::string& text);  // keeps selection and scroll
   void DeleteItem(int id, int index);
   // Rows [first, first + removed) give way to `inserted`, with one redraw; selection is lost.
   void ReplaceItems(int id, int first, int removed, const std::vector<std::string>& inserted);
+  void ReplaceItems(int id, int first, int removed, const std::vector<std::string_view>& inserted);
   void ClearList(int id);
 
   // The event loop hands over characters typed into a kTypeAhead list box; true when taken.

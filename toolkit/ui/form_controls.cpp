@@ -328,17 +328,44 @@ void Form::AddItem(int id, const std::string& text) {
   if (HWND h = Item(id)) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFrom936(text).c_str()));
 }
 
-void Form::AddItems(int id, const std::vector<std::string>& texts) {
-  HWND h = Item(id);
+namespace {
+
+// Both lists of texts, strings or views: the keyword list is filled from views into the
+// thesaurus's bytes, so that no copy of every keyword is made on the way.
+template <typename Texts>
+void AddTexts(HWND h, const Texts& texts) {
   if (!h || texts.empty()) return;
   size_t bytes = 0;
-  for (const std::string& t : texts) bytes += (t.size() + 1) * sizeof(wchar_t);
+  for (const auto& t : texts) bytes += (t.size() + 1) * sizeof(wchar_t);
   SendMessageW(h, WM_SETREDRAW, FALSE, 0);
   SendMessageW(h, LB_INITSTORAGE, texts.size(), bytes);
-  for (const std::string& t : texts) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFrom936(t).c_str()));
+  for (const auto& t : texts) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFrom936(t).c_str()));
   SendMessageW(h, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(h, nullptr, TRUE);
 }
+
+template <typename Texts>
+void ReplaceTexts(HWND h, int first, int removed, const Texts& inserted) {
+  if (!h) return;
+  // A few rows repaint only themselves; many at once repaint the list once.
+  const bool many = removed + inserted.size() > 16;
+  if (many) SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  for (int i = 0; i < removed; ++i) SendMessageW(h, LB_DELETESTRING, static_cast<WPARAM>(first), 0);
+  int at = first;
+  for (const auto& t : inserted)
+    SendMessageW(h, LB_INSERTSTRING, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(WideFrom936(t).c_str()));
+  if (many) {
+    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(h, nullptr, TRUE);
+  }
+}
+
+}  // namespace
+
+void Form::AddItems(int id, const std::vector<std::string>& texts) { AddTexts(Item(id), texts); }
+
+void Form::AddItems(int id, const std::vector<std::string_view>& texts) { AddTexts(Item(id), texts); }
 
 void Form::SetItemText(int id, int index, const std::string& text) {
   HWND h = Item(id);
@@ -359,20 +386,11 @@ void Form::DeleteItem(int id, int index) {
 }
 
 void Form::ReplaceItems(int id, int first, int removed, const std::vector<std::string>& inserted) {
-  HWND h = Item(id);
-  if (!h) return;
-  // A few rows repaint only themselves; many at once repaint the list once.
-  const bool many = removed + inserted.size() > 16;
-  if (many) SendMessageW(h, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  for (int i = 0; i < removed; ++i) SendMessageW(h, LB_DELETESTRING, static_cast<WPARAM>(first), 0);
-  int at = first;
-  for (const std::string& t : inserted)
-    SendMessageW(h, LB_INSERTSTRING, static_cast<WPARAM>(at++), reinterpret_cast<LPARAM>(WideFrom936(t).c_str()));
-  if (many) {
-    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(h, nullptr, TRUE);
-  }
+  ReplaceTexts(Item(id), first, removed, inserted);
+}
+
+void Form::ReplaceItems(int id, int first, int removed, const std::vector<std::string_view>& inserted) {
+  ReplaceTexts(Item(id), first, removed, inserted);
 }
 
 void Form::ClearList(int id) {

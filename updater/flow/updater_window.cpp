@@ -89,7 +89,7 @@ DWORD WINAPI RunUpdate(void* parameter) {
     tk::Form& form = *update.form;
     // Nothing of an unsigned manifest is shown or opened.
     tk::SignedFile fetched = tk::FetchSignedFile(tk::UpdateFolderUrl() + "date.txt", tk::SignedFileLabel("date.txt"),
-                                                 tk::UpdatePublicKeys(), GetTickCount64() + tk::kUpdateFetchBoundMs);
+                                                 tk::UpdatePublicKeys(), GetTickCount64() + tk::UpdateFetchBoundMs());
     if (!fetched.ok()) {
       PostState(update, RefusalOf(fetched));
       return 0;

@@ -112,7 +112,7 @@ TEST(Export, CsvRoundTripsAndPythonReadsItBack) {
   app::MergePlan plan = app::PlanMerge(thesaurus, app::ReadCsv(tk::ReadWholeFile(W(CsvDir() + "\\python-bom.csv"))));
   EXPECT_EQ(app::MergeSummary(plan), "新增 4 个关键词，为 0 个关键词添加 0 条回复，跳过 1 条重复");
   ASSERT_TRUE(thesaurus.SaveEntries(plan.writes, nullptr));
-  const std::string csv = app::ExportCsv(thesaurus, thesaurus.Keywords());
+  const std::string csv = app::ExportCsv(thesaurus, app::CopyRows(thesaurus.Keywords()));
   EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
   // csv_files.py check reads this file with Python's csv module.
   ASSERT_TRUE(tk::WriteWholeFile(W(CsvDir() + "\\exported.csv"), csv));

@@ -78,6 +78,9 @@ TEST(ThesaurusModel, RowsAfterEachChangeEqualAFullReload) {
       "回答=b\r\n [不是行]\r\n[三] \r\n回答=3";
   std::string lf = crlf;
   lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+  // A CR alone in a comment: the rows are then read from the whole text, not part by part.
+  std::string loneCr = crlf;
+  loneCr.replace(loneCr.find("注释"), 4, "注\r释");
   struct Step {
     const char* what;
     bool save;
@@ -97,21 +100,28 @@ TEST(ThesaurusModel, RowsAfterEachChangeEqualAFullReload) {
       {"delete a missing entry", false, "没有", {}},
   };
   int n = 0;
-  for (const std::string& original : {crlf, lf}) {
+  for (const std::string& original : {crlf, lf, loneCr}) {
     const std::wstring path = folder + L"\\Thesaurus" + std::to_wstring(n++) + L".db";
     ASSERT_TRUE(tk::WriteWholeFile(path, original));
     app::Thesaurus model;
     model.Load(path);
-    Texts shown = model.Keywords();
+    Texts shown = app::CopyRows(model.Keywords());
     ASSERT_EQ(shown, app::ReadKeywordList(path));
     for (const Step& s : steps) {
       SCOPED_TRACE(s.what);
+      // A copy taken before the change keeps its own rows, and so does the model it moves into.
+      app::Thesaurus copy = model;
+      const Texts shownBefore = shown;
       app::RowChange change;
       tk::SaveResult result = s.save ? model.SaveEntry(s.keyword, s.replies, &change) : model.DeleteEntry(s.keyword, &change);
       ASSERT_TRUE(result);
+      EXPECT_EQ(app::CopyRows(copy.Keywords()), shownBefore);
+      app::Thesaurus moved = std::move(copy);
+      copy = model;
+      EXPECT_EQ(app::CopyRows(moved.Keywords()), shownBefore);
       app::ApplyRowChange(shown, change);
       EXPECT_EQ(shown, app::ReadKeywordList(path));
-      EXPECT_EQ(model.Keywords(), shown);
+      EXPECT_EQ(app::CopyRows(model.Keywords()), shown);
       app::Thesaurus fresh;
       fresh.Load(path);
       for (const std::string& k : shown) EXPECT_EQ(model.ReplyValue(k), fresh.ReplyValue(k)) << k;
@@ -140,7 +150,7 @@ TEST(ThesaurusModel, AFailedReplaceLeavesTheOldFileWholeAndTheModelAsItWas) {
   EXPECT_EQ(tk::ReadWholeFile(path), original);
   EXPECT_EQ(GetFileAttributesW(tk::TemporaryBeside(path).c_str()), INVALID_FILE_ATTRIBUTES) << "temporary file removed";
   EXPECT_EQ(model.ReplyValue("k"), "old");
-  EXPECT_EQ(model.Keywords(), (Texts{"k", "j"}));
+  EXPECT_EQ(app::CopyRows(model.Keywords()), (Texts{"k", "j"}));
 
   model.SetReplaceStep(tk::ReplaceInOneStep);
   for (const char* lone : {"a\nb", "a\rb"}) {
@@ -159,7 +169,7 @@ TEST(ThesaurusModel, AChangeKeepsWhatAnotherProgramWroteMeanwhile) {
   ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=old\r\n"));
   app::Thesaurus model;
   model.Load(path);
-  Texts shown = model.Keywords();
+  Texts shown = app::CopyRows(model.Keywords());
   ASSERT_TRUE(tk::WriteWholeFile(path, "[外部]\r\n回答=x\r\n[k]\r\n回答=old\r\n"));
   app::RowChange change;
   ASSERT_TRUE(model.SaveEntry("k", {"new"}, &change));
@@ -202,7 +212,7 @@ TEST(ThesaurusModel, ADeleteAfterTheBackupKeepsAnotherProgramsChange) {
   ASSERT_TRUE(tk::WriteWholeFile(path, "[k]\r\n回答=old\r\n[j]\r\n回答=abc\r\n"));
   app::Thesaurus model;
   model.Load(path);
-  Texts shown = model.Keywords();
+  Texts shown = app::CopyRows(model.Keywords());
   const FILETIME time = e2e::WriteTime(path);
   const std::string changed = "[k]\r\n回答=old\r\n[J]\r\n回答=xyz\r\n";
   ASSERT_TRUE(tk::WriteWholeFile(path, changed));
@@ -235,7 +245,7 @@ TEST(ThesaurusModel, DeleteTakesTheFirstOfDuplicateEntries) {
   ASSERT_TRUE(tk::WriteWholeFile(path, "[a]\r\n回答=1\r\n[b]\r\n回答=b\r\n[A]\r\n回答=2\r\n[a]\r\n回答=3\r\n"));
   app::Thesaurus model;
   model.Load(path);
-  Texts shown = model.Keywords();
+  Texts shown = app::CopyRows(model.Keywords());
   for (const char* expected : {"2", "3", ""}) {
     app::RowChange change;
     ASSERT_TRUE(model.DeleteEntry("a", &change));
@@ -252,7 +262,7 @@ TEST(ThesaurusModel, AByteOrderMarkBeforeCodePage936IsSteppedOver) {
   ASSERT_TRUE(tk::WriteWholeFile(path, "\xEF\xBB\xBF[你好]\r\n回答=您好\r\n[b]\r\n回答=2\r\n"));
   app::Thesaurus model;
   model.Load(path);
-  EXPECT_EQ(model.Keywords(), (Texts{"你好", "b"}));
+  EXPECT_EQ(app::CopyRows(model.Keywords()), (Texts{"你好", "b"}));
   EXPECT_EQ(model.ReplyValue("你好"), "您好");
   EXPECT_FALSE(model.ForeignEncoding());
   ASSERT_TRUE(model.SaveEntry("你好", {"早"}, nullptr));
@@ -269,7 +279,7 @@ TEST(ThesaurusModel, AUtf8ThesaurusIsOnlyRead) {
   app::Thesaurus model;
   model.Load(path);
   EXPECT_TRUE(model.ForeignEncoding());
-  EXPECT_EQ(model.Keywords(), Texts{"你好"});
+  EXPECT_EQ(app::CopyRows(model.Keywords()), Texts{"你好"});
   EXPECT_EQ(model.ReplyValue("你好"), "您好");
   EXPECT_EQ(model.SaveEntry("新", {"x"}, nullptr).failure, tk::SaveFailure::OtherEncoding);
   EXPECT_EQ(model.DeleteEntry("你好", nullptr).failure, tk::SaveFailure::OtherEncoding);
@@ -282,7 +292,7 @@ TEST(ThesaurusModel, AUtf8ThesaurusIsOnlyRead) {
   app::RowChange change;
   EXPECT_EQ(model.SaveEntry("k", {"2"}, &change).failure, tk::SaveFailure::OtherEncoding);
   EXPECT_EQ(tk::ReadWholeFile(path), utf8);
-  EXPECT_EQ(model.Keywords(), Texts{"你好"});
+  EXPECT_EQ(app::CopyRows(model.Keywords()), Texts{"你好"});
 }
 
 TEST(ThesaurusModel, AThesaurusThatCannotBeReadIsNeverSavedOver) {
@@ -302,7 +312,7 @@ TEST(ThesaurusModel, AThesaurusThatCannotBeReadIsNeverSavedOver) {
   app::RowChange change;
   ASSERT_TRUE(model.SaveEntry("新", {"x"}, &change));
   EXPECT_EQ(tk::ReadWholeFile(path), original + "[新]\r\n回答=x\r\n");
-  EXPECT_EQ(model.Keywords(), (Texts{"k", "新"}));
+  EXPECT_EQ(app::CopyRows(model.Keywords()), (Texts{"k", "新"}));
 }
 
 TEST(ThesaurusModel, LongEntriesSurviveByteForByte) {

@@ -90,7 +90,7 @@ TEST(Restore, ADeletedEntryComesBackFromTheBackupBeforeTheDelete) {
   ASSERT_EQ(app::RestoreEntry(thesaurus, before, "b", &change), app::RestoreFailure::None);
   EXPECT_EQ(tk::ReadWholeFile(path), afterDelete + "[b]\r\n方式=设置匹配问\r\n回答=二|:|三\r\n优先级=1\r\n")
       << "every key of the entry, in its order";
-  EXPECT_EQ(thesaurus.Keywords(), (std::vector<std::string>{"a", "c", "b"}));
+  EXPECT_EQ(app::CopyRows(thesaurus.Keywords()), (std::vector<std::string>{"a", "c", "b"}));
   EXPECT_EQ(change.first, 2u);
   std::vector<app::BackupInfo> backups = app::DescribeBackups(path);
   ASSERT_EQ(backups.size(), 2u);

@@ -43,7 +43,7 @@ TEST(TypeAhead, TypedPrefixesSelectRows) {
     }
   }
   app::TypeAhead state;
-  EXPECT_EQ(app::TypeAheadRow(state, "a", 0, -1, {}), -1) << "empty list";
+  EXPECT_EQ(app::TypeAheadRow(state, "a", 0, -1, std::vector<std::string>{}), -1) << "empty list";
 }
 
 TEST(TypeAhead, DoubleByteCharactersArriveInTwoMessages) {

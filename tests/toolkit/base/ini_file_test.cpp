@@ -267,6 +267,34 @@ TEST(IniDifferential, DeletesEqualTheSystems) {
   }
 }
 
+// Sections added here and with WritePrivateProfileStringA, enough of them that the index of
+// names grows several times over, then the first of a repeated name deleted: the later one
+// (added before the growth) must still answer, and every name as the system answers it.
+TEST(IniDifferential, AddsPastTheIndexGrowthThenDeletesEqualTheSystems) {
+  const std::string bytes = "[Dup]\r\nk=1\r\n[x]\r\nk=x\r\n[dUP]\r\nk=2\r\n";
+  const std::string file = ".\\grown.ini";
+  ASSERT_TRUE(tk::WriteWholeFile(W(file), bytes));
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+  tk::IniFile ini(bytes);
+  Texts names = {"dup", "x"};
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "节" + std::to_string(i), value = std::to_string(i * 7);
+    ini.SetValue(name, "k", value);
+    WritePrivateProfileStringA(name.c_str(), "k", value.c_str(), file.c_str());
+    names.push_back(name);
+  }
+  for (const std::string& deleted : {"DUP", "节7", "x", "节299"}) {
+    ini.DeleteSection(deleted);
+    WritePrivateProfileStringA(deleted.c_str(), nullptr, nullptr, file.c_str());
+  }
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, file.c_str());
+  const size_t buffer = 64 * 1024;
+  EXPECT_EQ(ini.SectionNames(), SystemSectionNames(file, buffer));
+  for (const std::string& s : names) EXPECT_EQ(Shown(OurValue(ini, s, "k")), Shown(SystemValue(file, s, "k", buffer))) << s;
+  EXPECT_EQ(ini.Value("dup", "k"), "2");
+  tk::DeleteFileAt(W(file));
+}
+
 // Edits: the file must differ from the original only in the lines of the entry concerned.
 struct EditCase {
   const char* name;

@@ -37,7 +37,7 @@ using namespace update_e2e;
 TEST(UpdatePrompt, DifferentVersionsAskAndNoEndsTheProgram) {
   const std::string notes = "1.1 版本更新内容：\r\n修复了词库保存的问题。";
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", "", PackageUrl("no/pkg.zip")}), notes);
-  size_t requestsBefore = RequestedPaths("/update-e2e/no/").size();
+  size_t requestsBefore = RequestedPaths("/" + Packages("no/")).size();
   Session run;
   drv::MessageBoxInfo box = run.StartToPrompt();
   ASSERT_TRUE(box);
@@ -54,7 +54,7 @@ TEST(UpdatePrompt, DifferentVersionsAskAndNoEndsTheProgram) {
   ASSERT_TRUE(drv::PressButton(box.box, IDNO));
   ASSERT_TRUE(run.app.WaitExit()) << "No did not end the program";
   EXPECT_EQ(run.app.ExitCode(), 0u);
-  EXPECT_EQ(RequestedPaths("/update-e2e/no/").size(), requestsBefore) << "a download started";
+  EXPECT_EQ(RequestedPaths("/" + Packages("no/")).size(), requestsBefore) << "a download started";
 }
 
 // Nothing is asked unless a signed manifest that has not expired announces a version newer
@@ -222,14 +222,14 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
   ASSERT_FALSE(package.empty());
   char megabytes[32];
   snprintf(megabytes, sizeof megabytes, "%.2f", package.size() / 1048576.0);
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/main/pkg.zip", package));
+  ASSERT_TRUE(testhttp::PutFile(Packages("main/pkg.zip"), package));
   const std::string notice = "更新期间请勿关闭程序";
   // Several seconds of download, so that several ticks see it running.
   Publish(ManifestText({"1.1", "1.2", "no", "none", notice, Sha256Of(package),
-                        testhttp::Url("/slow/131072/update-e2e/main/pkg.zip")}),
+                        testhttp::Url("/slow/131072/" + Packages("main/pkg.zip"))}),
           "说明");
 
-  size_t requestsBefore = RequestedPaths("/update-e2e/main/").size();
+  size_t requestsBefore = RequestedPaths("/" + Packages("main/")).size();
   Session run;
   ASSERT_TRUE(run.install.Write("kept.txt", "kept, first edition"));
   ASSERT_TRUE(SetFileAttributesA(run.install.Path("kept.txt").c_str(), FILE_ATTRIBUTE_READONLY));
@@ -253,7 +253,7 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
       [&] { return drv::Text(drv::Control(updater, updater::kLatestVersionLabel)) == "最新版本：1.2"; }));
   EXPECT_EQ(drv::Text(drv::Control(updater, updater::kCurrentVersionLabel)), "当前版本：1.1");
   EXPECT_EQ(drv::Text(updater), kBaseTitle);
-  EXPECT_EQ(RequestedPaths("/update-e2e/main/").size(), requestsBefore)
+  EXPECT_EQ(RequestedPaths("/" + Packages("main/")).size(), requestsBefore)
       << "the download started before the notice was closed";
   ASSERT_TRUE(drv::Answer(box.box, IDOK));
 
@@ -340,7 +340,7 @@ TEST(Updater, DownloadsInstallsOverTheProgramAndEnds) {
   EXPECT_EQ(in.Read("res\\cursor.cur"), "cursor, second edition");
   EXPECT_EQ(in.Read("padding.bin"), padding);
   EXPECT_EQ(in.Read("Repliqo.exe"), NewRelease());
-  const std::string downloaded = Downloaded(testhttp::Url("/slow/131072/update-e2e/main/pkg.zip"));
+  const std::string downloaded = Downloaded(testhttp::Url("/slow/131072/" + Packages("main/pkg.zip")));
   EXPECT_EQ(in.Read(downloaded), package) << "the package as downloaded";
   EXPECT_TRUE(IsHidden(in.Path(tk::kDownloadFolder)));
 
@@ -358,7 +358,7 @@ TEST(Updater, InstallsIntoAFolderOfAnyName) {
   const std::string package = PackageBytes(
       {{"kept.txt", "kept, second edition"}, {"added/new.txt", "new file"}, {"Repliqo.exe", NewRelease()}});
   ASSERT_FALSE(package.empty());
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/named/pkg.zip", package));
+  ASSERT_TRUE(testhttp::PutFile(Packages("named/pkg.zip"), package));
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), PackageUrl("named/pkg.zip")}), "说明");
   Session run;
   ASSERT_TRUE(run.ok);
@@ -425,13 +425,13 @@ TEST(Updater, UnsafePackageNameStartsNothing) {
   for (const std::string& address : addresses) {
     SCOPED_TRACE(address);
     Publish(ManifestText({"1.1", "1.2", "no", "none", "", std::string(64, 'a'), address}), "说明");
-    size_t requestsBefore = RequestedPaths("/update-e2e/unsafe").size();
+    size_t requestsBefore = RequestedPaths("/" + Packages("unsafe")).size();
     Session run;
     HWND updater = run.AcceptUpdate();
     ASSERT_NE(updater, nullptr);
     EXPECT_TRUE(WaitCaption(updater, std::string(kBaseTitle) + updater::kBadNameRefusal, drv::kTimeout));
     ASSERT_TRUE(drv::Settle(updater));
-    EXPECT_EQ(RequestedPaths("/update-e2e/unsafe").size(), requestsBefore) << "a download started";
+    EXPECT_EQ(RequestedPaths("/" + Packages("unsafe")).size(), requestsBefore) << "a download started";
     EXPECT_EQ(drv::Text(updater), std::string(kBaseTitle) + updater::kBadNameRefusal);
     EXPECT_TRUE(run.app.Running());
     EXPECT_FALSE(run.install.Exists("evil.zip"));
@@ -464,7 +464,7 @@ TEST(Updater, UnwritableProgramFolderIsToldAndNotOfferedAgain) {
   for (const Start& s : {Start{"1.2", true}, Start{"1.2", false}, Start{"1.3", true}}) {
     SCOPED_TRACE(std::string("announced ") + s.newVersion + (s.offered ? "" : ", seen before"));
     Publish(ManifestText({"1.1", s.newVersion, "no", "none", "", "", PackageUrl("readonly/pkg.zip")}), "说明");
-    size_t requestsBefore = RequestedPaths("/update-e2e/readonly/").size();
+    size_t requestsBefore = RequestedPaths("/" + Packages("readonly/")).size();
     size_t notesBefore = NotesRequests();
     drv::App app;
     ASSERT_TRUE(app.Start(exe, program));
@@ -503,7 +503,7 @@ TEST(Updater, UnwritableProgramFolderIsToldAndNotOfferedAgain) {
       EXPECT_FALSE(app.FindMessageBox()) << "offered again";
       EXPECT_TRUE(drv::IsEnabled(main));
     }
-    EXPECT_EQ(RequestedPaths("/update-e2e/readonly/").size(), requestsBefore) << "a download started";
+    EXPECT_EQ(RequestedPaths("/" + Packages("readonly/")).size(), requestsBefore) << "a download started";
     EXPECT_TRUE(app.Running());
     app.Kill();
     ASSERT_TRUE(app.WaitExit());

@@ -28,7 +28,16 @@ std::string Variant(const std::string& relative) {
   return drv::JoinPath(drv::EnvVar("REPLIQO_UPDATE_VARIANTS"), relative);
 }
 
-std::string PackageUrl(const std::string& path) { return testhttp::Url("/update-e2e/" + path); }
+std::string Site() {
+  std::string site = testhttp::Env("REPLIQO_TEST_SITE");
+  return site.empty() || site.back() == '/' ? site : site + "/";
+}
+
+std::string ServerFolder() { return Site() + "Software/Repliqo/sd/"; }
+
+std::string Packages(const std::string& relative) { return Site() + "update-e2e/" + relative; }
+
+std::string PackageUrl(const std::string& path) { return testhttp::Url("/" + Packages(path)); }
 
 // ---- Shell "open" stand-in --------------------------------------------------------------
 
@@ -156,13 +165,17 @@ std::string ManifestText(const ManifestFields& m) {
   return text + "Upurl=" + m.upurl + "///";
 }
 
-std::string ServerFile(const std::string& name) { return testhttp::Root() + "\\Software\\Repliqo\\sd\\" + name; }
+std::string ServerFile(const std::string& name) {
+  std::string path = testhttp::Root() + "\\" + ServerFolder() + name;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
 
 void PublishSigned(const std::string& name, const std::string& bytes) {
   std::string signature = testsign::SignFile(name, bytes);
   ASSERT_EQ(signature.size(), 128u) << "the test key cannot sign";
-  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + name, bytes));
-  ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + name + ".sig", signature));
+  ASSERT_TRUE(testhttp::PutFile(ServerFolder() + name, bytes));
+  ASSERT_TRUE(testhttp::PutFile(ServerFolder() + name + ".sig", signature));
 }
 
 void Publish(const std::string& manifest, const std::string& notes) {
@@ -200,9 +213,9 @@ std::vector<std::string> RequestedPaths(const std::string& part) {
   return paths;
 }
 
-size_t NotesRequests() { return RequestedPaths(std::string("/") + kServerFolder + "update.txt").size(); }
+size_t NotesRequests() { return RequestedPaths("/" + ServerFolder() + "update.txt").size(); }
 
-size_t ManifestRequests() { return RequestedPaths(std::string("/") + kServerFolder + "date.txt").size(); }
+size_t ManifestRequests() { return RequestedPaths("/" + ServerFolder() + "date.txt").size(); }
 
 std::string Downloaded(const std::string& packageUrl) {
   return std::string(tk::kDownloadFolder) + "\\" + tk::DownloadNameOf(packageUrl);
@@ -262,8 +275,10 @@ const char* VariantName(Server server) {
 Session::Session(Server server, Server updaterServer) {
   std::string exe = Variant(std::string(VariantName(server)) + "\\Repliqo.exe");
   std::string dll = Variant(std::string(VariantName(updaterServer)) + "\\update.dll");
+  const std::string engine = drv::EnvVar("REPLIQO_TEST_ENGINE");
   ok = install.Ok() && CopyFileA(exe.c_str(), install.Path("Repliqo.exe").c_str(), FALSE) &&
-       CopyFileA(dll.c_str(), install.Path("bin\\update.dll").c_str(), FALSE);
+       CopyFileA(dll.c_str(), install.Path("bin\\update.dll").c_str(), FALSE) &&
+       CopyFileA(engine.c_str(), install.Path("xldl.dll").c_str(), FALSE);
   drv::RemovePath(ShellOpenLog::LogPath());
 }
 

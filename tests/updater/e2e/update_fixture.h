@@ -19,7 +19,6 @@ inline constexpr char kDownloading[] = " [ 下载中 ]";
 inline constexpr char kDownloaded[] = " [ 下载完毕 ]";
 inline constexpr char kInstalled[] = "安装完成，即将结束";
 inline constexpr char kCancelled[] = " [ 已取消 ]";
-inline constexpr char kServerFolder[] = "Software/Repliqo/sd/";
 inline constexpr char kLoggerName[] = "shell_open_logger.exe";
 // Download, installation and the waits inside it take seconds; this only catches a hang.
 inline constexpr DWORD kRunBound = 90000;
@@ -28,6 +27,15 @@ inline constexpr DWORD kStartBound = 30000;
 
 // A file of the test builds' folder.
 std::string Variant(const std::string& relative);
+
+// This run's own folder of the test server's root ("sites/TEST/", from CTest), under which the
+// test builds find their update site: runs side by side never see each other's files.
+std::string Site();
+// The update site's folder on the server, and the folder of the packages the tests publish
+// (paths relative to the root, with "/").
+std::string ServerFolder();
+std::string Packages(const std::string& relative);
+// The local server's address of a file under Packages().
 std::string PackageUrl(const std::string& path);
 
 // What the shell was asked to open, once every stand-in it started has written its line.
@@ -90,7 +98,8 @@ const char* VariantName(Server server);
 // there outlives the test otherwise, and holds its output open).
 void EndProgramsIn(const std::wstring& folder);
 
-// A fresh installation whose Repliqo.exe and bin\update.dll are the test builds.
+// A fresh installation whose Repliqo.exe, bin\update.dll and xldl.dll are the test builds
+// (the engine's: tests/engine, with a transfer given up after 8 s of silence).
 struct Session {
   drv::Installation install;
   drv::App app;

@@ -90,22 +90,22 @@ void InstallThrough(Server server, const std::string& what) {
 
 TEST(Https, CheckAndDownloadOverTls) {
   const std::string package = PackageBytes({{"served/new.txt", "over tls"}, {"Repliqo.exe", NewRelease()}});
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/https/pkg.zip", package));
-  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), HttpsUrl("/update-e2e/https/pkg.zip")}),
+  ASSERT_TRUE(testhttp::PutFile(Packages("https/pkg.zip"), package));
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), HttpsUrl("/" + Packages("https/pkg.zip"))}),
           "说明");
-  const size_t manifestBefore = LoggedLines(HttpsLog(), "/Software/Repliqo/sd/date.txt");
-  const size_t packageBefore = LoggedLines(HttpsLog(), "/update-e2e/https/pkg.zip");
+  const size_t manifestBefore = LoggedLines(HttpsLog(), "/" + ServerFolder() + "date.txt");
+  const size_t packageBefore = LoggedLines(HttpsLog(), "/" + Packages("https/pkg.zip"));
   InstallThrough(Server::Https, "over tls");
-  EXPECT_GT(LoggedLines(HttpsLog(), "/Software/Repliqo/sd/date.txt"), manifestBefore) << "the check was not over https";
-  EXPECT_GT(LoggedLines(HttpsLog(), "/update-e2e/https/pkg.zip"), packageBefore) << "the download was not over https";
+  EXPECT_GT(LoggedLines(HttpsLog(), "/" + ServerFolder() + "date.txt"), manifestBefore) << "the check was not over https";
+  EXPECT_GT(LoggedLines(HttpsLog(), "/" + Packages("https/pkg.zip")), packageBefore) << "the download was not over https";
 }
 
 // A server that is not the one its address names is refused and told: the program's check
 // writes why to the update log; the updater's download says why in its footer.
 TEST(Https, UntrustedServersAreRefusedAndTold) {
   const std::string package = PackageBytes({{"refused/new.txt", "refused"}});
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/https-refused/pkg.zip", package));
-  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), HttpsUrl("/update-e2e/https-refused/pkg.zip")}),
+  ASSERT_TRUE(testhttp::PutFile(Packages("https-refused/pkg.zip"), package));
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), HttpsUrl("/" + Packages("https-refused/pkg.zip"))}),
           "说明");
   struct Case {
     const char* what;
@@ -136,7 +136,7 @@ TEST(Https, UntrustedServersAreRefusedAndTold) {
   }
 
   // The manifest comes over https, the package's address sends the download on to http.
-  const std::string downgrade = "/elsewhere/302/127.0.0.1:" + testhttp::Port() + "/update-e2e/https-refused/pkg.zip";
+  const std::string downgrade = "/elsewhere/302/127.0.0.1:" + testhttp::Port() + "/" + Packages("https-refused/pkg.zip");
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), HttpsUrl(downgrade)}), "说明");
   Session run(Server::Https, Server::Https);
   HWND updater = run.AcceptUpdate();
@@ -177,12 +177,12 @@ std::string NginxStatus(const std::string& part, size_t* count = nullptr) {
 TEST(Nginx, FullCycle) {
   SKIP_WITHOUT_NGINX();
   const std::string package = PackageBytes({{"served/new.txt", "from nginx"}, {"Repliqo.exe", NewRelease()}});
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/nginx/pkg.zip", package));
-  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), NginxUrl("/update-e2e/nginx/pkg.zip")}),
+  ASSERT_TRUE(testhttp::PutFile(Packages("nginx/pkg.zip"), package));
+  Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), NginxUrl("/" + Packages("nginx/pkg.zip"))}),
           "说明");
   InstallThrough(Server::Nginx, "from nginx");
-  EXPECT_EQ(NginxStatus("/Software/Repliqo/sd/date.txt.sig"), "200");
-  EXPECT_EQ(NginxStatus("/update-e2e/nginx/pkg.zip"), "200");
+  EXPECT_EQ(NginxStatus("/" + ServerFolder() + "date.txt.sig"), "200");
+  EXPECT_EQ(NginxStatus("/" + Packages("nginx/pkg.zip")), "200");
 
   // Notes gone from the server: nginx answers 404, the prompt comes without them.
   const std::string notesName = ServerFile("update.txt");
@@ -191,7 +191,7 @@ TEST(Nginx, FullCycle) {
   drv::MessageBoxInfo prompt = run.StartToPrompt();
   ASSERT_TRUE(prompt) << UpdateLog(run.install);
   EXPECT_EQ(prompt.text.find("说明"), std::string::npos) << prompt.text;
-  EXPECT_EQ(NginxStatus("/Software/Repliqo/sd/update.txt "), "404");
+  EXPECT_EQ(NginxStatus("/" + ServerFolder() + "update.txt "), "404");
   ASSERT_TRUE(drv::Answer(prompt.box, IDNO));
   EXPECT_TRUE(run.app.WaitExit());
 }
@@ -203,8 +203,8 @@ TEST(Nginx, ResumesAfterACutConnection) {
   const std::string package =
       PackageBytes({{"served/new.txt", "resumed from nginx"}, {"padding.bin", testhttp::Pattern(200000, 5)},
                     {"Repliqo.exe", NewRelease()}});
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/nginx-resume/pkg.zip", package));
-  const std::string path = "/drop/" + std::to_string(package.size() / 2) + "/update-e2e/nginx-resume/pkg.zip";
+  ASSERT_TRUE(testhttp::PutFile(Packages("nginx-resume/pkg.zip"), package));
+  const std::string path = "/drop/" + std::to_string(package.size() / 2) + "/" + Packages("nginx-resume/pkg.zip");
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), NginxUrl(path)}), "说明");
   Session run(Server::Nginx, Server::Nginx);
   {

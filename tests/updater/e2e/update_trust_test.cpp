@@ -89,10 +89,10 @@ TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
   ASSERT_FALSE(package.empty());
   ASSERT_FALSE(substitute.empty());
   const std::string sha = Sha256Of(package);
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/bound/pkg.zip", package));
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/bound/sub.zip", substitute));
+  ASSERT_TRUE(testhttp::PutFile(Packages("bound/pkg.zip"), package));
+  ASSERT_TRUE(testhttp::PutFile(Packages("bound/sub.zip"), substitute));
   for (const char* name : {"dl/pkg.zip", "dl/config.ini", "dl/Repliqo.exe"})
-    ASSERT_TRUE(testhttp::PutFile(std::string(kServerFolder) + name, package));
+    ASSERT_TRUE(testhttp::PutFile(ServerFolder() + name, package));
   const std::string port = testhttp::Port();
   const std::string otherPort = std::to_string(std::atoi(port.c_str()) + 1);
   const std::string base = kBaseTitle;
@@ -181,24 +181,24 @@ TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
        sizeMismatch},
       {"package shorter than its /Size=", sized(bound, std::to_string(package.size() + 1)), nullptr, kCancelled,
        sizeMismatch},
-      {"endless body", fields(testhttp::Url("/endless/64/update-e2e/bound/pkg.zip"), sha), nullptr, kCancelled,
+      {"endless body", fields(testhttp::Url("/endless/64/" + Packages("bound/pkg.zip")), sha), nullptr, kCancelled,
        sizeMismatch},
       // One byte a second never trips the time-out of silence: the download's deadline ends it.
-      {"a byte a second", fields(testhttp::Url("/trickle/1/update-e2e/bound/pkg.zip"), sha), nullptr, kCancelled,
+      {"a byte a second", fields(testhttp::Url("/trickle/1/" + Packages("bound/pkg.zip")), sha), nullptr, kCancelled,
        updater::DownloadFailureText(xl::kFailDeadline)},
       {"unpacks beyond its /Unpacked=", sized(bound, size, "10"), nullptr,
        std::string(" [ 安装失败：") + updater::kTooLargeUnpacked + " ]", ""},
-      {"package on another port", fields("http://127.0.0.1:" + otherPort + "/update-e2e/bound/pkg.zip", sha), nullptr,
+      {"package on another port", fields("http://127.0.0.1:" + otherPort + "/" + Packages("bound/pkg.zip"), sha), nullptr,
        updater::kForeignAddressRefusal, ""},
-      {"package on another host name", fields("http://localhost:" + port + "/update-e2e/bound/pkg.zip", sha), nullptr,
+      {"package on another host name", fields("http://localhost:" + port + "/" + Packages("bound/pkg.zip"), sha), nullptr,
        updater::kForeignAddressRefusal, ""},
-      {"user@host address", fields("http://u@127.0.0.1:" + port + "/update-e2e/bound/pkg.zip", sha), nullptr,
+      {"user@host address", fields("http://u@127.0.0.1:" + port + "/" + Packages("bound/pkg.zip"), sha), nullptr,
        updater::kForeignAddressRefusal, ""},
-      {"https on the http server's host and port", fields("https://127.0.0.1:" + port + "/update-e2e/bound/pkg.zip", sha),
+      {"https on the http server's host and port", fields("https://127.0.0.1:" + port + "/" + Packages("bound/pkg.zip"), sha),
        nullptr, updater::kForeignAddressRefusal, ""},
       {"reserved device name", fields("dl/CON", sha), nullptr, updater::kBadNameRefusal, ""},
       {"redirect to another origin",
-       fields(testhttp::Url("/elsewhere/302/localhost:" + port + "/update-e2e/bound/pkg.zip"), sha), nullptr, kCancelled,
+       fields(testhttp::Url("/elsewhere/302/localhost:" + port + "/" + Packages("bound/pkg.zip")), sha), nullptr, kCancelled,
        updater::DownloadFailureText(ERROR_HTTP_REDIRECT_FAILED)},
   };
   for (const Case& c : cases) {
@@ -253,7 +253,7 @@ TEST(Updater, ReleaseThatDoesNotStartIsTakenBack) {
   const std::string package = PackageBytes({{"Repliqo.exe", BrokenRelease()},
                                             {"bin/update.dll", "an updater of the broken release"},
                                             {"added/new.txt", "from the broken release"}});
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/broken/pkg.zip", package));
+  ASSERT_TRUE(testhttp::PutFile(Packages("broken/pkg.zip"), package));
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), PackageUrl("broken/pkg.zip")}), "说明");
   Session run;
   drv::MessageBoxInfo prompt = run.StartToPrompt();
@@ -295,14 +295,14 @@ TEST(Updater, ReleaseThatDoesNotStartIsTakenBack) {
 // A build without a signing key offers nothing, and its updater says why once.
 TEST(Updater, BuildWithoutAKeyInstallsNothing) {
   const std::string package = PackageBytes({{"unkeyed/new.txt", "unkeyed"}});
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/nokey/pkg.zip", package));
+  ASSERT_TRUE(testhttp::PutFile(Packages("nokey/pkg.zip"), package));
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), PackageUrl("nokey/pkg.zip")}), "说明");
   // The keyed program announces the update; the updater without a key starts nothing.
   Session run(Server::Local, Server::NoKey);
   drv::MessageBoxInfo prompt = run.StartToPrompt();
   ASSERT_TRUE(prompt);
   const Tree before = TreeOf(run.install.Dir());
-  size_t requestsBefore = RequestedPaths("/update-e2e/nokey/").size();
+  size_t requestsBefore = RequestedPaths("/" + Packages("nokey/")).size();
   ASSERT_TRUE(drv::Answer(prompt.box, IDYES));
   HWND updater = run.app.Wait(drv::Match().Prefix(kBaseTitle));
   ASSERT_NE(updater, nullptr);
@@ -311,7 +311,7 @@ TEST(Updater, BuildWithoutAKeyInstallsNothing) {
   ASSERT_TRUE(drv::Settle(updater));
   EXPECT_EQ(QuickText(updater), caption);
   EXPECT_FALSE(run.app.FindMessageBox()) << "the refusal is said in the window, not in boxes";
-  EXPECT_EQ(RequestedPaths("/update-e2e/nokey/").size(), requestsBefore);
+  EXPECT_EQ(RequestedPaths("/" + Packages("nokey/")).size(), requestsBefore);
   EXPECT_EQ(Differences(before, TreeOf(run.install.Dir())), std::vector<std::string>{});
 }
 
@@ -343,7 +343,7 @@ TEST(UpdateCheck, SlowServersNeverFreezeTheStart) {
     ASSERT_NE(main, nullptr) << "no main window";
     // Generous bounds: a check on the GUI thread holds the window for the whole fetch bound.
     EXPECT_LT(GetTickCount64() - started, 8000u) << "the window came up only after the check";
-    EXPECT_LT(LongestUnanswered(main, tk::kUpdateFetchBoundMs + 2000), 1000u);
+    EXPECT_LT(LongestUnanswered(main, TEST_UPDATE_FETCH_BOUND_MS + 2000), 1000u);
     EXPECT_FALSE(run.app.FindMessageBox()) << "an update was offered";
     EXPECT_TRUE(drv::IsEnabled(main));
     EXPECT_TRUE(run.app.Running());
@@ -354,7 +354,7 @@ TEST(UpdateCheck, SlowServersNeverFreezeTheStart) {
 // could not be continued.
 TEST(Updater, FailedDownloadsSayWhy) {
   const std::string package = PackageBytes({{"failed/new.txt", testhttp::Pattern(100000, 3)}});
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/fail/pkg.zip", package));
+  ASSERT_TRUE(testhttp::PutFile(Packages("fail/pkg.zip"), package));
   struct Case {
     const char* what;
     std::string path;     // package address on the server
@@ -362,10 +362,11 @@ TEST(Updater, FailedDownloadsSayWhy) {
     bool partialKept;     // a partial file that can be continued stays
   };
   const Case cases[] = {
-      {"not found", "/update-e2e/fail/missing.zip", "没有更新包", false},
+      {"not found", "/" + Packages("fail/missing.zip"), "没有更新包", false},
       {"server error", "/status/500", "服务器出错", false},
-      {"connection lost", "/drop/20000/update-e2e/fail/pkg.zip", "连接中断", true},
-      {"stalled", "/stall/120/update-e2e/fail/pkg.zip", "30秒", false},
+      {"connection lost", "/drop/20000/" + Packages("fail/pkg.zip"), "连接中断", true},
+      // The text names the shipped engine's half minute; the test engine gives up sooner.
+      {"stalled", "/stall/120/" + Packages("fail/pkg.zip"), "30秒", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -393,10 +394,10 @@ TEST(Updater, ResumedDownloadOfAChangedFileStartsOver) {
   const std::string second = PackageBytes({{"resumed/new.txt", testhttp::Pattern(60000, 12)}, {"Repliqo.exe", NewRelease()}});
   const std::string first = PackageBytes({{"resumed/new.txt", testhttp::Pattern(200000, 11)}, {"Repliqo.exe", NewRelease()}});
   ASSERT_GT(first.size(), second.size());
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/resume/pkg.zip", first));
+  ASSERT_TRUE(testhttp::PutFile(Packages("resume/pkg.zip"), first));
   // The first attempt breaks where the second package ends, and keeps its partial file: the
   // second comes whole at the same address, and the partial file is no longer than it.
-  const std::string path = "/drop/" + std::to_string(second.size()) + "/update-e2e/resume/pkg.zip";
+  const std::string path = "/drop/" + std::to_string(second.size()) + "/" + Packages("resume/pkg.zip");
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(first), testhttp::Url(path)}), "说明");
   Session run;
   {
@@ -409,7 +410,7 @@ TEST(Updater, ResumedDownloadOfAChangedFileStartsOver) {
   ASSERT_TRUE(run.install.Exists(Downloaded(testhttp::Url(path)) + tk::kPartialSuffix));
   // The maker publishes another package under the same address.
   Sleep(1100);  // a new modification time, so a new validator
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/resume/pkg.zip", second));
+  ASSERT_TRUE(testhttp::PutFile(Packages("resume/pkg.zip"), second));
   const size_t requestsBefore = testhttp::RequestsFor(path).size();
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(second), testhttp::Url(path)}), "说明");
   drv::App again;
@@ -432,7 +433,7 @@ TEST(Updater, ResumedDownloadOfAChangedFileStartsOver) {
 // package, its partial download, the clean-up script and any staging folder.
 TEST(UpdateCheck, NextStartRemovesUpdateLeftovers) {
   const std::string package = PackageBytes({{"left/new.txt", "new"}, {"Repliqo.exe", NewRelease()}});
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/left/pkg.zip", package));
+  ASSERT_TRUE(testhttp::PutFile(Packages("left/pkg.zip"), package));
   Publish(ManifestText({"1.1", "1.2", "no", "none", "", Sha256Of(package), PackageUrl("left/pkg.zip")}), "说明");
   Session run;
   ASSERT_NE(run.AcceptUpdate(), nullptr);
@@ -470,8 +471,8 @@ TEST(Updater, FullDiskWritesNothing) {
   if (disk.empty()) GTEST_SKIP() << "no small volume could be mounted on this machine";
   const std::string big = PackageBytes({{"big/new.bin", testhttp::Pattern(6 << 20, 31)}});  // does not compress
   const std::string deep = PackageBytes({{"deep/zeros.bin", std::string(40 << 20, '\0')}});  // 40 MB unpacked
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/full/big.zip", big));
-  ASSERT_TRUE(testhttp::PutFile("update-e2e/full/deep.zip", deep));
+  ASSERT_TRUE(testhttp::PutFile(Packages("full/big.zip"), big));
+  ASSERT_TRUE(testhttp::PutFile(Packages("full/deep.zip"), deep));
   struct Case {
     const char* what;
     std::string package, name;
