@@ -1,11 +1,13 @@
 // Main-window figures on generated thesauri, the real main window loaded in this process and
-// worked through its own event handling, each beside a baseline of the same run: loading the
-// thesaurus at start-up beside reading, splitting and filling a bare list box; selecting and
-// saving an entry beside bare controls doing the same; adding one entry beside the floor of
-// any save (the whole file written from memory, flushed and renamed over the old one); the raw
-// editor's open (to its first paint and to the end of its background wrapping) beside a bare
-// Scintilla window with the same wrapping loaded with the same bytes, and its save beside the
-// save's own steps done directly.
+// worked through its own event handling on the program's own thesaurus (the one the raw editor
+// works on), each beside a floor of the same run: loading the thesaurus at start-up beside
+// reading, splitting and filling a bare list box; selecting an entry beside a bare list box
+// selecting the same row and bare controls showing texts already in memory; saving an edited
+// reply and adding an entry beside the floor of any save (the whole file written from memory,
+// flushed and renamed over the old one); deleting one beside the backup's copy and that write;
+// the raw editor's open (to its first paint, and to the end of its background wrapping where
+// that is seen at all) beside a bare Scintilla in a window of its own made afresh and loaded
+// with the same bytes, and its save beside the save's own steps done directly.
 #include <windows.h>
 
 #include <algorithm>
