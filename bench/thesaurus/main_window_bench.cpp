@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <utility>
 #include <vector>
@@ -304,6 +305,14 @@ int main(int argc, char** argv) {
   // The deletes and the raw editor's saves leave backups beside it: those of this run go at its end.
   const std::vector<std::wstring> backupsBefore = app::ListBackups(ThesaurusPath());
   const bool madeBackupFolder = GetFileAttributesW(app::BackupFolder(ThesaurusPath()).c_str()) == INVALID_FILE_ATTRIBUTES;
+  // A user's folder holds the backups kept already, so that every delete also removes the
+  // oldest: the steady state, not a first use.
+  CreateDirectoryW(app::BackupFolder(ThesaurusPath()).c_str(), nullptr);
+  for (size_t i = 0; i < app::kBackupsKept; ++i) {
+    wchar_t name[64];
+    std::swprintf(name, 64, L"\\Thesaurus-20200101-0000%02u-000.db", static_cast<unsigned>(i));
+    tk::WriteWholeFile(app::BackupFolder(ThesaurusPath()) + name, Thesaurus(20000));
+  }
   tk::Initialize();
   if (!app::LoadMainWindow()) {
     std::printf("could not load the main window\n");
