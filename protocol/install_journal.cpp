@@ -21,8 +21,9 @@ bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) 
 
 bool InstallJournal::Open(const std::wstring& stagingFolder) {
   // Shared for reading only: the next start's attempt to open it alone tells a live updater.
-  file_.reset(CreateFileW((stagingFolder + L"\\" + kJournalName).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // With delete access, so that Discard can take it away before anyone else may open it.
+  file_.reset(CreateFileW((stagingFolder + L"\\" + kJournalName).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                          nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   steps_.clear();
   return ok();
 }
@@ -45,6 +46,13 @@ bool InstallJournal::Intend(Kind kind, const std::wstring& path, const std::wstr
 bool InstallJournal::Commit() { return Write(std::string(kCommitLine) + "\r\n"); }
 
 bool InstallJournal::BeginRollback() { return Write(std::string(kRollbackLine) + "\r\n"); }
+
+void InstallJournal::Discard() {
+  if (!file_) return;
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition, sizeof disposition);
+  file_.reset();
+}
 
 void InstallJournal::Undo() {
   for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) UndoStep(*it);

@@ -41,7 +41,11 @@ public:
   const std::vector<Step>& steps() const { return steps_; }
   // Takes back every recorded step, newest first, as far as it was made.
   void Undo();
+  // Lets go of the journal, which stays for the next start to settle.
   void Close() { file_.reset(); }
+  // Lets go of the journal and deletes it in the same step: nobody can open it in between and
+  // act on steps its owner has already taken back or finished.
+  void Discard();
 
 private:
   bool Write(const std::string& line);

@@ -36,13 +36,17 @@ std::wstring CleanupScriptTextOf(const std::string& bytes) {
   return text;
 }
 
-void RemoveStagingFolders(const std::wstring& folder) {
+bool RemoveStagingFolders(const std::wstring& folder) {
+  const std::wstring pattern = folder + kStagingPrefixWide + L"*";
   WIN32_FIND_DATAW found;
-  FindHandle find(FindFirstFileW((folder + kStagingPrefixWide + L"*").c_str(), &found));
-  if (!find) return;
+  FindHandle find(FindFirstFileW(pattern.c_str(), &found));
+  if (!find) return false;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) SettleStagingFolder(folder + found.cFileName);
   } while (FindNextFileW(find.get(), &found));
+  find.reset();
+  FindHandle left(FindFirstFileW(pattern.c_str(), &found));
+  return static_cast<bool>(left);
 }
 
 }  // namespace tk

@@ -43,7 +43,8 @@ std::string DownloadNameOf(const std::string& packageUrl);
 
 // Settles the staging folders in `folder` (a full path ending with a backslash, the "\\?\"
 // form for deep ones) that no updater is using: an installation cut short is taken back or,
-// once committed, finished; then the folder goes with whatever it held.
-void RemoveStagingFolders(const std::wstring& folder);
+// once committed, finished; then the folder goes with whatever it held. True when a staging
+// folder is still there afterwards (an updater holds it, or a file in it is in use).
+bool RemoveStagingFolders(const std::wstring& folder);
 
 }  // namespace tk

@@ -179,6 +179,18 @@ wine_env_desktop() {
   flock -u 7; exec 7>&-
 }
 
+# Stops what wine_env_display, wine_env_prefix and wine_env_desktop started for this slot.
+wine_env_stop_slot() {
+  [ -n "${REPLIQO_WINE_SLOT:-}" ] || return 0
+  [ -f "$WINEPREFIX/system.reg" ] && wineserver -k >/dev/null 2>&1 </dev/null || true
+  rm -f "$WINEPREFIX.keeper.pid"
+  local pidf="$wine_display_dir/xvfb.pid"
+  if [ -f "$pidf" ]; then
+    kill "$(cat "$pidf")" 2>/dev/null || true
+    rm -f "$pidf" "$wine_display_dir/xvfb.display"
+  fi
+}
+
 # Stops what wine_env_display, wine_env_prefix and wine_env_desktop started, in every prefix
 # and slot of the build tree.
 wine_env_stop() {

@@ -9,4 +9,12 @@ shift 2
 wine_env_display
 wine_env_prefix
 wine_env_desktop
-exec wine "$@"
+[ -n "${REPLIQO_WINE_SLOT:-}" ] || exec wine "$@"
+# A slot is this test's own: its Wine server, services, desktop and display end with the test,
+# so that a run holds only its running tests' environments in memory (about 75 MB each, which
+# a hundred finished tests would otherwise keep until the run's end).
+set +e
+wine "$@"
+status=$?
+wine_env_stop_slot
+exit $status

@@ -3,6 +3,7 @@
 #include <dwmapi.h>
 
 #include "toolkit/base/handle.h"
+#include "toolkit/base/system_library.h"
 #include "toolkit/base/text.h"
 
 namespace app {
@@ -19,7 +20,10 @@ DWORD ProcessOf(HWND window) {
 bool IsCloaked(HWND window) {
   constexpr DWORD kCloaked = 14;  // DWMWA_CLOAKED, Windows 8 and later; earlier systems fail the call
   DWORD cloaked = 0;
-  return SUCCEEDED(DwmGetWindowAttribute(window, kCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
+  // Loaded at the first probe, not with the program; without it no window counts as cloaked.
+  static tk::SystemLibrary dwm(L"dwmapi.dll");
+  static const tk::SystemFunction<decltype(::DwmGetWindowAttribute)> windowAttribute{dwm, "DwmGetWindowAttribute", E_FAIL};
+  return SUCCEEDED(windowAttribute(window, kCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
 }
 
 // What WindowFromPoint would consider at the top level: shown, not minimised, not a window

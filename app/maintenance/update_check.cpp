@@ -31,11 +31,13 @@ struct CheckJob {
 };
 
 // The check's thread: leftovers first (deleting many files must not hold the window), then
-// the fetches; the answer goes to the main window's thread, which owns the prompt.
+// the fetches; the answer goes to the main window's thread, which owns the prompt. A staging
+// folder an updater still holds (the one that started this program, until its window is
+// up) is waited for on a thread of its own, so that the check does not wait with it.
 DWORD WINAPI RunUpdateCheck(void* parameter) {
   std::unique_ptr<CheckJob> job(static_cast<CheckJob*>(parameter));
   try {
-    RemoveUpdateLeftovers(job->runDirectory);
+    if (RemoveUpdateLeftovers(job->runDirectory)) StartRemovingHeldStaging(job->runDirectory);
     UpdateOffer offer = FetchUpdateOffer(job->baseUrl);
     offer.programFolderWritable = tk::IsFolderWritable(job->runDirectory);
     MainWindow().Post([offer] {

@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <memory>
+
+#include "toolkit/base/caught.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/handle.h"
 #include "protocol/update_files.h"
 
 namespace app {
@@ -54,12 +58,12 @@ std::vector<std::wstring> FilesNamedByCleanupScript(const std::wstring& scriptTe
   return files;
 }
 
-void RemoveUpdateLeftovers(const std::wstring& runDirectory) {
+bool RemoveUpdateLeftovers(const std::wstring& runDirectory) {
   const std::wstring directory = runDirectory + L"\\";
-  tk::RemoveStagingFolders(directory);
+  const bool stagingLeft = tk::RemoveStagingFolders(directory);
   // The script goes last: while it is there, a start cut short tries again.
   const std::wstring script = directory + tk::kCleanupScriptNameWide;
-  if (GetFileAttributesW(script.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (GetFileAttributesW(script.c_str()) == INVALID_FILE_ATTRIBUTES) return stagingLeft;
   for (const std::wstring& package :
        FilesNamedByCleanupScript(tk::CleanupScriptTextOf(tk::ReadWholeFile(script)), directory)) {
     RemoveFile(package);
@@ -67,6 +71,37 @@ void RemoveUpdateLeftovers(const std::wstring& runDirectory) {
     RemoveFile(package + tk::kValidatorSuffixWide);
   }
   RemoveFile(script);
+  return stagingLeft;
+}
+
+bool RemoveStagingFoldersOnceFree(const std::wstring& runDirectory, DWORD boundMs, DWORD pollMs) {
+  const std::wstring directory = runDirectory + L"\\";
+  const ULONGLONG deadline = GetTickCount64() + boundMs;
+  while (tk::RemoveStagingFolders(directory)) {
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(pollMs);
+  }
+  return true;
+}
+
+namespace {
+
+DWORD WINAPI RemoveHeldStaging(void* parameter) {
+  std::unique_ptr<std::wstring> runDirectory(static_cast<std::wstring*>(parameter));
+  try {
+    RemoveStagingFoldersOnceFree(*runDirectory, kHeldStagingBoundMs, 250);
+  } catch (...) {
+    tk::RecordCaught("staging removal thread");
+  }
+  return 0;
+}
+
+}  // namespace
+
+void StartRemovingHeldStaging(const std::wstring& runDirectory) {
+  auto* job = new std::wstring(runDirectory);
+  tk::Handle thread(CreateThread(nullptr, 0, RemoveHeldStaging, job, 0, nullptr));
+  if (!thread) delete job;
 }
 
 }  // namespace app

@@ -52,9 +52,8 @@ void OnCreated(tk::Form& form) {
   if (PrepareUserFiles()) TellWhereDataLives(form);
   // What an earlier run that ended mid-save left: our temporary files, nothing else.
   for (const std::wstring& file : {ConfigFile(), ProcessIdFile()}) tk::DeleteFileAt(tk::TemporaryBeside(file));
-  // 1. Hand the process id to the updater.
+  // 1. The process id, handed to the updater once the window is up (OnShown).
   processId = GetCurrentProcessId();
-  StoreProcessId(processId);
   // A settings file held by another program reads as empty: say so rather than start bare.
   CheckSettingsReadable();
   // 2., 3. The thesaurus and its keyword list; without a path in the settings, the default one.
@@ -78,6 +77,12 @@ void OnCreated(tk::Form& form) {
     form.SetCursor(id, controlCursor);
   // 7. Memory optimisation.
   ApplyOptimizationSetting(StoredOptimization());
+}
+
+// What the window does not need in order to show and answer: done once it has shown and
+// painted, before the update check can start the updater that reads the process id.
+void OnShown(tk::Form&) {
+  StoreProcessId(processId);
   // 8. The update check, beside the window: the prompt comes when the answer is in.
   StartUpdateCheck(tk::UpdateFolderUrl(), ProgramFolder());
 }
@@ -169,6 +174,7 @@ tk::FormLayout MainWindowLayout() {
       {1, kTrayExit, "退出"},
   };
   layout.created = OnCreated;
+  layout.shown = OnShown;
   // The keyword list is filled before the window shows: it never stands visible and unanswering.
   layout.createdBeforeShown = true;
   layout.mayClose = OnMayClose;

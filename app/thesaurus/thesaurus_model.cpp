@@ -46,8 +46,9 @@ bool Thesaurus::DiskHoldsModel() const {
   unsigned long long total = 0;
   for (std::string_view piece : pieces) total += piece.size();
   if (static_cast<unsigned long long>(size.QuadPart) != total) return false;
-  // Compared a block at a time: no copy of the whole file is made for the common answer.
-  static std::vector<char> block(1 << 20);
+  // Compared a block at a time: no copy of the whole file is made for the common answer. The
+  // block lives for the call only, so that an idle program does not keep it.
+  std::vector<char> block(256 << 10);
   size_t piece = 0, at = 0;
   for (unsigned long long left = total; left > 0;) {
     DWORD done = 0;
@@ -105,7 +106,7 @@ void Thesaurus::Load(const std::wstring& path) {
 
 Thesaurus::Thesaurus(const Thesaurus& other) { *this = other; }
 
-Thesaurus::Thesaurus(Thesaurus&& other) noexcept { *this = std::move(other); }
+Thesaurus::Thesaurus(Thesaurus&& other) { *this = std::move(other); }
 
 Thesaurus& Thesaurus::operator=(const Thesaurus& other) {
   if (this == &other) return *this;
@@ -121,7 +122,7 @@ Thesaurus& Thesaurus::operator=(const Thesaurus& other) {
   return *this;
 }
 
-Thesaurus& Thesaurus::operator=(Thesaurus&& other) noexcept {
+Thesaurus& Thesaurus::operator=(Thesaurus&& other) {
   if (this == &other) return *this;
   path_ = std::move(other.path_);
   version_ = other.version_;

@@ -51,9 +51,9 @@ public:
   Thesaurus() = default;
   // The rows are views into the bytes: a copy or a move makes them anew over its own.
   Thesaurus(const Thesaurus& other);
-  Thesaurus(Thesaurus&& other) noexcept;
+  Thesaurus(Thesaurus&& other);
   Thesaurus& operator=(const Thesaurus& other);
-  Thesaurus& operator=(Thesaurus&& other) noexcept;
+  Thesaurus& operator=(Thesaurus&& other);
 
   // Reads the file once; a blank path or a missing or unreadable file gives no entries (and
   // an unreadable one refuses every change, so that it is never replaced by a near-empty file).

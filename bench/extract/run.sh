@@ -40,15 +40,22 @@ for p in "${packages[@]}"; do
       unzip -q -o "$zip" -d "$data/out-ours"
       unzip -q -o "$zip" -d "$data/out-unzip"
     fi
+    # Each timed run starts with nothing of the set-up (or of the run before) left for the
+    # system to write back, which would otherwise fall on whichever run comes first.
+    sync
     t0=$(date +%s%N)
     line="$(wine "$bench" "Z:${zip//\//\\}" "Z:${data//\//\\}\\out-ours" 2>/dev/null | tr -d '\r')"
     t1=$(date +%s%N)
     case "$line" in ok=1*) ;; *) echo "our extraction failed: $line" >&2; exit 1;; esac
     ours+=("$(sed -n 's/.* ms=\([0-9.]*\).*/\1/p' <<<"$line")")
-    cleanup+=("$(sed -n 's/.* cleanup_ms=\([0-9.]*\).*/\1/p' <<<"$line")")
+    # What the new release's start does afterwards on a worker: outside the updater's process.
+    settled="$(wine "$bench" --settle "Z:${data//\//\\}\\out-ours" 2>/dev/null | tr -d '\r')"
+    case "$settled" in ok=1*) ;; *) echo "the staging folder was not removed: $settled" >&2; exit 1;; esac
+    cleanup+=("$(sed -n 's/.* cleanup_ms=\([0-9.]*\).*/\1/p' <<<"$settled")")
     ours_base+=("$(sed -n 's/.* base_ws_kb=\([0-9]*\).*/\1/p' <<<"$line")")
     ours_peak+=("$(sed -n 's/.* peak_ws_kb=\([0-9]*\).*/\1/p' <<<"$line")")
     wall+=("$(( (t1 - t0) / 1000000 ))")
+    sync
     stats="$( { /usr/bin/time -f '%e %M' unzip -q -o "$zip" -d "$data/out-unzip" ; } 2>&1 >/dev/null | tail -n1)"
     theirs+=("$(awk '{printf "%.1f", $1 * 1000}' <<<"$stats")")
     theirs_peak+=("$(awk '{print $2}' <<<"$stats")")
@@ -67,7 +74,8 @@ for p in "${packages[@]}"; do
   rm -rf "$data/out-ours" "$data/out-unzip"
 done
 echo "ratio = our extraction time / unzip time (goal: at most 1.5); ratio_wall includes starting Wine."
-echo "ours_ms ends when the new files are in place; cleanup_ms deletes the replaced ones afterwards (the updater"
-echo "does it while the window says the installation is done; the next start removes what is left)."
+echo "ours_ms ends when the new files are in place and the replaced ones are handed over; wall_ms is the whole"
+echo "process from Wine's start. cleanup_ms removes the replaced files afterwards, as the new release's start does"
+echo "on a worker once its window is up (not in the updater's process, so in neither ratio)."
 echo "ours_base/ours_peak: our process's working set under Wine before the extraction and its peak;"
 echo "unzip_peak: unzip's maximum resident size."

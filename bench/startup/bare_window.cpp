@@ -1,8 +1,8 @@
 // The floor of the start-up benchmark: a bare program that does the program's start-up work
 // with the least machinery. It reads the thesaurus its working folder holds
 // (data\Thesaurus.db), takes the section names out of it, fills a list box with them (redraw
-// off, storage reserved) and only then shows its one window; with no thesaurus it shows an
-// empty list.
+// off, storage reserved) and only then shows its one window, its erasing left to the event
+// loop as the program's is; with no thesaurus it shows an empty list.
 #include <windows.h>
 
 #include <string>
@@ -71,7 +71,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   SendMessageW(list, LB_INITSTORAGE, names.size(), units * sizeof(wchar_t));
   for (const std::wstring& n : names) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-  ShowWindow(w, SW_SHOW);
+  // Shown as the program shows its window: the erasing is left to the event loop, so that the
+  // window answers as soon as it is visible (ShowWindow would erase it before returning).
+  SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW | SWP_DEFERERASE);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
   return 0;

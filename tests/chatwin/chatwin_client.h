@@ -51,9 +51,10 @@ public:
 
   // Starts chatwin.exe (or a copy of it at `program`) with the log at logPath and options
   // such as "away" or "unicode"; returns once its window exists (false when it did not start
-  // within the time-out).
+  // within the time-out, which is generous: a Wine start beside a parallel run on two cores can
+  // take over ten seconds).
   bool Start(const std::string& logPath, const std::string& options = "", const std::string& program = "",
-             DWORD timeoutMs = 10000) {
+             DWORD timeoutMs = 30000) {
     logPath_ = logPath;
     DeleteFileA(logPath.c_str());
     const std::string exe = program.empty() ? Program() : program;

@@ -8,6 +8,7 @@
 #include "toolkit/base/durable_file.h"
 #include "toolkit/base/handle.h"
 #include "toolkit/base/ini_file.h"
+#include "toolkit/base/system_library.h"
 #include "toolkit/base/text.h"
 
 namespace tk {
@@ -135,7 +136,8 @@ int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
 
 void ShellOpen(const std::wstring& file, const std::wstring& parameters) {
-  ShellExecuteW(nullptr, L"open", file.c_str(), parameters.empty() ? nullptr : parameters.c_str(), nullptr, SW_SHOWNORMAL);
+  static const SystemFunction<decltype(::ShellExecuteW)> shellExecute{ShellLibrary(), "ShellExecuteW", nullptr};
+  shellExecute(nullptr, L"open", file.c_str(), parameters.empty() ? nullptr : parameters.c_str(), nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace tk

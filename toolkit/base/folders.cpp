@@ -6,6 +6,7 @@
 #include <string>
 
 #include "toolkit/base/handle.h"
+#include "toolkit/base/system_library.h"
 
 namespace tk {
 
@@ -57,7 +58,8 @@ bool IsFolderWritable(const std::wstring& folder) {
 
 std::wstring PerUserFolder(const std::wstring& name) {
   wchar_t path[MAX_PATH];
-  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path)))
+  static const SystemFunction<decltype(::SHGetFolderPathW)> folderPath{ShellLibrary(), "SHGetFolderPathW", E_FAIL};
+  if (FAILED(folderPath(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path)))
     return {};
   return path + (L"\\" + name);
 }

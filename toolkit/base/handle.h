@@ -3,9 +3,6 @@
 // the call that kind needs. Plus a scoped lock over the system's locks.
 #include <windows.h>
 
-#include <bcrypt.h>
-#include <wininet.h>
-
 namespace tk {
 
 // Owns one handle; closes it once. Not copyable, movable.
@@ -64,16 +61,12 @@ struct FindHandleTraits {  // FindFirstFile
   static void Close(Value h) { ::FindClose(h); }
 };
 
-inline void CloseBCryptAlgorithm(BCRYPT_ALG_HANDLE h) { ::BCryptCloseAlgorithmProvider(h, 0); }
 inline void DeleteGdiObject(HGDIOBJ h) { ::DeleteObject(h); }
 inline void DestroyHeap(HANDLE h) { ::HeapDestroy(h); }
 
 using Handle = UniqueHandle<KernelHandleTraits>;
 using FileHandle = UniqueHandle<FileHandleTraits>;
 using FindHandle = UniqueHandle<FindHandleTraits>;
-using InternetHandle = UniqueHandle<NullAbsentTraits<HINTERNET, ::InternetCloseHandle>>;
-using BCryptAlgorithm = UniqueHandle<NullAbsentTraits<BCRYPT_ALG_HANDLE, CloseBCryptAlgorithm>>;
-using BCryptHash = UniqueHandle<NullAbsentTraits<BCRYPT_HASH_HANDLE, ::BCryptDestroyHash>>;
 template <typename GdiObject>  // HFONT, HBITMAP, HBRUSH...
 using GdiHandle = UniqueHandle<NullAbsentTraits<GdiObject, DeleteGdiObject>>;
 using FontHandle = GdiHandle<HFONT>;

@@ -21,7 +21,7 @@ bool BytesOfHex(const std::string& hex, size_t digits, std::vector<unsigned char
   return true;
 }
 
-void DestroyKey(BCRYPT_KEY_HANDLE h) { BCryptDestroyKey(h); }
+void DestroyKey(BCRYPT_KEY_HANDLE h) { bcrypt::BCryptDestroyKey(h); }
 using KeyHandle = UniqueHandle<NullAbsentTraits<BCRYPT_KEY_HANDLE, DestroyKey>>;
 
 }  // namespace
@@ -47,9 +47,9 @@ std::string HexOf(const std::string& bytes) {
 Sha256::Sha256() {
   BCRYPT_ALG_HANDLE algorithm = nullptr;
   BCRYPT_HASH_HANDLE hash = nullptr;
-  failed_ = BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0;
+  failed_ = bcrypt::BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0;
   algorithm_.reset(failed_ ? nullptr : algorithm);
-  failed_ = failed_ || BCryptCreateHash(algorithm_.get(), &hash, nullptr, 0, nullptr, 0, 0) != 0;
+  failed_ = failed_ || bcrypt::BCryptCreateHash(algorithm_.get(), &hash, nullptr, 0, nullptr, 0, 0) != 0;
   hash_.reset(failed_ ? nullptr : hash);
 }
 
@@ -57,7 +57,7 @@ void Sha256::Add(const void* data, size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);
   while (!failed_ && size > 0) {
     ULONG piece = static_cast<ULONG>(size > (1u << 30) ? (1u << 30) : size);
-    failed_ = BCryptHashData(hash_.get(), const_cast<PUCHAR>(p), piece, 0) != 0;
+    failed_ = bcrypt::BCryptHashData(hash_.get(), const_cast<PUCHAR>(p), piece, 0) != 0;
     p += piece;
     size -= piece;
   }
@@ -65,7 +65,7 @@ void Sha256::Add(const void* data, size_t size) {
 
 std::string Sha256::FinishBytes() {
   unsigned char digest[32];
-  if (failed_ || BCryptFinishHash(hash_.get(), digest, sizeof digest, 0) != 0) return {};
+  if (failed_ || bcrypt::BCryptFinishHash(hash_.get(), digest, sizeof digest, 0) != 0) return {};
   failed_ = true;  // a finished hash takes no more data
   return std::string(reinterpret_cast<char*>(digest), sizeof digest);
 }
@@ -88,7 +88,7 @@ bool VerifySignature(const std::string& data, const std::string& signatureText, 
   BCryptAlgorithm algorithm;
   {
     BCRYPT_ALG_HANDLE h = nullptr;
-    if (BCryptOpenAlgorithmProvider(&h, BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0) != 0) return false;
+    if (bcrypt::BCryptOpenAlgorithmProvider(&h, BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0) != 0) return false;
     algorithm.reset(h);
   }
   std::vector<unsigned char> blob(sizeof(BCRYPT_ECCKEY_BLOB) + point.size());
@@ -100,12 +100,12 @@ bool VerifySignature(const std::string& data, const std::string& signatureText, 
   {
     BCRYPT_KEY_HANDLE h = nullptr;
     // A point that is not on the curve is refused here.
-    if (BCryptImportKeyPair(algorithm.get(), nullptr, BCRYPT_ECCPUBLIC_BLOB, &h, blob.data(),
+    if (bcrypt::BCryptImportKeyPair(algorithm.get(), nullptr, BCRYPT_ECCPUBLIC_BLOB, &h, blob.data(),
                             static_cast<ULONG>(blob.size()), 0) != 0)
       return false;
     key.reset(h);
   }
-  return BCryptVerifySignature(key.get(), nullptr, reinterpret_cast<PUCHAR>(&digest[0]),
+  return bcrypt::BCryptVerifySignature(key.get(), nullptr, reinterpret_cast<PUCHAR>(&digest[0]),
                                static_cast<ULONG>(digest.size()), signature.data(),
                                static_cast<ULONG>(signature.size()), 0) == 0;
 }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "toolkit/base/handle.h"
+#include "toolkit/net/net_libraries.h"
 
 namespace tk {
 

@@ -18,8 +18,8 @@ namespace {
 RequestSettings FetchSettings() {
   RequestSettings settings;
   settings.agent = L"Repliqo";
-  settings.connectMs = 5000;
-  settings.receiveMs = 5000;
+  settings.connectMs = FetchStepTimeoutMs();
+  settings.receiveMs = FetchStepTimeoutMs();
   return settings;
 }
 
@@ -77,14 +77,14 @@ HttpResult FetchFollowing(const std::string& url, const HttpOptions& options) {
       return result;
     }
     DWORD available = 0;
-    if (!InternetQueryDataAvailable(request.handle(), &available, 0, 0)) {
+    if (!wininet::InternetQueryDataAvailable(request.handle(), &available, 0, 0)) {
       result.body.clear();
       return result;
     }
     if (available == 0) break;
     DWORD got = 0;
     DWORD wanted = available < chunk.size() ? available : static_cast<DWORD>(chunk.size());
-    if (!InternetReadFile(request.handle(), chunk.data(), wanted, &got)) {
+    if (!wininet::InternetReadFile(request.handle(), chunk.data(), wanted, &got)) {
       result.body.clear();
       return result;
     }

@@ -10,6 +10,10 @@ namespace tk {
 // Largest body HttpGet accepts.
 constexpr size_t kHttpBodyLimit = 1u << 20;
 
+// How long connecting, and each read, of a fetch may take. Defined in fetch_bounds.cpp alone,
+// so that a test program can link a shorter bound in its place.
+DWORD FetchStepTimeoutMs();
+
 enum class HttpFailure {
   None,
   BadAddress,   // not an http:// or https:// address with a host

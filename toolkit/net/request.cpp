@@ -12,11 +12,11 @@ namespace {
 // them.
 void SetTimeouts(HINTERNET h, const RequestSettings& settings) {
   DWORD connect = settings.connectMs, receive = settings.receiveMs, retries = 1;
-  InternetSetOptionW(h, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
-  InternetSetOptionW(h, INTERNET_OPTION_CONNECT_RETRIES, &retries, sizeof retries);
-  InternetSetOptionW(h, INTERNET_OPTION_SEND_TIMEOUT, &receive, sizeof receive);
-  InternetSetOptionW(h, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
-  InternetSetOptionW(h, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &receive, sizeof receive);
+  wininet::InternetSetOptionW(h, INTERNET_OPTION_CONNECT_TIMEOUT, &connect, sizeof connect);
+  wininet::InternetSetOptionW(h, INTERNET_OPTION_CONNECT_RETRIES, &retries, sizeof retries);
+  wininet::InternetSetOptionW(h, INTERNET_OPTION_SEND_TIMEOUT, &receive, sizeof receive);
+  wininet::InternetSetOptionW(h, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
+  wininet::InternetSetOptionW(h, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &receive, sizeof receive);
 }
 
 // The request's path and query as the wire carries it: the address's code page 936 bytes
@@ -47,10 +47,10 @@ void HttpRequest::Close() {
 std::wstring HttpRequest::Header(DWORD which) const {
   if (!request_) return {};
   DWORD bytes = 0;
-  HttpQueryInfoW(request_.get(), which, nullptr, &bytes, nullptr);
+  wininet::HttpQueryInfoW(request_.get(), which, nullptr, &bytes, nullptr);
   if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || bytes == 0) return {};
   std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
-  if (!HttpQueryInfoW(request_.get(), which, text.data(), &bytes, nullptr)) return {};
+  if (!wininet::HttpQueryInfoW(request_.get(), which, text.data(), &bytes, nullptr)) return {};
   return std::wstring(text.data());
 }
 
@@ -64,25 +64,25 @@ RequestFailure HttpRequest::SendOnce(const std::wstring& headers, const RequestS
     error_ = GetLastError();
     return RequestFailure::Unreachable;
   };
-  session_.reset(InternetOpenW(settings.agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  session_.reset(wininet::InternetOpenW(settings.agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session_) return unreachable();
   SetTimeouts(session_.get(), settings);
-  connection_.reset(InternetConnectW(session_.get(), WideFrom936(parts.host).c_str(), parts.port, nullptr, nullptr,
+  connection_.reset(wininet::InternetConnectW(session_.get(), WideFrom936(parts.host).c_str(), parts.port, nullptr, nullptr,
                                      INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection_) return unreachable();
   SetTimeouts(connection_.get(), settings);
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                 INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH |
                 INTERNET_FLAG_NO_AUTO_REDIRECT | (parts.secure ? INTERNET_FLAG_SECURE : 0);
-  request_.reset(HttpOpenRequestW(connection_.get(), L"GET", WireObject(parts.object).c_str(), nullptr, nullptr,
+  request_.reset(wininet::HttpOpenRequestW(connection_.get(), L"GET", WireObject(parts.object).c_str(), nullptr, nullptr,
                                   nullptr, flags, 0));
   if (!request_) return unreachable();
   SetTimeouts(request_.get(), settings);
-  if (!HttpSendRequestW(request_.get(), headers.empty() ? nullptr : headers.c_str(),
+  if (!wininet::HttpSendRequestW(request_.get(), headers.empty() ? nullptr : headers.c_str(),
                         static_cast<DWORD>(headers.size()), nullptr, 0))
     return unreachable();
   DWORD size = sizeof status_;
-  if (!HttpQueryInfoW(request_.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status_, &size, nullptr))
+  if (!wininet::HttpQueryInfoW(request_.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status_, &size, nullptr))
     return unreachable();
   return RequestFailure::None;
 }

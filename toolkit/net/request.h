@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "toolkit/base/handle.h"
+#include "toolkit/net/net_libraries.h"
 
 namespace tk {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "toolkit/base/caught.h"
+#include "toolkit/base/system_library.h"
 #include "toolkit/base/text.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -173,7 +174,17 @@ bool ChooseFile(HWND owner, bool save, const std::string& title, const std::stri
   ofn.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
               (save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
-  if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return false;
+  // The file dialogs are loaded when first asked for, not with the program.
+  static SystemLibrary dialogs(L"comdlg32.dll");
+  static const SystemFunction<decltype(::GetSaveFileNameW)> saveName{dialogs, "GetSaveFileNameW", FALSE};
+  static const SystemFunction<decltype(::GetOpenFileNameW)> openName{dialogs, "GetOpenFileNameW", FALSE};
+  const SystemFunction<decltype(::GetOpenFileNameW)>& choose = save ? saveName : openName;
+  if (!choose.Available()) {
+    const DWORD error = GetLastError();
+    tk::MessageBox("无法打开选择文件的窗口：" + FailureText(dialogs, error), 16, "错误", owner);
+    return false;
+  }
+  if (!choose(&ofn)) return false;
   *path = chosen.data();
   return true;
 }

@@ -24,7 +24,8 @@ bool InputBox(const std::string& prompt, const std::string& title, const std::st
 // The system's Open or Save As dialog. `filter` holds pairs of a description and patterns,
 // each part ended by "|" ("CSV 文件 (*.csv)|*.csv|所有文件|*.*|"); `extension` (without the
 // dot) is added to a typed name that has none. True and the chosen path when the user chose
-// one; a Save As dialog asks before a file is replaced.
+// one; a Save As dialog asks before a file is replaced. When the system's dialogs cannot be
+// loaded, a message box says so and the answer is false.
 bool ChooseFile(HWND owner, bool save, const std::string& title, const std::string& filter,
                 const std::string& extension, const std::wstring& suggested, std::wstring* path);
 

@@ -82,16 +82,22 @@ bool Form::Load(HWND owner, bool modal) {
     at = FirstPlace(outer, work);
     SetWindowPos(hwnd_, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  AddTrayIcon();
   if (modal && owner) EnableWindow(owner, FALSE);
   if (layout_.createdBeforeShown) {
     if (layout_.created) layout_.created(*this);
-    ShowWindow(hwnd_, SW_SHOW);
+    // Shown with its erasing left to the event loop, as its painting is: showing a window
+    // otherwise erases the frame and the background of every control before it returns, and
+    // the window would stand visible without answering meanwhile.
+    SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW | SWP_DEFERERASE);
   } else {
     ShowWindow(hwnd_, SW_SHOW);
     UpdateWindow(hwnd_);
     if (layout_.created) layout_.created(*this);
   }
+  // The notification-area icon (and the shell library it needs) and the shown handler come
+  // once the window is up and drawn: a timer's message comes after the window's first paint.
+  if (layout_.trayIcon || layout_.shown) SetTimer(hwnd_, kShownTimer, USER_TIMER_MINIMUM, nullptr);
   if (modal) {
     MSG msg;
     while (hwnd_) {
@@ -274,14 +280,23 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
-    case WM_TIMER: Fire(static_cast<int>(wParam), Event::Tick); return 0;
+    case WM_TIMER:
+      if (wParam == kShownTimer) {
+        KillTimer(hwnd, kShownTimer);
+        AddTrayIcon();
+        if (layout_.shown) layout_.shown(*this);
+        return 0;
+      }
+      Fire(static_cast<int>(wParam), Event::Tick);
+      return 0;
     case WM_SETCURSOR: {
       if (LOWORD(lParam) != HTCLIENT) break;
       HWND target = reinterpret_cast<HWND>(wParam);
       auto own = cursors_.find(target);
       HCURSOR cursor = nullptr;
-      if (own != cursors_.end() && own->second) cursor = own->second.get();
-      else if (auto form = cursors_.find(hwnd); form != cursors_.end() && form->second) cursor = form->second.get();
+      if (own != cursors_.end() && own->second && *own->second) cursor = own->second->get();
+      else if (auto form = cursors_.find(hwnd); form != cursors_.end() && form->second && *form->second)
+        cursor = form->second->get();
       if (!cursor) {
         if (const ControlDef* c = DefOf(GetDlgCtrlID(target)); c && c->kind == Kind::LinkLabel && target != hwnd)
           cursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND));

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,9 @@ struct FormLayout {
   // The created handler runs before the form is shown, and the form paints from the event loop
   // like any window: a window whose handler fills it answers from the moment it is visible.
   bool createdBeforeShown = false;
+  // Runs once from the event loop after the form first shows and has had its first paint:
+  // the place for start-up work the window does not need in order to show and answer.
+  Handler shown = nullptr;
   std::function<bool(Form&)> mayClose;    // close box: false refuses the close
   Handler closing = nullptr;              // the form is about to be destroyed (any way)
   bool escapeCloses = false;              // Esc closes the form as its close box does
@@ -226,7 +230,10 @@ private:
   SIZE content_{};   // the client area the layout asks for, at the form's DPI
   POINT scroll_{};   // how far that area is scrolled in the window
   std::map<int, HWND> items_;
-  std::map<HWND, CursorHandle> cursors_;  // the form's own cursor under hwnd_
+  // The form's own cursor under hwnd_; controls given the same cursor file share one cursor.
+  std::map<HWND, std::shared_ptr<const CursorHandle>> cursors_;
+  std::string lastCursorBytes_;
+  std::shared_ptr<const CursorHandle> lastCursor_;
   std::map<int, UINT> timers_;
   FontHandle font_, linkFont_;
   IconHandle bigIcon_, smallIcon_;

@@ -253,7 +253,12 @@ void Form::SetVisible(int id, bool visible) {
 void Form::SetCursor(int id, const std::string& cursorFileBytes) {
   HWND h = Item(id);
   if (!h) return;
-  cursors_[h].reset(CursorFromFileBytes(cursorFileBytes));
+  // Every control of the main window takes the same cursor file: it is made once.
+  if (!lastCursor_ || cursorFileBytes != lastCursorBytes_) {
+    lastCursor_ = std::make_shared<const CursorHandle>(CursorFromFileBytes(cursorFileBytes));
+    lastCursorBytes_ = cursorFileBytes;
+  }
+  cursors_[h] = lastCursor_;
 }
 
 int Form::Check(int id) const {

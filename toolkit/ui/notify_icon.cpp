@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "toolkit/base/system_library.h"
 #include "toolkit/base/text.h"
 #include "toolkit/ui/form.h"
 #include "toolkit/ui/form_parts.h"
@@ -23,6 +24,11 @@ std::vector<HWND>& ShownIcons() {
   return windows;
 }
 
+BOOL NotifyIcon(DWORD message, NOTIFYICONDATAW* data) {
+  static const SystemFunction<decltype(::Shell_NotifyIconW)> notify{ShellLibrary(), "Shell_NotifyIconW", FALSE};
+  return notify(message, data);
+}
+
 NOTIFYICONDATAW IconData(HWND hwnd) {
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
@@ -33,7 +39,7 @@ NOTIFYICONDATAW IconData(HWND hwnd) {
 
 void DeleteIcon(HWND hwnd) {
   NOTIFYICONDATAW data = IconData(hwnd);
-  Shell_NotifyIconW(NIM_DELETE, &data);
+  NotifyIcon(NIM_DELETE, &data);
 }
 
 }  // namespace
@@ -64,7 +70,7 @@ void Form::AddTrayIcon() {
   std::wcsncpy(data.szTip, tip.c_str(), room);
   // A restarted shell has forgotten the icon: adding it again is what it asks for.
   if (trayShown_) DeleteIcon(hwnd_);
-  trayShown_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+  trayShown_ = NotifyIcon(NIM_ADD, &data) != FALSE;
   auto& shown = ShownIcons();
   if (trayShown_ && std::find(shown.begin(), shown.end(), hwnd_) == shown.end()) shown.push_back(hwnd_);
 }

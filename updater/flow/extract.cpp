@@ -3,9 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstdint>
 #include <unordered_map>
 
+#include "toolkit/base/caught.h"
 #include "toolkit/base/files.h"
 #include "toolkit/base/handle.h"
 #include "toolkit/base/text.h"
@@ -32,7 +35,14 @@ std::string Damaged(const std::string& name) { return "更新包已损坏（" + 
 std::string StagingFailed(const std::string& name) { return "无法写入临时文件（" + name + "）"; }
 
 // Reads the current entry whole into `path`; false with the reason when it is damaged or
-// cannot be written. With `kept` the file stays open there.
+// cannot be written. With `kept` the file stays open there. The CRC is compared as the entry
+// is inflated (minizip keeps it running and checks it at the entry's end).
+//
+// No FlushFileBuffers, neither per file nor at the end: the journal guards against this
+// process ending at any moment, and what the process has handed to the system by then (the
+// staged bytes, the journal's lines, the renames) the system keeps all the same. Only a
+// power cut loses what the system had not yet written; guarding against that would take a
+// flush of every staged file before its move, and of the journal before each step.
 bool StageEntry(unzFile zip, const unz_file_info64& info, const std::wstring& path, const std::string& name,
                 std::vector<char>& buffer, tk::FileHandle* kept, std::string* why) {
   if (info.flag & 1) {
@@ -109,6 +119,127 @@ bool RoomForEntries(uint64_t unpacked, const std::wstring& prefix) {
          available.QuadPart >= unpacked + kInstallSpaceMargin;
 }
 
+// One file entry of the archive to stage.
+struct StageJob {
+  uint64_t ordinal = 0;  // its place among the archive's entries
+  unz64_file_pos position{};
+  unz_file_info64 info{};
+  std::string shown;  // its name as the archive has it (code page 936)
+};
+
+// What the staging workers share: the plan's file entries handed out one plan entry at a time
+// (the entries of one name in archive order, so that the later one wins), the count of those
+// done, and the first failure in archive order.
+struct StageRun {
+  StageRun(const std::wstring& archivePath, StagingFolder& stagingFolder, std::vector<PlannedEntry>& entries,
+           const std::vector<std::vector<StageJob>>& jobs, const std::vector<size_t>& order,
+           const std::vector<bool>& open)
+      : archive(archivePath), staging(stagingFolder), plan(entries), jobsOf(jobs), units(order), keepOpen(open) {}
+  const std::wstring& archive;
+  StagingFolder& staging;
+  std::vector<PlannedEntry>& plan;
+  const std::vector<std::vector<StageJob>>& jobsOf;
+  const std::vector<size_t>& units;
+  const std::vector<bool>& keepOpen;
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> finished{0};  // file entries staged
+  std::atomic<bool> stop{false};
+  tk::SlimLock failure;
+  uint64_t failedAt = UINT64_MAX;
+  std::string error;
+
+  void Fail(uint64_t ordinal, const std::string& why) {
+    tk::ScopedLock<tk::SlimLock> hold(failure);
+    if (ordinal < failedAt) {
+      failedAt = ordinal;
+      error = why;
+    }
+    stop = true;
+  }
+};
+
+// A staging worker: its own reader of the archive and its own buffer.
+void StageSome(StageRun& run) {
+  zlib_filefunc64_def io;
+  FillBufferedReadIo(&io);
+  ZipHandle zip(unzOpen2_64(run.archive.c_str(), &io));
+  if (!zip) {
+    run.Fail(0, "更新包无法打开或不是有效的ZIP文件");
+    return;
+  }
+  std::vector<char> buffer(kChunk);
+  for (;;) {
+    if (run.stop) return;
+    const size_t unit = run.next++;
+    if (unit >= run.units.size()) return;
+    const size_t index = run.units[unit];
+    PlannedEntry& entry = run.plan[index];
+    const std::vector<StageJob>& jobs = run.jobsOf[index];
+    for (size_t j = 0; j < jobs.size(); ++j) {
+      const StageJob& job = jobs[j];
+      std::string why;
+      // Only the last entry of a name stays; it is kept open when it will move by itself.
+      tk::FileHandle* keep = j + 1 == jobs.size() && run.keepOpen[index] ? &entry.open : nullptr;
+      if (unzGoToFilePos64(zip.get(), &job.position) != UNZ_OK) {
+        run.Fail(job.ordinal, Damaged(job.shown));
+        return;
+      }
+      if (!StageEntry(zip.get(), job.info, run.staging.Staged(entry.relative), job.shown, buffer, keep, &why)) {
+        run.Fail(job.ordinal, why.empty() ? StagingFailed(job.shown) : why);
+        return;
+      }
+      ++run.finished;
+    }
+  }
+}
+
+DWORD WINAPI StageWorker(void* parameter) {
+  StageRun& run = *static_cast<StageRun*>(parameter);
+  try {
+    StageSome(run);
+  } catch (...) {
+    tk::RecordCaught("updater staging worker");
+    run.Fail(0, StagingFailed(""));
+  }
+  return 0;
+}
+
+// At most this many workers inflate and write the staged files side by side: most of a
+// file's cost is the system's (creating, writing, closing it), and those calls of different
+// threads overlap; beyond a few the file system is the limit.
+const DWORD kMaxStageWorkers = 4;
+
+// Stages every file entry; `progress` gets the number staged so far, on the calling thread.
+// False with run.error set on the first failure (in archive order).
+bool StageAll(StageRun& run, const std::function<void(size_t)>& progress) {
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const size_t wanted = std::min<size_t>({kMaxStageWorkers, std::max<DWORD>(1, system.dwNumberOfProcessors),
+                                          std::max<size_t>(1, run.units.size())});
+  std::vector<HANDLE> threads;
+  for (size_t i = 0; i < wanted; ++i) {
+    HANDLE thread = CreateThread(nullptr, 0, StageWorker, &run, 0, nullptr);
+    if (thread) threads.push_back(thread);
+  }
+  if (threads.empty()) {
+    // No thread could be started: the caller stages everything itself.
+    StageWorker(&run);
+  } else {
+    // The caller reports progress while the workers stage: the progress function is the
+    // caller's, called on its thread only.
+    size_t shown = 0;
+    for (;;) {
+      DWORD waited = WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 20);
+      size_t now = run.finished;
+      if (now != shown) progress(shown = now);
+      if (waited != WAIT_TIMEOUT) break;
+    }
+    for (HANDLE thread : threads) CloseHandle(thread);
+  }
+  progress(run.finished);
+  return !run.stop;
+}
+
 }  // namespace
 
 ExtractResult ExtractPackage(const std::wstring& archiveWide, const std::wstring& targetWide,
@@ -162,7 +293,8 @@ ExtractResult ExtractPackage(const std::wstring& archiveWide, const std::wstring
   const uint64_t total = global.number_entry;
   std::vector<PlannedEntry> plan;
   std::unordered_map<std::wstring, size_t> planned;  // plan index by folded relative path
-  std::vector<char> buffer(kChunk);
+  std::vector<std::vector<StageJob>> jobsOf;        // by plan index: its file entries, in archive order
+  std::vector<size_t> units;                         // plan indices with file entries, by first appearance
   std::vector<char> rawName(0x10000);  // names are at most 65535 bytes
   uint64_t done = 0;
   int step = unzGoToFirstFile(zip.get());
@@ -206,21 +338,27 @@ ExtractResult ExtractPackage(const std::wstring& archiveWide, const std::wstring
         plan.emplace_back();
         plan.back().relative = relative;
         plan.back().folder = folder;
+        jobsOf.emplace_back();
       }
-      PlannedEntry& entry = plan[known->second];
+      const size_t index = known->second;
       if (!folder) {
-        // A later entry of the same name replaces the earlier one.
-        entry.open.reset();
-        tk::FileHandle* keep = known->second < kMaxOpenStaged ? &entry.open : nullptr;
-        if (entry.folder ||
-            !StageEntry(zip.get(), info, staging.Staged(relative), shown, buffer, keep, &result.error)) {
-          if (result.error.empty()) result.error = StagingFailed(shown);
+        if (plan[index].folder) {
+          result.error = StagingFailed(shown);
           return result;
         }
+        StageJob job;
+        job.ordinal = done;
+        job.info = info;
+        job.shown = shown;
+        if (unzGetFilePos64(zip.get(), &job.position) != UNZ_OK) {
+          result.error = Damaged(shown);
+          return result;
+        }
+        if (jobsOf[index].empty()) units.push_back(index);
+        jobsOf[index].push_back(std::move(job));
       }
     }
     ++done;
-    report(static_cast<int>(std::min<uint64_t>(99, total ? done * 100 / total : 99)));
     step = unzGoToNextFile(zip.get());
   }
   result.entries = static_cast<int>(done);
@@ -230,13 +368,30 @@ ExtractResult ExtractPackage(const std::wstring& archiveWide, const std::wstring
   }
   zip.reset();
 
+  // Which staged files move by themselves decides which are kept open for that move.
+  const MoveLayout layout = LayOutMoves(plan, prefix);
+  std::vector<bool> keepOpen(plan.size());
+  for (size_t i = 0; i < plan.size(); ++i) keepOpen[i] = layout.Alone(i) && i < kMaxOpenStaged;
+  size_t staged = 0;
+  for (const auto& jobs : jobsOf) staged += jobs.size();
+  StageRun run(archiveWide, staging, plan, jobsOf, units, keepOpen);
+  int shown = -1;
+  if (!StageAll(run, [&](size_t stagedDone) {
+        const uint64_t now = done - staged + stagedDone;
+        const int percent = static_cast<int>(std::min<uint64_t>(99, total ? now * 100 / total : 99));
+        if (percent != shown) report(shown = percent);
+      })) {
+    result.error = run.error.empty() ? StagingFailed("") : run.error;
+    return result;
+  }
+
   bool replaced = false;
-  if (!MoveIntoPlace(plan, prefix, staging, &result.error, &replaced)) return result;
+  if (!MoveIntoPlace(plan, layout, prefix, staging, &result.error, &replaced)) return result;
   result.ok = true;
   result.installed = static_cast<int>(plan.size());
   // Deleting what was replaced takes a while for many files and changes nothing the user
-  // sees: it is left to RemoveLeftover, once the new release has proved itself. Before 100:
-  // the last progress event may end the process.
+  // sees: it is left to RemoveLeftover or HandOver, once the new release has proved itself.
+  // Before 100: the last progress event may end the process.
   (void)replaced;
   result.staging = std::move(stagingFolder);
   report(100);
@@ -245,6 +400,11 @@ ExtractResult ExtractPackage(const std::wstring& archiveWide, const std::wstring
 
 void RemoveLeftover(ExtractResult& result) {
   if (result.staging) result.staging->Remove();
+  result.staging.reset();
+}
+
+void HandOver(ExtractResult& result) {
+  if (result.staging) result.staging->Release();
   result.staging.reset();
 }
 

@@ -27,9 +27,10 @@ struct ExtractResult {
 // backslash): folders are created, existing and read-only files replaced, unsafe names
 // skipped. All entries are first read into a staging folder inside the target, each checked
 // against its CRC; only when every entry was read whole are they moved into place, and a
-// failure while moving puts the previous files back. `progress` gets the percentage of
-// entries done after each entry (at most 99) and then 100 once everything is in place; a
-// failed extraction never reports 100.
+// failure while moving puts the previous files back. A few workers stage the files side by
+// side. `progress` gets the rising percentage of entries done while they stage (on the
+// calling thread, at most 99) and then 100 once everything is in place; a failed extraction
+// never reports 100.
 //
 // Existing folders whose every file the package replaces are swapped whole. The replaced
 // files stay in the result's staging folder, for RemoveLeftover once the new release has
@@ -45,6 +46,11 @@ ExtractResult ExtractPackage(const std::wstring& archivePath, const std::wstring
 
 // Deletes the replaced files of a successful extraction (as far as none is in use).
 void RemoveLeftover(ExtractResult& result);
+// Leaves the replaced files of a successful extraction to the program's next start, which
+// settles the staging folder as committed (it keeps the new release) and removes it: the
+// updater lets go of the journal, and a program waiting for it (the new release, started to
+// prove itself) removes the folder on a worker of its own. Only once the new release is up.
+void HandOver(ExtractResult& result);
 // Puts the replaced files of a successful extraction back and takes the new ones away, as
 // the journal recorded them; the user's files are never among them.
 void TakeBack(ExtractResult& result);

@@ -63,8 +63,7 @@ void InstallLog::Moved() {
   if (moveHook) moveHook(movesMade);
 }
 
-bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, StagingFolder& staging,
-                   std::string* why, bool* replaced) {
+MoveLayout LayOutMoves(const std::vector<PlannedEntry>& plan, const std::wstring& prefix) {
   std::unordered_map<std::wstring, DWORD> seen;  // target attributes by folded relative path
   auto attributesOf = [&](const std::wstring& relative) {
     auto it = seen.find(FoldedKey(relative));
@@ -108,8 +107,11 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
   };
   // The outermost folder of each entry that goes whole: one the target lacks (moved there)
   // or one the package covers (swapped).
-  std::vector<std::wstring> roots(plan.size());
-  std::vector<bool> swapped(plan.size(), false);
+  MoveLayout layout;
+  std::vector<std::wstring>& roots = layout.roots;
+  std::vector<bool>& swapped = layout.swapped;
+  roots.resize(plan.size());
+  swapped.assign(plan.size(), false);
   for (size_t i = 0; i < plan.size(); ++i) {
     const std::wstring& r = plan[i].relative;
     for (size_t pos = 0;;) {
@@ -121,13 +123,22 @@ bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, 
       if (missing || ((attributes & FILE_ATTRIBUTE_DIRECTORY) && covered(level))) {
         roots[i] = level;
         swapped[i] = !missing;
-        plan[i].open.reset();  // a folder holding open files cannot be moved
         break;
       }
       if (next == std::wstring::npos) break;
       pos = next + 1;
     }
   }
+  return layout;
+}
+
+bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const MoveLayout& layout, const std::wstring& prefix,
+                   StagingFolder& staging, std::string* why, bool* replaced) {
+  const std::vector<std::wstring>& roots = layout.roots;
+  const std::vector<bool>& swapped = layout.swapped;
+  // A folder holding open files cannot be moved.
+  for (size_t i = 0; i < plan.size(); ++i)
+    if (!layout.Alone(i)) plan[i].open.reset();
 
   InstallLog log(staging.Journal());
   if (!staging.Journal().ok()) {

@@ -44,12 +44,21 @@ private:
 // target folder, so that a test can end the process at any of them.
 void SetMoveHook(void (*hook)(size_t moves));
 
-// A folder the target lacks is moved there whole with everything staged in it, and so is a
-// folder whose every entry the package holds, swapped with the target's (which goes aside);
-// files in other folders the target has are moved one by one, and the files they replace put
-// aside. On a failure everything is taken back and `why` says what failed. `replaced` tells
-// whether the staging folder now holds what was replaced.
-bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const std::wstring& prefix, StagingFolder& staging,
-                   std::string* why, bool* replaced);
+// How the planned entries reach the target. A folder the target lacks is moved there whole
+// with everything staged in it, and so is a folder whose every entry the package holds,
+// swapped with the target's (which goes aside); files in other folders the target has are
+// moved one by one, and the files they replace put aside.
+struct MoveLayout {
+  std::vector<std::wstring> roots;  // by plan index: the outermost folder going whole, or empty
+  std::vector<bool> swapped;        // by plan index: that folder is swapped with the target's
+  // Whether the staged file of plan entry `i` moves by itself (and is worth keeping open).
+  bool Alone(size_t i) const { return roots[i].empty(); }
+};
+MoveLayout LayOutMoves(const std::vector<PlannedEntry>& plan, const std::wstring& prefix);
+
+// Makes the moves `layout` says. On a failure everything is taken back and `why` says what
+// failed. `replaced` tells whether the staging folder now holds what was replaced.
+bool MoveIntoPlace(std::vector<PlannedEntry>& plan, const MoveLayout& layout, const std::wstring& prefix,
+                   StagingFolder& staging, std::string* why, bool* replaced);
 
 }  // namespace updater

@@ -66,7 +66,7 @@ StagingFolder::StagingFolder(const std::wstring& prefix) {
 }
 
 void StagingFolder::Remove() {
-  journal_.Close();
+  journal_.Discard();
   if (!path_.empty()) tk::RemoveFolderTree(Extended(path_));
   path_.clear();
 }

@@ -46,7 +46,8 @@ public:
   std::wstring FolderAside() { return Extended(path_ + L"\\f" + std::to_wstring(folderAsideCount_++)); }
   // The journal of the moves into the target, kept open while this object lives.
   tk::InstallJournal& Journal() { return journal_; }
-  // The folder's path; it is no longer removed with this object (and its journal is closed).
+  // The folder's path; it is no longer removed with this object, and its journal is closed
+  // for whoever settles the folder next.
   std::wstring Release() {
     std::wstring path = path_;
     path_.clear();

@@ -236,6 +236,9 @@ DWORD WINAPI RunInstallation(void* parameter) {
       form.Post([&update, folder] { RestoreOldProgram(update, folder); });
       return 0;
     }
+    // Proved: what was replaced goes with the new release's start, on a worker of its own,
+    // not in this process's last seconds.
+    HandOver(result);
     if (!result.kept.empty()) {
       std::string names;
       for (const std::string& name : result.kept) names += (names.empty() ? "" : "、") + name;
@@ -245,9 +248,6 @@ DWORD WINAPI RunInstallation(void* parameter) {
       if (!skipped.empty()) update.form->SetText(kFooterLabel, skipped);
       FinishInstallation(update);
     });
-    // While the window says the installation is done; what the end of the process cuts
-    // short, the next start removes.
-    RemoveLeftover(result);
   } catch (...) {
     tk::RecordCaught("updater installation thread");
     try {

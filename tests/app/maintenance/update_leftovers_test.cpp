@@ -1,8 +1,11 @@
 // What the next start finds of an earlier update: the files its clean-up script names.
+#include <windows.h>
 #include <gtest/gtest.h>
 
 #include "app/maintenance/update_leftovers.h"
+#include "protocol/install_journal.h"
 #include "protocol/update_files.h"
+#include "toolkit/base/files.h"
 #include "updater/flow/safe_forms.h"
 
 namespace {
@@ -30,6 +33,42 @@ TEST(Leftovers, TheCleanupScriptsFilesAreFoundAgain) {
   EXPECT_EQ(app::FilesNamedByCleanupScript(updater::CleanupScriptText(L"D:\\other\\", L"pkg.zip"), dir), std::vector<std::wstring>{});
   // A script of an earlier version, in code page 936 without a byte-order mark.
   EXPECT_EQ(tk::CleanupScriptTextOf("fso.DeleteFile(\"C:\\程序\\包.zip\")"), L"fso.DeleteFile(\"C:\\程序\\包.zip\")");
+}
+
+// The staging folder the updater holds while the new release proves itself is removed once
+// the updater lets go of it, and kept as long as it does not.
+TEST(Leftovers, HeldStagingIsRemovedOnceLetGo) {
+  const std::wstring dir = L"held-staging";
+  tk::RemoveFolderTree(dir);
+  ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+  const std::wstring staging = dir + L"\\" + tk::kStagingPrefixWide + L"7-1";
+  ASSERT_TRUE(CreateDirectoryW(staging.c_str(), nullptr));
+  ASSERT_TRUE(tk::WriteWholeFile(staging + L"\\replaced.dll", "old"));
+  tk::InstallJournal journal;
+  ASSERT_TRUE(journal.Open(staging));
+  ASSERT_TRUE(journal.Commit());
+  EXPECT_TRUE(app::RemoveUpdateLeftovers(dir)) << "held: left for later";
+  EXPECT_FALSE(app::RemoveStagingFoldersOnceFree(dir, 300, 50));
+  EXPECT_EQ(tk::ReadWholeFile(staging + L"\\replaced.dll"), "old");
+
+  struct Release {
+    tk::InstallJournal* journal;
+    static DWORD WINAPI Run(void* p) {
+      Sleep(400);
+      static_cast<Release*>(p)->journal->Close();
+      return 0;
+    }
+  } release{&journal};
+  HANDLE thread = CreateThread(nullptr, 0, Release::Run, &release, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  const ULONGLONG started = GetTickCount64();
+  EXPECT_TRUE(app::RemoveStagingFoldersOnceFree(dir, 30000, 50));
+  EXPECT_GE(GetTickCount64() - started, 300u) << "removed while still held";
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_EQ(GetFileAttributesW(staging.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(app::RemoveUpdateLeftovers(dir));
+  tk::RemoveFolderTree(dir);
 }
 
 }  // namespace

@@ -49,7 +49,10 @@ HWND Start(drv::App& app, const std::wstring& programFolder) {
 void UseTheProgram(drv::App& app, HWND main, const std::wstring& userFiles) {
   const std::wstring config = userFiles + L"\\config.ini", thesaurus = userFiles + L"\\data\\Thesaurus.db";
   EXPECT_EQ(drv::ListItems(drv::Control(main, app::kKeywordList)), (Texts{"你好", "价格"}));
-  EXPECT_EQ(tk::IniRead(userFiles + L"\\bin\\config.ini", kSection, "Process ID"), std::to_string(app.ProcessId()));
+  // Written once the window has shown.
+  EXPECT_TRUE(drv::WaitUntil([&] {
+    return tk::IniRead(userFiles + L"\\bin\\config.ini", kSection, "Process ID") == std::to_string(app.ProcessId());
+  }));
 
   ASSERT_NO_FATAL_FAILURE(e2e::AddEntry(app, main, "新词条", "新回复"));
   EXPECT_EQ(drv::ListItems(drv::Control(main, app::kKeywordList)), (Texts{"你好", "价格", "新词条"}));

@@ -90,7 +90,10 @@ TEST(StartFolder, AnotherCurrentFolderGivesTheSameKeywordsAndSettings) {
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(drv::ListItems(drv::Control(main, app::kKeywordList)), (Texts{"你好", "价格"}));
     EXPECT_EQ(ShownSendMode(app, main), std::make_pair(std::string("2"), std::string("发送热键：Ctrl+回车键")));
-    EXPECT_EQ(install.IniRead("bin\\config.ini", kSection, app::config_keys::kProcessId), std::to_string(app.ProcessId()));
+    // Written once the window has shown.
+    EXPECT_TRUE(drv::WaitUntil([&] {
+      return install.IniRead("bin\\config.ini", kSection, app::config_keys::kProcessId) == std::to_string(app.ProcessId());
+    }));
     ASSERT_TRUE(drv::InvokeMenu(main, kOptimisationItem));
     EXPECT_TRUE(drv::WaitUntil([&] { return install.IniRead("config.ini", kSection, app::config_keys::kOptimization) == "1"; }));
     ASSERT_TRUE(drv::InvokeMenu(main, kOptimisationItem));
@@ -183,7 +186,9 @@ TEST_F(ReadOnlyProgramFolder, UserFilesLiveAndPersistInThePerUserFolder) {
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(drv::ReadFileBytes(UserPath("config.ini")), shipped_[0]) << "copied on first use";
     EXPECT_EQ(drv::ReadFileBytes(UserPath("data\\Thesaurus.db")), shipped_[1]);
-    EXPECT_EQ(IniValue(UserPath("bin\\config.ini"), app::config_keys::kProcessId), std::to_string(app.ProcessId()));
+    EXPECT_TRUE(drv::WaitUntil([&] {
+      return IniValue(UserPath("bin\\config.ini"), app::config_keys::kProcessId) == std::to_string(app.ProcessId());
+    })) << "written once the window has shown";
     const Texts shippedKeywords = drv::ListItems(drv::Control(main, app::kKeywordList));
     EXPECT_FALSE(shippedKeywords.empty());
 

@@ -209,7 +209,9 @@ TEST(Configuration, ProcessIdIsWrittenAsPlainDecimalAtEveryStart) {
     ASSERT_TRUE(app.Start(install));
     ASSERT_NE(app.WaitMainWindow(), nullptr);
     pid = app.ProcessId();
-    EXPECT_EQ(install.IniRead("bin\\config.ini", "系统配置", app::config_keys::kProcessId), std::to_string(pid));
+    // Written once the window has shown.
+    EXPECT_TRUE(drv::WaitUntil(
+        [&] { return install.IniRead("bin\\config.ini", "系统配置", app::config_keys::kProcessId) == std::to_string(pid); }));
     app.Kill();
     ASSERT_TRUE(app.WaitExit());
   }

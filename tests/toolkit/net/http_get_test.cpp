@@ -145,7 +145,8 @@ TEST_F(HttpGetTest, DeadlineHoldsAgainstSlowServers) {
   Serve("trickled.txt", std::string(200, 't'));
   Serve("huge.bin", std::string(8u << 20, 'h'));
   SilentListener silent;
-  const DWORD kDeadlineMs = 4000;
+  // Shorter than a step's bound, so that the deadline is what ends each fetch.
+  const DWORD kDeadlineMs = TEST_FETCH_STEP_TIMEOUT_MS / 2;
   struct Case {
     std::string url;
     tk::HttpFailure failure;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "toolkit/ui/events.h"
@@ -96,6 +97,33 @@ TEST(FormPost, TasksForAGoneWindowAreDroppedAndWaitersReleased) {
   ASSERT_TRUE(form.Load(nullptr, false));
   form.Post([&] { ++ran; });
   EXPECT_TRUE(PumpUntil([&] { return ran == 2; }));
+  form.Close();
+}
+
+// A form filled before it shows is visible only once its created handler has run, answers
+// at once, and runs its shown handler once, from the event loop, after it was visible.
+TEST(FormHandlers, ShownRunsOnceFromTheLoopAfterTheFilledWindowShows) {
+  std::vector<std::string> steps;
+  tk::FormLayout layout = SmallLayout();
+  layout.createdBeforeShown = true;
+  layout.created = [&](tk::Form& f) {
+    steps.push_back(IsWindowVisible(f.Handle()) ? "created visible" : "created hidden");
+    f.SetText(kLabel, "filled");
+  };
+  layout.shown = [&](tk::Form& f) {
+    steps.push_back(IsWindowVisible(f.Handle()) ? "shown visible" : "shown hidden");
+  };
+  tk::Form form(std::move(layout));
+  ASSERT_TRUE(form.Load(nullptr, false));
+  EXPECT_TRUE(IsWindowVisible(form.Handle()));
+  EXPECT_EQ(steps, std::vector<std::string>{"created hidden"}) << "shown waits for the event loop";
+  ASSERT_TRUE(PumpUntil([&] { return steps.size() == 2; }));
+  for (int i = 0; i < 5; ++i) {
+    tk::ProcessPendingEvents();
+    Sleep(20);
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"created hidden", "shown visible"}));
+  EXPECT_EQ(form.Text(kLabel), "filled");
   form.Close();
 }
 

@@ -4,6 +4,7 @@
 // server's document root.
 #include <windows.h>
 #include <wincrypt.h>
+#include <wininet.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -219,12 +219,13 @@ TEST(Updater, InstallsOnlyWhatTheSignedManifestVouchesFor) {
                                                 << UpdateLog(run.install);
       EXPECT_EQ(run.install.Read("vouched\\new.txt"), "vouched");
       EXPECT_EQ(run.install.Read("Repliqo.exe"), NewRelease());
-      // The new release was started and showed its window; only then the old binaries went,
-      // but the one the old process ran from, which goes at the next start: the installation
-      // committed, so settling it keeps the new release.
+      // The new release was started and showed its window; only then the updater handed the
+      // old binaries over, and the new release removes them on a worker of its own (the one
+      // the old process ran from once that process has ended): the installation committed,
+      // so settling it keeps the new release.
       EXPECT_NE(run.WaitRestartedMainWindow(), nullptr) << "the new release is not running";
-      tk::RemoveStagingFolders(tk::WideFrom936(run.install.Dir() + "\\"));
-      EXPECT_FALSE(HasStagingFolder(run.install.Dir()));
+      EXPECT_TRUE(drv::WaitUntil([&] { return !HasStagingFolder(run.install.Dir()); }, 30000))
+          << "the new release did not remove the replaced files";
       EXPECT_EQ(run.install.Read("Repliqo.exe"), NewRelease());
       // The user's settings stay his, whatever the package or its address hold.
       EXPECT_NE(run.install.Read("config.ini").find("mine=yes"), std::string::npos);

@@ -132,12 +132,13 @@ TEST(ExtractPackage, InstallsEveryEntryAndReplacesExistingFiles) {
   FileTimeToSystemTime(&local, &when);
   EXPECT_EQ(when.wYear, 2024);
 
-  // One event per entry, rising, then a single 100 at the very end.
-  ASSERT_EQ(progress.size(), entries.size() + 1);
+  // Rising as the entries are staged, every entry counted before the files move (99 at
+  // most), then a single 100 at the very end.
+  ASSERT_GE(progress.size(), 2u);
   EXPECT_EQ(progress.back(), 100);
+  EXPECT_EQ(progress[progress.size() - 2], 99);
   EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 1);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-  EXPECT_EQ(progress[3], 50);
 }
 
 TEST(ExtractPackage, SingleEntryIntoFolderWithTrailingBackslash) {
@@ -231,6 +232,7 @@ struct DamageCase {
   const char* what;
   std::vector<ZipEntry> entries;  // empty: the archive bytes below are written instead
   std::string archiveBytes;
+  const char* named;  // the damaged entry the error names, if any
 };
 
 TEST(ExtractPackage, DamagedPackageInstallsNothing) {
@@ -244,14 +246,20 @@ TEST(ExtractPackage, DamagedPackageInstallsNothing) {
     e[1].damage = d;
     return e;
   };
+  // Many entries staged side by side, two of them damaged: the first in the archive is named.
+  std::vector<ZipEntry> many = {{"first.txt", "new first"}};
+  for (int i = 0; i < 300; ++i) many.push_back({"many/" + std::to_string(i) + ".bin", Pattern(3000 + i)});
+  many[120].damage = ZipEntry::kWrongCrc;
+  many[250].damage = ZipEntry::kBadDeflateData;
   const DamageCase cases[] = {
-      {"CRC mismatch", damagedSecond(ZipEntry::kWrongCrc), ""},
-      {"bad deflate data", damagedSecond(ZipEntry::kBadDeflateData), ""},
-      {"entry shorter than its header says", damagedSecond(ZipEntry::kShortData), ""},
-      {"not a ZIP file", {}, "This is plain text, not an archive.\r\n"},
-      {"cut in half", {}, whole.substr(0, whole.size() / 2)},
-      {"central directory cut", {}, whole.substr(0, whole.size() - 30)},
-      {"empty file", {}, ""},
+      {"CRC mismatch", damagedSecond(ZipEntry::kWrongCrc), "", "dir/second.txt"},
+      {"bad deflate data", damagedSecond(ZipEntry::kBadDeflateData), "", "dir/second.txt"},
+      {"entry shorter than its header says", damagedSecond(ZipEntry::kShortData), "", "dir/second.txt"},
+      {"two damaged among many", many, "", "many/119.bin"},
+      {"not a ZIP file", {}, "This is plain text, not an archive.\r\n", nullptr},
+      {"cut in half", {}, whole.substr(0, whole.size() / 2), nullptr},
+      {"central directory cut", {}, whole.substr(0, whole.size() - 30), nullptr},
+      {"empty file", {}, "", nullptr},
   };
   for (const DamageCase& c : cases) {
     std::string root = FreshFolder("damaged");
@@ -268,6 +276,9 @@ TEST(ExtractPackage, DamagedPackageInstallsNothing) {
     ExtractResult r = ExtractPackage(W(package), W(target), [&](int p) { progress.push_back(p); });
     EXPECT_FALSE(r.ok) << c.what;
     EXPECT_NE(r.error, "") << c.what;
+    if (c.named) {
+      EXPECT_NE(r.error.find(c.named), std::string::npos) << c.what << ": " << r.error;
+    }
     EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 0) << c.what;
     EXPECT_EQ(tk::ReadWholeFile(W(target + "\\first.txt")), "old first") << c.what;
     EXPECT_EQ(Listing(target), std::vector<std::string>{"first.txt"}) << c.what;

@@ -160,6 +160,39 @@ TEST(InstallJournal, LiveInstallationIsLeftAlone) {
   tk::RemoveFolderTree(tk::WideFrom936(target));
 }
 
+// A proved installation hands its replaced files over: they stay, out of the way, while the
+// updater holds the journal, and the next settling removes them and keeps the new release,
+// the user's file beside it untouched.
+TEST(InstallJournal, HandedOverStagingIsRemovedByTheNextStartKeepingTheNewRelease) {
+  const std::string target = Work("hand-over");
+  tk::RemoveFolderTree(W(target));
+  CreateDirectoryA(target.c_str(), nullptr);
+  CreateDirectoryA((target + "\\lib").c_str(), nullptr);
+  CreateDirectoryA((target + "\\res").c_str(), nullptr);
+  ASSERT_TRUE(Write(target + "\\Repliqo.exe", "old program"));
+  ASSERT_TRUE(Write(target + "\\lib\\a.dll", "old a"));
+  ASSERT_TRUE(Write(target + "\\lib\\mine.txt", "mine"));  // not the package's: lib's files move one by one
+  ASSERT_TRUE(Write(target + "\\res\\r.bin", "old r"));     // all the package's: res is swapped whole
+  const std::string package = Work("hand-over.zip");
+  ASSERT_TRUE(WriteZip(package, {{"Repliqo.exe", "new program"}, {"lib/a.dll", "new a"}, {"res/r.bin", "new r"}}));
+  const std::wstring folder = W(target + "\\");
+  updater::ExtractResult result = updater::ExtractPackage(W(package), W(target));
+  ASSERT_TRUE(result.ok) << result.error;
+  // While the updater proves the new release, a start leaves the folder alone.
+  EXPECT_TRUE(tk::RemoveStagingFolders(folder));
+  updater::HandOver(result);
+  EXPECT_FALSE(result.staging);
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((target + "\\" + tk::kStagingPrefix + "*").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE) << "handed over, the replaced files stay for the next start";
+  FindClose(find);
+  EXPECT_FALSE(tk::RemoveStagingFolders(folder)) << "the next start leaves no staging folder";
+  for (const auto& [path, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"Repliqo.exe", "new program"}, {"lib\\a.dll", "new a"}, {"lib\\mine.txt", "mine"}, {"res\\r.bin", "new r"}})
+    EXPECT_EQ(Read(target + "\\" + path), bytes) << path;
+  tk::RemoveFolderTree(W(target));
+}
+
 // The user's settings and thesaurus in a package go only where the user has none; the
 // program's files beside them are installed.
 TEST(ExtractPackage, UserFilesAreInstalledOnlyWhereMissing) {

@@ -4,6 +4,7 @@
 #include "protocol/update_rules.h"
 #include "protocol/update_site.h"
 #include "toolkit/base/version.h"
+#include "toolkit/net/http.h"
 #include "updater/flow/update_messages.h"
 #include "updater/flow/update_policy.h"
 
@@ -161,8 +162,10 @@ TEST(ManifestRules, KeysAndBounds) {
   EXPECT_EQ(tk::DownloadDeadlineMs(product, 1 << 20), 120000u + 256000u);
   EXPECT_EQ(tk::DownloadDeadlineMs(product, 0), 120000u);
   EXPECT_EQ(tk::DownloadDeadlineMs(product, 1ull << 50), 0x7FFFFFFFu);
-  // And the product's bound of the update files' fetch, which the test builds shorten.
+  // And the product's bounds of the update files' fetch and of each of its steps, which the
+  // test builds shorten.
   EXPECT_EQ(tk::UpdateFetchBoundMs(), 15000u);
+  EXPECT_EQ(tk::FetchStepTimeoutMs(), 5000u);
   // The user's own files, which an update brings only where there are none.
   for (const wchar_t* user : {L"config.ini", L"CONFIG.INI", L"bin\\config.ini", L"data\\Thesaurus.db", L"Data\\x\\y"})
     EXPECT_TRUE(tk::IsUserFileEntry(user));
