@@ -96,7 +96,8 @@ private:
 // Types a text into the chat window, one WM_CHAR per unit in order, no faster than the window
 // takes them: a batch, and the next one once the window's queue has run empty, each batch
 // sized to about 0.7 s of the window's measured pace and at most 8,000 units (so the queue
-// stays below its limit of 10,000 posted messages, and a stop leaves little behind). A refused post is
+// stays below its limit of 10,000 posted messages, and a stop leaves little behind); the last
+// batch is a whole one, so the waits that follow the text pass while the window takes it. A refused post is
 // tried again while the queue stays full for less than five seconds. Advance does a slice of
 // the work and returns; the caller comes back on its next timer tick.
 class Typist {
@@ -117,6 +118,7 @@ private:
   std::vector<WPARAM> units_;
   size_t posted_ = 0, taken_ = 0, batchEnd_ = 0;
   size_t batch_;  // units of the next batch, after the window's pace
+  bool lastBatch_ = false;  // the rest goes as one batch, sized before the one under way
   double batchStart_ = 0, batchPosted_ = 0;
   double unitsPerMs_ = 0;     // the window's pace over the last batch; 0 before the first
   double expectedTaken_ = 0;  // when the batch under way should be taken, at that pace

@@ -131,7 +131,17 @@ SendOutcome Typist::Advance(double budgetMs) {
       if (AllTaken()) return {};
     }
     if (posted_ == batchEnd_) {
-      batchEnd_ = std::min(units_.size(), posted_ + batch_);
+      // The last batch is a whole one: the waits after the text then pass while the window
+      // still works through it, as they would behind a queue of everything posted at once.
+      // What does not fill a last batch goes in the one before.
+      const size_t left = units_.size() - posted_;
+      size_t size = std::min(left, batch_);
+      if (lastBatch_) size = left;
+      else if (left > batch_ && left < 2 * batch_) {
+        size = left - batch_;
+        lastBatch_ = true;
+      }
+      batchEnd_ = posted_ + size;
       batchStart_ = NowMs();
     }
     while (posted_ < batchEnd_) {

@@ -1,5 +1,5 @@
 // Reply delivery timings of the installed program against the test chat window.
-//   bench_delivery PROGRAM_DIR WORK_DIR RUNS BARE_WINDOW_EXE
+//   bench_delivery PROGRAM_DIR WORK_DIR RUNS BARE_WINDOW_EXE [long]
 // Prints, for each send mode, the median time from the double-click to the last message that
 // the chat window receives, beside the sum of the waits that the mode goes through and
 // beside the same number of bare waits timed here; then the median and worst time from the
@@ -8,19 +8,21 @@
 // posted bare from here, into an ANSI and into a Unicode window; then a 144,000-byte reply in
 // Enter mode: double-click to its Enter beside the same characters posted bare from here plus
 // the mode's two waits and the Enter, and the longest time the main window leaves a message
-// unanswered during the send beside a bare window of another process asked the same meanwhile.
+// unanswered during the send beside a bare window of another process asked the same meanwhile,
+// and where the chat window's time went in both (the spread and each pair's ratio too, the
+// machine being shared). "long": that send alone, RUNS pairs.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/process_window.h"
 #include "app/delivery/delivery.h"
+#include "app/program/main_window_ids.h"
 #include "tests/chatwin/chatwin_client.h"
+#include "tests/support/answer_watch.h"
 #include "tests/support/clock.h"
 #include "tests/support/mixed_text.h"
 #include "toolkit/ui/wait_pumped.h"
@@ -28,7 +30,6 @@
 
 namespace {
 
-constexpr int kKeywordList = 101, kReplyList = 105;
 constexpr char kCaptionPrefix[] = "Repliqo(";
 constexpr char kReply[] = "您好 hello，欢迎！";
 
@@ -66,11 +67,19 @@ public:
     WritePrivateProfileStringA(section.c_str(), app::config_keys::kSendMode, set, config.c_str());
     WritePrivateProfileStringA(section.c_str(), app::config_keys::kSendKey, hotkey, config.c_str());
     WritePrivateProfileStringA(section.c_str(), app::config_keys::kAutoShowHide, form, config.c_str());
+    // The installation carries no data folder: the program makes it from its defaults at the
+    // first start, which would be after this.
+    CreateDirectoryA((dir + "\\data").c_str(), nullptr);
     std::string thesaurus = "[问候]\r\n回答=" + reply + "\r\n";
     HANDLE file = CreateFileA((dir + "\\data\\Thesaurus.db").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
-    WriteFile(file, thesaurus.data(), static_cast<DWORD>(thesaurus.size()), &written, nullptr);
+    if (file == INVALID_HANDLE_VALUE ||
+        !WriteFile(file, thesaurus.data(), static_cast<DWORD>(thesaurus.size()), &written, nullptr)) {
+      std::fprintf(stderr, "the thesaurus could not be written (error %lu)\n", GetLastError());
+      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+      return;
+    }
     CloseHandle(file);
 
     std::string exe = dir + "\\Repliqo.exe";
@@ -82,15 +91,20 @@ public:
     process_ = info.hProcess;
     CloseHandle(info.hThread);
     WaitFor([&] { return (main_ = bench::TopLevelWindowOf(info.dwProcessId, IsMainWindow)) != nullptr; }, 30000);
-    if (!main_) return;
+    if (!main_) {
+      std::fprintf(stderr, "no main window\n");
+      return;
+    }
     RECT r;
     GetWindowRect(main_, &r);
     SetWindowPos(main_, nullptr, 0, GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    HWND keywords = GetDlgItem(main_, kKeywordList);
-    replies_ = GetDlgItem(main_, kReplyList);
+    HWND keywords = GetDlgItem(main_, app::kKeywordList);
+    replies_ = GetDlgItem(main_, app::kReplyList);
+    // The window may show before its keyword list is filled: a selection before would be lost.
+    WaitFor([&] { return SendMessageA(keywords, LB_GETCOUNT, 0, 0) > 0; });
     SendMessageA(keywords, LB_SETCURSEL, 0, 0);
-    PostMessageA(main_, WM_COMMAND, MAKEWPARAM(kKeywordList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(keywords));
+    PostMessageA(main_, WM_COMMAND, MAKEWPARAM(app::kKeywordList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(keywords));
     WaitFor([&] { return SendMessageA(replies_, LB_GETCOUNT, 0, 0) > 0; });
     SendMessageA(replies_, LB_SETCURSEL, 0, 0);
   }
@@ -106,7 +120,7 @@ public:
   bool Ok() const { return replies_ && SendMessageA(replies_, LB_GETCOUNT, 0, 0) > 0; }
   HWND Main() const { return main_; }
   void DoubleClickReply() const {
-    PostMessageA(main_, WM_COMMAND, MAKEWPARAM(kReplyList, LBN_DBLCLK), reinterpret_cast<LPARAM>(replies_));
+    PostMessageA(main_, WM_COMMAND, MAKEWPARAM(app::kReplyList, LBN_DBLCLK), reinterpret_cast<LPARAM>(replies_));
   }
 
 private:
@@ -115,37 +129,30 @@ private:
   HWND replies_ = nullptr;
 };
 
-// The longest round trip of a message to a window, asked again and again until stopped.
-class AnswerWatch {
-public:
-  explicit AnswerWatch(HWND window) : window_(window), thread_([this] { Run(); }) {}
-  ~AnswerWatch() { Stop(); }
-  double Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    return longest_;
-  }
-
-private:
-  void Run() {
-    while (!stop_) {
-      const double sent = NowMs();
-      DWORD_PTR result = 0;
-      SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
-      longest_ = std::max(longest_, NowMs() - sent);
-      Sleep(5);
-    }
-  }
-  HWND window_;
-  std::atomic<bool> stop_{false};
-  double longest_ = 0;
-  std::thread thread_;
-};
-
 bool IsBareWindow(HWND hwnd) {
   char caption[64] = "";
   GetWindowTextA(hwnd, caption, sizeof caption);
   return std::string(caption) == "Bare window";
+}
+
+// How the chat window went through a send's messages: when the first arrived after the
+// start, how long it waited between characters in gaps of over a millisecond (its queue run
+// empty, or its thread not running), its time per message outside those gaps, and the time
+// from the last character to the send key.
+struct Flow {
+  double first = 0, idle = 0, busyUs = 0, key = 0;
+};
+
+Flow FlowOf(const std::vector<chatwin::Received>& got, size_t from, size_t count, double start) {
+  Flow flow;
+  flow.first = got[from].ms - start;
+  for (size_t i = from + 1; i + 1 < from + count; ++i) {
+    const double gap = got[i].ms - got[i - 1].ms;
+    if (gap > 1) flow.idle += gap;
+  }
+  flow.key = got[from + count - 1].ms - got[from + count - 2].ms;
+  flow.busyUs = 1000 * (got[from + count - 2].ms - got[from].ms - flow.idle) / static_cast<double>(count - 1);
+  return flow;
 }
 
 struct Mode {
@@ -160,11 +167,13 @@ struct Mode {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: bench_delivery PROGRAM_DIR WORK_DIR RUNS BARE_WINDOW_EXE\n");
+    std::fprintf(stderr, "usage: bench_delivery PROGRAM_DIR WORK_DIR RUNS BARE_WINDOW_EXE [long]\n");
     return 2;
   }
   const std::string dir = argv[1], work = argv[2];
   const int runs = std::max(1, std::atoi(argv[3]));
+  // "long": the 144,000-byte send alone, RUNS times.
+  const bool longOnly = argc > 5 && std::string(argv[5]) == "long";
   const size_t text = std::string(kReply).size();
   const Mode modes[] = {
       {"manual", "1", "0", 0, 1},
@@ -172,6 +181,7 @@ int main(int argc, char** argv) {
       {"automatic, Ctrl+Enter", "2", "2", 4, 3},
   };
 
+  if (!longOnly) {
   // Goal: diff within 30 ms of the waits.
   std::printf("%-34s %10s %10s %10s %10s %8s\n", "double-click to last message (ms)", "median", "waits", "diff",
               "bare", "ratio");
@@ -188,11 +198,11 @@ int main(int argc, char** argv) {
     }
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
-      const size_t before = chat.Messages().size(), expected = before + text + mode.keys;
+      const size_t before = chat.Count(), expected = before + text + mode.keys;
       const double start = NowMs();
       program.DoubleClickReply();
       if (!chat.WaitMessages(expected)) {
-        std::fprintf(stderr, "%s: only %zu of %zu messages arrived\n", mode.name, chat.Messages().size() - before,
+        std::fprintf(stderr, "%s: only %zu of %zu messages arrived\n", mode.name, chat.Count() - before,
                      expected - before);
         return 1;
       }
@@ -247,7 +257,7 @@ int main(int argc, char** argv) {
     if (!program.Ok()) return 1;
     std::vector<double> typing, bare;
     for (int run = 0; run < runs; ++run) {
-      const size_t before = chat.Messages().size();
+      const size_t before = chat.Count();
       program.DoubleClickReply();
       if (!chat.WaitMessages(before + units, 60000)) {
         std::fprintf(stderr, "the long reply did not arrive whole\n");
@@ -258,7 +268,7 @@ int main(int argc, char** argv) {
       Sleep(300);
     }
     for (int run = 0; run < runs; ++run) {
-      const size_t before = chat.Messages().size();
+      const size_t before = chat.Count();
       for (WPARAM unit : app::CharacterUnits(longReply, unicode)) {
         if (unicode) PostMessageW(chat.Window(), WM_CHAR, unit, 0);
         else PostMessageA(chat.Window(), WM_CHAR, unit, 0);
@@ -270,6 +280,8 @@ int main(int argc, char** argv) {
     char name[64];
     std::snprintf(name, sizeof name, "(ms, %s window, %zu messages)", unicode ? "Unicode" : "ANSI", units);
     std::printf("%-34s %10.1f %10.1f %8.2f\n", name, Median(typing), Median(bare), Median(typing) / Median(bare));
+  }
+
   }
 
   // A 144,000-byte reply in Enter mode, beside the floor of posting it bare.
@@ -288,13 +300,22 @@ int main(int argc, char** argv) {
     HWND bare = nullptr;
     WaitFor([&] { return (bare = bench::TopLevelWindowOf(bareInfo.dwProcessId, IsBareWindow)) != nullptr; });
     chatwin::Process chat;
-    if (!bare || !chat.Start(work + "\\bench-chat.log")) return 1;
+    if (!bare || !chat.Start(work + "\\bench-chat.log")) {
+      std::fprintf(stderr, "the bare window or the test chat window did not start\n");
+      TerminateProcess(bareInfo.hProcess, 1);
+      return 1;
+    }
     Program program(dir, "2", "1", "0", huge);
-    if (!program.Ok()) return 1;
-    const int hugeRuns = std::max(3, runs / 3);
-    std::vector<double> sends, floors, mainLongest, bareLongest;
+    if (!program.Ok()) {
+      std::fprintf(stderr, "the program did not start with the long reply in its list\n");
+      TerminateProcess(bareInfo.hProcess, 1);
+      return 1;
+    }
+    const int hugeRuns = longOnly ? runs : std::max(3, runs / 3);
+    std::vector<double> sends, floors, ratios, mainLongest, bareLongest;
+    std::vector<Flow> sendFlows, floorFlows;
     for (int run = 0; run < hugeRuns; ++run) {
-      size_t before = chat.Messages().size();
+      size_t before = chat.Count();
       AnswerWatch mainWatch(program.Main()), bareWatch(bare);
       const double start = NowMs();
       program.DoubleClickReply();
@@ -302,28 +323,56 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the 144,000-byte reply did not arrive whole\n");
         return 1;
       }
-      sends.push_back(chat.Messages()[before + units - 1].ms - start);
+      std::vector<chatwin::Received> got = chat.Messages();
+      sends.push_back(got[before + units - 1].ms - start);
+      sendFlows.push_back(FlowOf(got, before, units, start));
       mainLongest.push_back(mainWatch.Stop());
       bareLongest.push_back(bareWatch.Stop());
       Sleep(300);
 
       // The same questions to the windows meanwhile: they go through the same Wine server.
       AnswerWatch idleMain(program.Main()), idleBare(bare);
-      before = chat.Messages().size();
+      before = chat.Count();
       const double bareStart = NowMs();
       for (unsigned char byte : huge) PostMessageA(chat.Window(), WM_CHAR, byte, 0);
       tk::WaitPumped(100, 1, 0);
       tk::WaitPumped(100, 1, 0);
       PostMessageA(chat.Window(), WM_KEYDOWN, 13, 0);
       if (!chat.WaitMessages(before + units, 300000)) return 1;
-      floors.push_back(chat.Messages()[before + units - 1].ms - bareStart);
+      got = chat.Messages();
+      floors.push_back(got[before + units - 1].ms - bareStart);
+      floorFlows.push_back(FlowOf(got, before, units, bareStart));
+      ratios.push_back(sends.back() / floors.back());
       Sleep(300);
     }
     TerminateProcess(bareInfo.hProcess, 0);
     CloseHandle(bareInfo.hProcess);
+    auto range = [](const std::vector<double>& v) {
+      char text[48];
+      std::snprintf(text, sizeof text, "%.0f-%.0f", *std::min_element(v.begin(), v.end()),
+                    *std::max_element(v.begin(), v.end()));
+      return std::string(text);
+    };
+    auto field = [](const std::vector<Flow>& flows, double Flow::*member) {
+      std::vector<double> v;
+      for (const Flow& f : flows) v.push_back(f.*member);
+      return Median(v);
+    };
     std::printf("%-34s %10s %10s %8s\n", "144,000-byte reply, Enter mode", "Repliqo", "bare", "ratio");
     std::printf("%-34s %10.1f %10.1f %8.3f\n", "double-click to Enter (ms)", Median(sends), Median(floors),
                 Median(sends) / Median(floors));
+    std::printf("%-34s %10s %10s %8s\n", "  spread (ms, least-most)", range(sends).c_str(), range(floors).c_str(),
+                "");
+    std::printf("%-34s %8.3f, %.3f-%.3f\n", "  ratio of each pair: median, range", Median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("%-34s %10.1f %10.1f\n", "  to the first character (ms)", field(sendFlows, &Flow::first),
+                field(floorFlows, &Flow::first));
+    std::printf("%-34s %10.1f %10.1f\n", "  chat window idle, gaps > 1 ms", field(sendFlows, &Flow::idle),
+                field(floorFlows, &Flow::idle));
+    std::printf("%-34s %10.1f %10.1f\n", "  last character to the Enter (ms)", field(sendFlows, &Flow::key),
+                field(floorFlows, &Flow::key));
+    std::printf("%-34s %10.1f %10.1f\n", "  chat window busy, us per message", field(sendFlows, &Flow::busyUs),
+                field(floorFlows, &Flow::busyUs));
     std::printf("%-34s %10.1f %10.1f %8s\n", "longest unanswered message (ms)",
                 *std::max_element(mainLongest.begin(), mainLongest.end()),
                 *std::max_element(bareLongest.begin(), bareLongest.end()), "");

@@ -7,12 +7,14 @@
 #    posted bare; the main window's longest unanswered message meanwhile beside a bare window;
 #  - CPU share of the idle program with the 100 ms probe timer running (Form 1) beside the
 #    same program with it stopped (Form 0), for the program and for the Wine server.
-# usage: bench/delivery/run.sh [BUILD_DIR] [RUNS] [SECONDS]
+# usage: bench/delivery/run.sh [BUILD_DIR] [RUNS] [SECONDS] [long]
+#   "long": the 144,000-byte send beside its floor alone, RUNS alternated pairs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "${1:-$root/build/win32}" && pwd)"
 runs="${2:-15}"
 seconds="${3:-60}"
+part="${4:-all}"
 if ! log="$(cmake --build "$build" -j6 --target Repliqo chatwin bench_delivery bench_bare_window 2>&1)"; then
   echo "$log" >&2
   echo "could not build the benchmark in $build" >&2
@@ -29,7 +31,11 @@ wine_env_prefix
 win() { winepath -w "$1" 2>/dev/null; }
 export REPLIQO_TEST_BIN="$(win "$build/testbin")"
 wine "$build/bench/delivery/bench_delivery.exe" "$(win "$app")" "$(win "$work")" "$runs" \
-  "$(win "$build/bench/startup/bench_bare_window.exe")" 2>&1 | tr -d '\r'
+  "$(win "$build/bench/startup/bench_bare_window.exe")" "$part" 2>&1 | tr -d '\r'
+if [ "$part" = long ]; then
+  rm -rf "$app" "$work"
+  exit 0
+fi
 
 hz="$(getconf CLK_TCK)"
 section="$(printf '系统配置' | iconv -f UTF-8 -t GBK)"

@@ -56,6 +56,9 @@ public:
   bool Start(const std::string& logPath, const std::string& options = "", const std::string& program = "",
              DWORD timeoutMs = 30000) {
     logPath_ = logPath;
+    received_.clear();
+    read_ = 0;
+    readyRead_ = false;
     DeleteFileA(logPath.c_str());
     const std::string exe = program.empty() ? Program() : program;
     std::string command = "\"" + exe + "\" \"" + logPath + "\" " + options;
@@ -100,29 +103,21 @@ public:
 
   // Everything received so far, in order.
   std::vector<Received> Messages() const {
-    std::vector<Received> out;
-    std::string log = ReadShared(logPath_);
-    size_t at = log.find("\r\n");  // after the ready line
-    while (at != std::string::npos) {
-      at += 2;
-      size_t end = log.find("\r\n", at);
-      if (end == std::string::npos) break;  // a line still being written
-      const char* line = log.c_str() + at;
-      char* next = nullptr;
-      Received r;
-      r.message = static_cast<UINT>(std::strtoul(line, &next, 10));
-      r.wParam = static_cast<WPARAM>(std::strtoul(next, &next, 10));
-      r.ms = std::strtod(next, nullptr);
-      out.push_back(r);
-      at = end;
-    }
-    return out;
+    Update();
+    return received_;
+  }
+  // How many messages have been received so far.
+  size_t Count() const {
+    Update();
+    return received_.size();
   }
 
-  // Waits until at least count messages have arrived; false on time-out.
+  // Waits until at least count messages have arrived; false on time-out. Each look reads only
+  // what the log gained since the last one: a waiting test or benchmark loads the machine as
+  // little at the millionth message as at the first.
   bool WaitMessages(size_t count, DWORD timeoutMs = 10000) const {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (Messages().size() < count) {
+    while (Count() < count) {
       if (GetTickCount64() > deadline) return false;
       Sleep(10);
     }
@@ -130,9 +125,45 @@ public:
   }
 
 private:
+  // Reads the lines appended to the log since the last call (a line still being written is
+  // kept for the next).
+  void Update() const {
+    HANDLE file = CreateFileA(logPath_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(read_);
+    std::string bytes;
+    if (SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) {
+      char chunk[65536];
+      DWORD got = 0;
+      while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got) bytes.append(chunk, got);
+    }
+    CloseHandle(file);
+    size_t line = 0;
+    for (size_t end; (end = bytes.find("\r\n", line)) != std::string::npos; line = end + 2) {
+      if (!readyRead_) {
+        readyRead_ = true;  // the ready line
+        continue;
+      }
+      const char* text = bytes.c_str() + line;
+      char* next = nullptr;
+      Received r;
+      r.message = static_cast<UINT>(std::strtoul(text, &next, 10));
+      r.wParam = static_cast<WPARAM>(std::strtoul(next, &next, 10));
+      r.ms = std::strtod(next, nullptr);
+      received_.push_back(r);
+    }
+    read_ += line;
+  }
+
   std::string logPath_;
   HANDLE process_ = nullptr;
   HWND window_ = nullptr;
+  // What the log has given so far, and how many of its bytes that took.
+  mutable std::vector<Received> received_;
+  mutable unsigned long long read_ = 0;
+  mutable bool readyRead_ = false;
 };
 
 }  // namespace chatwin

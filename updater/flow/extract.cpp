@@ -216,12 +216,22 @@ bool StageAll(StageRun& run, const std::function<void(size_t)>& progress) {
   GetSystemInfo(&system);
   const size_t wanted = std::min<size_t>({kMaxStageWorkers, std::max<DWORD>(1, system.dwNumberOfProcessors),
                                           std::max<size_t>(1, run.units.size())});
-  std::vector<HANDLE> threads;
+  // The workers share `run`: however this function is left (a progress call may throw),
+  // they are stopped and waited for first.
+  struct Workers {
+    StageRun& run;
+    std::vector<tk::Handle> threads;
+    ~Workers() {
+      if (threads.empty()) return;
+      run.stop = true;
+      for (tk::Handle& thread : threads) WaitForSingleObject(thread.get(), INFINITE);
+    }
+  } workers{run, {}};
   for (size_t i = 0; i < wanted; ++i) {
-    HANDLE thread = CreateThread(nullptr, 0, StageWorker, &run, 0, nullptr);
-    if (thread) threads.push_back(thread);
+    tk::Handle thread(CreateThread(nullptr, 0, StageWorker, &run, 0, nullptr));
+    if (thread) workers.threads.push_back(std::move(thread));
   }
-  if (threads.empty()) {
+  if (workers.threads.empty()) {
     // No thread could be started: the caller stages everything itself.
     StageWorker(&run);
   } else {
@@ -229,12 +239,14 @@ bool StageAll(StageRun& run, const std::function<void(size_t)>& progress) {
     // caller's, called on its thread only.
     size_t shown = 0;
     for (;;) {
-      DWORD waited = WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 20);
+      bool ended = true;
+      for (tk::Handle& thread : workers.threads)
+        if (WaitForSingleObject(thread.get(), ended ? 20 : 0) == WAIT_TIMEOUT) ended = false;
       size_t now = run.finished;
       if (now != shown) progress(shown = now);
-      if (waited != WAIT_TIMEOUT) break;
+      if (ended) break;
     }
-    for (HANDLE thread : threads) CloseHandle(thread);
+    workers.threads.clear();
   }
   progress(run.finished);
   return !run.stop;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/delivery/delivery.h"
@@ -14,6 +13,7 @@
 #include "app/program/stored_settings.h"
 #include "tests/chatwin/chatwin_client.h"
 #include "tests/driver/driver.h"
+#include "tests/support/answer_watch.h"
 #include "tests/support/clock.h"
 #include "tests/support/mixed_text.h"
 
@@ -156,7 +156,7 @@ struct Session {
   // The received messages once `count` have arrived and a quiet spell has followed: the
   // longest pause of a send is 100 ms, so anything still due would show within it.
   std::vector<Key> ReceivedAfterQuiet(size_t count) {
-    EXPECT_TRUE(chat.WaitMessages(count)) << "only " << chat.Messages().size() << " of " << count << " arrived";
+    EXPECT_TRUE(chat.WaitMessages(count)) << "only " << chat.Count() << " of " << count << " arrived";
     EXPECT_TRUE(drv::Settle(main));
     Sleep(500);
     return Keys(chat.Messages());
@@ -335,7 +335,7 @@ TEST(Delivery, LongRepliesAreTypedWholeInOrderInEveryMode) {
       const std::string& reply = setup.replies[row];
       expected = expected + (c.unicode ? Units(reply) : Chars(reply)) + c.mode.key;
       ASSERT_TRUE(s.chat.WaitMessages(expected.size(), 30000))
-          << "row " << row << ": " << s.chat.Messages().size() << " of " << expected.size() << " arrived";
+          << "row " << row << ": " << s.chat.Count() << " of " << expected.size() << " arrived";
       Sleep(300);  // the send's last pause and the focus given back, before the next one
       ASSERT_TRUE(s.app.Running()) << "the program ended after row " << row;
     }
@@ -597,7 +597,7 @@ TEST(Delivery, ASecondDoubleClickDuringASendGoesAsAMessageOfItsOwn) {
       Sleep(after);
       ASSERT_TRUE(drv::DoubleClickRow(s.replies, 1));
       const std::vector<Key> expected = Chars(setup.replies[0]) + m->key + Chars(kReply) + m->key;
-      ASSERT_TRUE(s.chat.WaitMessages(expected.size(), 60000)) << s.chat.Messages().size() << " of " << expected.size();
+      ASSERT_TRUE(s.chat.WaitMessages(expected.size(), 60000)) << s.chat.Count() << " of " << expected.size();
       EXPECT_EQ(s.ReceivedAfterQuiet(expected.size()), expected);
       EXPECT_FALSE(s.app.FindMessageBox());
     }
@@ -627,44 +627,12 @@ TEST(Delivery, ASlowOrHangingChatWindowGetsItsSendKeyAfterTheWholeText) {
       ASSERT_NO_FATAL_FAILURE(s.Start(m->modes, w.options, setup));
       ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
       const std::vector<Key> expected = Chars(setup.replies[0]) + m->key;
-      ASSERT_TRUE(s.chat.WaitMessages(expected.size(), 90000)) << s.chat.Messages().size() << " of " << expected.size();
+      ASSERT_TRUE(s.chat.WaitMessages(expected.size(), 90000)) << s.chat.Count() << " of " << expected.size();
       EXPECT_EQ(s.ReceivedAfterQuiet(expected.size()), expected);
       EXPECT_FALSE(s.app.FindMessageBox()) << "the user was told of a failure";
     }
   }
 }
-
-// The longest round trip of a message to the window, asked again and again from a thread of
-// its own until stopped.
-class AnswerWatch {
-public:
-  explicit AnswerWatch(HWND window) : window_(window), thread_([this] { Run(); }) {}
-  ~AnswerWatch() { Stop(); }
-  double Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    return longest_;
-  }
-  int Asks() const { return asks_; }
-
-private:
-  void Run() {
-    while (!stop_) {
-      const double sent = NowMs();
-      DWORD_PTR result = 0;
-      if (!SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, drv::kTimeout, &result)) failed_ = true;
-      longest_ = std::max(longest_, NowMs() - sent);
-      ++asks_;
-      Sleep(5);
-    }
-  }
-  HWND window_;
-  std::atomic<bool> stop_{false};
-  double longest_ = 0;
-  int asks_ = 0;
-  bool failed_ = false;
-  std::thread thread_;
-};
 
 // A 144,000-byte reply: the main window answers all through its send (a send on the window's
 // thread would hold it for the whole text) and shows its progress; sent again and stopped with
@@ -679,13 +647,13 @@ TEST(Delivery, ALongSendLeavesTheWindowAnsweringAndCanBeStopped) {
   ASSERT_NO_FATAL_FAILURE(s.Start({"2", "1"}, "", setup));
   const std::vector<Key> whole = Chars(setup.replies[0]) + kEnter;
   {
-    AnswerWatch watch(s.main);
+    AnswerWatch watch(s.main, drv::kTimeout);
     ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
     bool progressShown = false;
     ASSERT_TRUE(drv::WaitUntil(
         [&] {
           progressShown = progressShown || drv::StoredCaption(s.main).find("正在发送") != std::string::npos;
-          return s.chat.Messages().size() >= whole.size();
+          return s.chat.Count() >= whole.size();
         },
         120000));
     const double longest = watch.Stop();
@@ -697,7 +665,7 @@ TEST(Delivery, ALongSendLeavesTheWindowAnsweringAndCanBeStopped) {
   EXPECT_EQ(drv::StoredCaption(s.main).find("正在发送"), std::string::npos) << "the progress stayed in the caption";
 
   ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
-  ASSERT_TRUE(drv::WaitUntil([&] { return s.chat.Messages().size() >= whole.size() + 20000; }, 120000));
+  ASSERT_TRUE(drv::WaitUntil([&] { return s.chat.Count() >= whole.size() + 20000; }, 120000));
   ASSERT_TRUE(drv::PressKey(s.replies, VK_ESCAPE));
   drv::MessageBoxInfo box = s.app.WaitMessageBox();
   ASSERT_TRUE(box) << "the user was not told";
@@ -722,7 +690,7 @@ TEST(Delivery, AMinimisedChatWindowIsRestoredForCtrlEnter) {
   ASSERT_TRUE(s.chat.WaitMessages(Chars(kReply).size()));
   ASSERT_TRUE(s.chat.Ask(chatwin::kMinimise));
   ASSERT_TRUE(IsIconic(s.chat.Window()));
-  ASSERT_TRUE(drv::WaitUntil([&] { return s.chat.Messages().size() >= Chars(kReply).size() + 4 || s.app.FindMessageBox(); }));
+  ASSERT_TRUE(drv::WaitUntil([&] { return s.chat.Count() >= Chars(kReply).size() + 4 || s.app.FindMessageBox(); }));
   if (drv::MessageBoxInfo box = s.app.FindMessageBox()) {
     EXPECT_EQ(box.text, app::SendStopText({app::SendStop::kMinimised, 0}));
     ASSERT_TRUE(drv::Answer(box.box, IDOK));

@@ -343,6 +343,29 @@ TEST(TypeText, ASlowWindowIsGivenOnlyWhatItCanTake) {
   EXPECT_EQ(chat.Log(), Chars(text));
 }
 
+// The waits after the text (two pauses of 100 ms before the send key) pass while the window
+// still works: once the last unit is posted, more than those 200 ms of the window's work is
+// queued, as behind a text posted at once. The length leaves a few dozen units over after the
+// window's batches of about 700 (1 ms each), which a last batch of its own would leave queued.
+TEST(TypeText, TheLastBatchKeepsTheWindowBusyThroughTheWaitsThatFollow) {
+  constexpr double kMsPerUnit = 1.0;
+  ChatWindow chat(kChatClass, ChatWindow::kAway, false, kMsPerUnit);
+  const std::string text = MixedText(1000 + 2 * 700 + 50);
+  app::Typist typist(chat.Target(), text);
+  size_t queuedAtEnd = 0;
+  for (;;) {
+    const app::SendOutcome outcome = typist.Advance(12);
+    ASSERT_TRUE(outcome) << app::SendStopText(outcome);
+    if (typist.AllPosted() && queuedAtEnd == 0) queuedAtEnd = typist.Posted() - chat.Received();
+    if (typist.AllTaken()) break;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  EXPECT_GT(static_cast<double>(queuedAtEnd) * kMsPerUnit, 300.0) << queuedAtEnd << " units queued at the end";
+  EXPECT_EQ(chat.Log(), Chars(text));
+}
+
 // A window whose thread stops for two seconds is waited for, not given up.
 TEST(TypeText, AWindowThatHangsAWhileIsWaitedFor) {
   ChatWindow chat(kChatClass, ChatWindow::kAway, false, 0, 2000);
