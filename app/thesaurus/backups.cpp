@@ -76,7 +76,7 @@ std::vector<std::wstring> ReadableBackups(const std::wstring& folder, const std:
 
 // Removes the oldest backups beyond kBackupsKept. Only what can be read counts as a backup;
 // while the names alone are no more than that, no file needs opening to tell.
-void PruneBackups(const std::wstring& folder) {
+void PruneFolder(const std::wstring& folder) {
   const std::vector<std::wstring> names = NamesInBackupFolder(folder, L"Thesaurus-*.db", IsBackupName);
   if (names.size() <= kBackupsKept) return;
   std::vector<std::wstring> backups = ReadableBackups(folder, names);
@@ -90,7 +90,12 @@ std::vector<std::wstring> ListBackups(const std::wstring& thesaurusPath) {
   return ReadableBackups(folder, NamesInBackupFolder(folder, L"Thesaurus-*.db", IsBackupName));
 }
 
-bool BackUpThesaurus(const std::wstring& thesaurusPath, unsigned long* error, std::optional<std::string>* copied) {
+void PruneBackups(const std::wstring& thesaurusPath) {
+  if (!tk::IsBlank(thesaurusPath)) PruneFolder(BackupFolder(thesaurusPath));
+}
+
+bool BackUpThesaurus(const std::wstring& thesaurusPath, unsigned long* error, std::optional<std::string>* copied,
+                     Pruning pruning) {
   DWORD ignored = 0;
   DWORD& failure = error ? *error : ignored;
   if (tk::IsBlank(thesaurusPath) || GetFileAttributesW(thesaurusPath.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
@@ -121,7 +126,7 @@ bool BackUpThesaurus(const std::wstring& thesaurusPath, unsigned long* error, st
       if (failure == ERROR_ALREADY_EXISTS || failure == ERROR_FILE_EXISTS) continue;  // taken meanwhile
       return false;
     }
-    PruneBackups(folder);
+    if (pruning == Pruning::Now) PruneFolder(folder);
     if (copied) *copied = std::move(bytes);
     return true;
   }

@@ -161,9 +161,12 @@ void RefreshKeywordList(tk::Form& main, const RowChange* change, bool keepSelect
 }
 
 // A change that replaces or removes stored replies is preceded by a backup; without one the
-// change is not made.
+// change is not made. The oldest backups beyond those kept go once the change is shown.
 bool BackedUp(tk::Form& main, const char* refusal, std::optional<std::string>* copied = nullptr) {
-  if (BackUpThesaurus(thesaurusPath, nullptr, copied)) return true;
+  if (BackUpThesaurus(thesaurusPath, nullptr, copied, Pruning::ByCaller)) {
+    main.Post([path = thesaurusPath] { PruneBackups(path); });
+    return true;
+  }
   ShowError(main, refusal);
   return false;
 }
@@ -271,14 +274,18 @@ const std::string* ShownReply(int row) {
 
 void ShowEntry(tk::Form& main) {
   int row = main.Selection(kKeywordList);
-  if (row < 0) {
-    ShowReplies(main, {});
-    return;
-  }
-  std::string stored = KeywordOfRow(row);
-  main.SetText(kKeywordBox, UnescapeKeyword(stored));
-  shownKeyword = {stored, main.WideText(kKeywordBox), true};
-  ShowReplies(main, SourceOf(RowAt(row)).Replies(stored));
+  // Both boxes change and are drawn once: each change of a box's text or rows would redraw
+  // its scroll bar at once.
+  tk::ChangeControls(main, {kKeywordBox, kReplyList}, [&] {
+    if (row < 0) {
+      ShowReplies(main, {});
+      return;
+    }
+    std::string stored = KeywordOfRow(row);
+    main.SetText(kKeywordBox, UnescapeKeyword(stored));
+    shownKeyword = {stored, main.WideText(kKeywordBox), true};
+    ShowReplies(main, SourceOf(RowAt(row)).Replies(stored));
+  });
 }
 
 void AddReply(tk::Form& main) {

@@ -3,9 +3,10 @@
 # figure beside a baseline of the same run (loading beside reading and splitting the file,
 # saving and adding an entry beside writing the file from memory, flushing and renaming it),
 # and the spread of WaitPumped(100, 1, 0); then the same through the real main window loaded
-# in the bench's process (load at start-up beside a bare list box, selection, save and add
-# through the window's event handling, the raw editor's open to its first paint and to the end
-# of its wrapping beside a bare edit box filled with one WM_SETTEXT, and its save).
+# in the bench's process (load at start-up beside a bare list box, selection beside a bare list
+# box and bare controls, save, add and delete through the window's event handling, the raw
+# editor's open to its first paint and to the end of its wrapping beside a bare Scintilla loaded
+# with the same bytes, and its save); bench/thesaurus/main_window_bench.cpp names each floor.
 # Usage: bench/thesaurus/run.sh [BUILD_DIR] [WAITS]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

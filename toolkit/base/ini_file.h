@@ -30,7 +30,8 @@ namespace tk {
 
 class IniFile {
 public:
-  IniFile() = default;
+  // An empty file.
+  IniFile() : IniFile(std::string()) {}
   explicit IniFile(std::string bytes);
 
   // The whole file as it now stands.

@@ -9,16 +9,17 @@ namespace tk {
 
 namespace {
 
-// What a control's scroll bars show: where they are, their thumbs and the state of each part;
-// a bar that is not shown looks the same whatever it holds.
+// What a control's scroll bars show: which are shown, and of each shown bar where it is,
+// its thumb and the state of each part. A bar the style does not show looks the same
+// whatever it holds, so it is not read (each read asks the system for the bar's geometry).
 struct ScrollBarsLook {
-  SCROLLBARINFO bars[2];
+  LONG shown = 0;  // WS_VSCROLL, WS_HSCROLL
+  SCROLLBARINFO bars[2] = {};
   bool operator==(const ScrollBarsLook& other) const {
+    if (shown != other.shown) return false;
     for (int i = 0; i < 2; ++i) {
+      if (!(shown & kBarStyles[i])) continue;
       const SCROLLBARINFO &a = bars[i], &b = other.bars[i];
-      const bool shownA = !(a.rgstate[0] & STATE_SYSTEM_INVISIBLE), shownB = !(b.rgstate[0] & STATE_SYSTEM_INVISIBLE);
-      if (shownA != shownB) return false;
-      if (!shownA) continue;
       if (!EqualRect(&a.rcScrollBar, &b.rcScrollBar) || a.dxyLineButton != b.dxyLineButton ||
           a.xyThumbTop != b.xyThumbTop || a.xyThumbBottom != b.xyThumbBottom ||
           std::memcmp(a.rgstate, b.rgstate, sizeof a.rgstate) != 0)
@@ -26,12 +27,15 @@ struct ScrollBarsLook {
     }
     return true;
   }
+  static constexpr LONG kBarStyles[2] = {WS_VSCROLL, WS_HSCROLL};
 };
 
 ScrollBarsLook LookOf(HWND control) {
-  ScrollBarsLook look{};
+  ScrollBarsLook look;
+  look.shown = GetWindowLongW(control, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL);
   const LONG objects[2] = {OBJID_VSCROLL, OBJID_HSCROLL};
   for (int i = 0; i < 2; ++i) {
+    if (!(look.shown & ScrollBarsLook::kBarStyles[i])) continue;
     SCROLLBARINFO& bar = look.bars[i];
     bar.cbSize = sizeof bar;
     if (!GetScrollBarInfo(control, objects[i], &bar)) {

@@ -2,6 +2,9 @@
 // reply list with their buttons, the messages they show and what reaches the thesaurus file.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "app/program/main_window_ids.h"
 #include "tests/support/main_window_fixture.h"
 
@@ -304,6 +307,33 @@ TEST_F(EntryEditing, DeleteEntryAsksAndKeepsTheEditorForASaveToRecreateIt) {
   EXPECT_THAT(Keywords(), ElementsAre("你好\\n在吗", "Hello", "空条目", "长列表", "价格"));
   EXPECT_EQ(ReplyValue("价格"), "一百元|:|可以优惠|:|包邮");
   EXPECT_FALSE(HasKey("价格", "方式"));
+}
+
+// With the backups kept already there, the delete's own backup still takes the place of the
+// oldest once the list shows the change: twenty remain, the newest the file before the delete.
+TEST_F(EntryEditing, DeleteEntryKeepsTheNewestBackupsOnly) {
+  for (int i = 0; i < 20; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "data\\backup\\Thesaurus-20200101-0000%02d-000.db", i);
+    ASSERT_TRUE(install_.Write(name, "[旧]\r\n回答=" + std::to_string(i) + "\r\n"));
+  }
+  ASSERT_NO_FATAL_FAILURE(Select(2));
+  drv::MessageBoxInfo question = BoxAfterClick(app::kDeleteEntryButton);
+  ASSERT_TRUE(question);
+  ASSERT_TRUE(drv::Answer(question.box, IDOK));
+  EXPECT_TRUE(NoMessageBox());
+  EXPECT_EQ(ReplyValue("Hello"), "<none>");
+  WIN32_FIND_DATAA found;
+  std::vector<std::string> names;
+  HANDLE search = FindFirstFileA(install_.Path("data\\backup\\Thesaurus-*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do names.push_back(found.cFileName);
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 20u);
+  EXPECT_EQ(names.front(), "Thesaurus-20200101-000001-000.db") << "the oldest went";
+  EXPECT_EQ(File(("data\\backup\\" + names.back()).c_str()), Sample()) << "the delete's backup";
 }
 
 // A thesaurus that cannot be written: the user is told, what is on screen stays, the file too.

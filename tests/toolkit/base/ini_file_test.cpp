@@ -400,6 +400,20 @@ TEST(IniEdits, ALeadByteBeforeTheClosingBracketStillEndsTheHeader) {
   EXPECT_EQ(tk::IniFile("[\x81]]\r\nk=1\r\n").SectionNames(), Texts{"\x81]"});
 }
 
+// An engine made without bytes (as a thesaurus not yet loaded holds) is an empty file: it finds
+// nothing and takes a first section as one.
+TEST(IniEdits, AnEngineWithoutBytesIsAnEmptyFile) {
+  for (tk::IniFile ini : {tk::IniFile(), tk::IniFile(std::string())}) {
+    EXPECT_FALSE(ini.HasSection("s"));
+    EXPECT_EQ(ini.Value("s", "k"), "");
+    EXPECT_TRUE(ini.DeleteSection("s").empty());
+    EXPECT_EQ(ini.SetValue("s", "k", "v").size(), 1u);
+    EXPECT_EQ(ini.Bytes(), "[s]\r\nk=v\r\n");
+    EXPECT_EQ(ini.SectionNames(), Texts{"s"});
+    EXPECT_EQ(ini.Value("S", "K"), "v");
+  }
+}
+
 TEST(IniEdits, WrittenValuesReadBackAsTheSystemReadsThem) {
   tk::IniFile ini("[s]\r\nk=old\r\n");
   const std::string big(144003, 'x');

@@ -98,6 +98,28 @@ TEST_F(ControlBatch, RepaintsTheInsideOfChangedControlsAndAFrameOnlyWhereAScroll
   EXPECT_TRUE(IsWindowVisible(form.Handle()));
 }
 
+TEST_F(ControlBatch, RepaintsTheFrameWhenAScrollBarComesOrGoes) {
+  // Down to three rows: the list's bar goes, and the frame is repainted where it was.
+  tk::ChangeControls(form, {kList}, [&] {
+    form.ClearList(kList);
+    for (const char* row : {"甲", "乙", "丙"}) form.AddItem(kList, row);
+  });
+  EXPECT_EQ(GetWindowLongW(form.Item(kList), GWL_STYLE) & WS_VSCROLL, 0);
+  EXPECT_GE(Of(kList).frame, 1);
+  // Still no bar after one row more: nothing of the frame changed.
+  Settle();
+  tk::ChangeControls(form, {kList}, [&] { form.AddItem(kList, "丁"); });
+  EXPECT_EQ(Of(kList).client, 1);
+  EXPECT_EQ(Of(kList).frame, 0);
+  // Rows enough for the bar again: it comes back, drawn.
+  Settle();
+  tk::ChangeControls(form, {kList}, [&] {
+    for (int i = 0; i < 40; ++i) form.AddItem(kList, "行" + std::to_string(i));
+  });
+  EXPECT_NE(GetWindowLongW(form.Item(kList), GWL_STYLE) & WS_VSCROLL, 0);
+  EXPECT_GE(Of(kList).frame, 1);
+}
+
 TEST_F(ControlBatch, PaintsWhatWasWaitingBeforeTheChange) {
   InvalidateRect(form.Item(kLabel), nullptr, TRUE);  // waiting to be painted
   tk::ChangeControls(form, {kList}, [&] { form.AddItem(kList, "新行"); });
