@@ -283,8 +283,10 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kShownTimer) {
         KillTimer(hwnd, kShownTimer);
-        AddTrayIcon();
+        // The shown handler first: the icon waits for the shell's answer, which a busy shell
+        // may hold up for seconds.
         if (layout_.shown) layout_.shown(*this);
+        AddTrayIcon();
         return 0;
       }
       Fire(static_cast<int>(wParam), Event::Tick);

@@ -589,13 +589,14 @@ TEST(Delivery, ASecondDoubleClickDuringASendGoesAsAMessageOfItsOwn) {
   setup.replies = {test_text::MixedText(20000), kReply};
   const SendMode* modes[] = {&kSendModes[1], &kSendModes[2]};
   for (const SendMode* m : modes) {
-    for (DWORD after : {30, 1000}) {
+    // 0: the second double-click waits in the main window's queue while the first is handled.
+    for (DWORD after : {0, 30, 1000}) {
       SCOPED_TRACE(std::string(m->name) + ", second double-click " + std::to_string(after) + " ms into the send");
       Session s;
       ASSERT_NO_FATAL_FAILURE(s.Start(m->modes, "", setup));
       ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
       Sleep(after);
-      ASSERT_TRUE(drv::DoubleClickRow(s.replies, 1));
+      ASSERT_TRUE(drv::DoubleClickRowInTurn(s.replies, 1));
       const std::vector<Key> expected = Chars(setup.replies[0]) + m->key + Chars(kReply) + m->key;
       ASSERT_TRUE(s.chat.WaitMessages(expected.size(), 60000)) << s.chat.Count() << " of " << expected.size();
       EXPECT_EQ(s.ReceivedAfterQuiet(expected.size()), expected);
