@@ -4,6 +4,10 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include <Scintilla.h>
 
@@ -19,6 +23,7 @@
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/handle.h"
 #include "toolkit/base/text.h"
 #include "toolkit/ui/wait_pumped.h"
 
@@ -98,9 +103,8 @@ void SetUpTextArea(tk::Form& editor) {
   SetWindowSubclass(editor.Item(kEditorText), TextAreaProc, 1, 0);
 }
 
-// The whole file into the text area, zero bytes included.
-void LoadText(tk::Form& editor, const std::string& bytes) {
-  const std::string text = EditorTextFrom936(bytes);
+// The editor's text (EditorTextFrom936) into the text area, zero bytes included.
+void LoadEditorText(tk::Form& editor, const std::string& text) {
   Call(editor, SCI_SETUNDOCOLLECTION, 0);
   Call(editor, SCI_CLEARALL);
   Call(editor, SCI_APPENDTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
@@ -109,6 +113,9 @@ void LoadText(tk::Form& editor, const std::string& bytes) {
   Call(editor, SCI_SETSAVEPOINT);
   Call(editor, SCI_GOTOPOS, 0);
 }
+
+// The whole file into the text area.
+void LoadText(tk::Form& editor, const std::string& bytes) { LoadEditorText(editor, EditorTextFrom936(bytes)); }
 
 // The text area's whole content (UTF-8), zero bytes included.
 std::string EditorText(tk::Form& editor) {
@@ -120,15 +127,63 @@ std::string EditorText(tk::Form& editor) {
   return buffer;
 }
 
+// Work done on a thread of its own beside the opening's other steps; Join waits for it and
+// passes on what it threw. Without a thread it is done at once.
+class Beside {
+ public:
+  explicit Beside(std::function<void()> work) : work_(std::move(work)) {
+    thread_.reset(CreateThread(nullptr, 0, Run, this, 0, nullptr));
+    if (!thread_) Work();
+  }
+  Beside(const Beside&) = delete;
+  Beside& operator=(const Beside&) = delete;
+  ~Beside() {
+    if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
+  }
+  void Join() {
+    if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
+    thread_.reset();
+    if (failed_) std::rethrow_exception(std::exchange(failed_, nullptr));
+  }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    static_cast<Beside*>(self)->Work();
+    return 0;
+  }
+  void Work() {
+    try {
+      work_();
+    } catch (...) {
+      failed_ = std::current_exception();
+    }
+  }
+  std::function<void()> work_;
+  std::exception_ptr failed_;
+  tk::Handle thread_;
+};
+
 // The thesaurus as the editor took it: whether it existed and the digest of its content, so
-// that a save sees what another program changed meanwhile. The text waits here for the
-// created handler.
+// that a save sees what another program changed meanwhile. The digest and the editor's text
+// are made from the bytes on threads of their own while the working copy is written and the
+// window made; only a save needs the digest, so it is awaited there (OpenedDigest).
 struct OpenedThesaurus {
   bool present = false;
+  std::string bytes;
   std::string digest;
   std::string text;
+  std::unique_ptr<Beside> digesting, converting;
 };
 OpenedThesaurus opened;
+
+const std::string& OpenedDigest() {
+  if (opened.digesting) {
+    opened.digesting->Join();
+    opened.digesting.reset();
+    std::string().swap(opened.bytes);
+  }
+  return opened.digest;
+}
 
 // The thesaurus file as it is now; false when it exists but cannot be read.
 bool ReadThesaurus(bool* present, std::string* bytes) {
@@ -141,8 +196,11 @@ void EditorCreated(tk::Form& editor) {
   for (int id : {kEditorText, kEditorHelpLink, kEditorSave, kEditorCancel}) editor.SetCursor(id, controlCursor);
   editorWorkPath = WorkingCopy();
   SetUpTextArea(editor);
-  LoadText(editor, opened.text);
+  opened.converting->Join();
+  opened.converting.reset();
+  LoadEditorText(editor, opened.text);
   std::string().swap(opened.text);
+  // The bytes stay until the digest is taken; then they go.
 }
 
 void ShowError(tk::Form& editor, const char* text) { tk::MessageBox(text, kStopIcon, "Error", editor.Handle()); }
@@ -180,7 +238,7 @@ void SaveClicked(tk::Form& editor) {
     return;
   }
   std::string digest = ContentDigest(current);
-  if (present != opened.present || digest != opened.digest) {
+  if (present != opened.present || digest != OpenedDigest()) {
     switch (AskAboutChange(editor)) {
       case Answer::Cancel: return;
       case Answer::Reload:
@@ -209,7 +267,7 @@ void SaveClicked(tk::Form& editor) {
   }
   tk::WaitPumped(100, 1, 0);
   // A change in the last moments (during the waits) is asked about as well.
-  if (!ReadThesaurus(&present, &current) || present != opened.present || ContentDigest(current) != opened.digest) {
+  if (!ReadThesaurus(&present, &current) || present != opened.present || ContentDigest(current) != OpenedDigest()) {
     SaveClicked(editor);
     return;
   }
@@ -255,18 +313,29 @@ void OpenRawEditor(tk::Form& main) {
     tk::MessageBox("无法读取词库文件，数据库编辑器未打开。", kStopIcon, "Error", main.Handle());
     return;
   }
-  if (!present) {
-    // No thesaurus: a working copy left from an earlier opening is shown; saving creates it.
-    tk::ReadExistingFile(WorkingCopy(), &bytes);
-  } else if (DWORD error = WriteWorkingCopy(WorkingCopy(), bytes)) {
-    tk::DeleteFileAt(WorkingCopy());
-    tk::MessageBox(IsDiskFull(error) ? kOpenDiskFull : "无法建立词库的工作副本，数据库编辑器未打开。",
-                   kStopIcon, "Error", main.Handle());
-    return;
-  }
+  // No thesaurus: a working copy left from an earlier opening is shown; saving creates it.
+  if (!present) tk::ReadExistingFile(WorkingCopy(), &bytes);
+  // Whatever way the opening ends, its threads are done and its bytes let go with it.
+  struct Settle {
+    ~Settle() {
+      opened.converting.reset();
+      opened.digesting.reset();
+      std::string().swap(opened.bytes);
+      std::string().swap(opened.text);
+    }
+  } settle;
   opened.present = present;
-  opened.digest = present ? ContentDigest(bytes) : std::string();
-  opened.text = std::move(bytes);
+  opened.digest.clear();
+  opened.bytes = std::move(bytes);
+  opened.converting = std::make_unique<Beside>([] { opened.text = EditorTextFrom936(opened.bytes); });
+  if (present) opened.digesting = std::make_unique<Beside>([] { opened.digest = ContentDigest(opened.bytes); });
+  if (present)
+    if (DWORD error = WriteWorkingCopy(WorkingCopy(), opened.bytes)) {
+      tk::DeleteFileAt(WorkingCopy());
+      tk::MessageBox(IsDiskFull(error) ? kOpenDiskFull : "无法建立词库的工作副本，数据库编辑器未打开。",
+                     kStopIcon, "Error", main.Handle());
+      return;
+    }
   tk::FormLayout layout;
   layout.caption = "数据库编辑器";
   layout.width = 340;
@@ -283,6 +352,7 @@ void OpenRawEditor(tk::Form& main) {
       {kEditorHelpLink, Event::MouseDown, HelpPressed},
   };
   layout.created = EditorCreated;
+  layout.createdBeforeShown = true;
   tk::Form editor(std::move(layout));
   editor.Load(main.Handle(), true);
 }

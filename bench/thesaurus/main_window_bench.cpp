@@ -282,11 +282,13 @@ void EditFirstReply(const std::string& text) {
 
 int main(int argc, char** argv) {
   // The sizes to measure: the arguments, or 1,000, 20,000 and 100,000 entries.
-  // "--saves": only the figures of saving, adding and deleting an entry.
+  // "--saves": only the figures of saving, adding and deleting an entry; "--editor": only
+  // the raw editor's.
   std::vector<int> sizes;
-  bool savesOnly = false;
+  bool savesOnly = false, editorOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--saves") savesOnly = true;
+    else if (std::string(argv[i]) == "--editor") editorOnly = true;
     else sizes.push_back(std::atoi(argv[i]));
   }
   if (sizes.empty()) sizes = {1000, 20000, 100000};
@@ -336,7 +338,7 @@ int main(int argc, char** argv) {
       app::LoadKeywordList();
       UpdateWindow(MainItem(app::kKeywordList));
     };
-    if (savesOnly) {
+    if (savesOnly || editorOnly) {
       load();
     } else {
       auto list = Paired(runs, pump, load, [&] { bare.FillKeywords(rows); });
@@ -363,7 +365,7 @@ int main(int argc, char** argv) {
     const int row = entries - 2;
     const std::string stored = Keyword(row);
     int n = 0;
-    if (!savesOnly) {
+    if (!savesOnly && !editorOnly) {
       // The floor selects the same row in a bare list box holding the same rows and shows
       // the texts it already holds in bare controls: the least a selection can do. Before
       // each, both lists show the entry above, so that each selection changes what is shown.
@@ -383,63 +385,65 @@ int main(int argc, char** argv) {
       Row(size, "select", selected.first, selected.second, "bare list+controls, texts in memory");
     }
 
-    auto saveClick = [] {
-      Command(app::kSaveEntryButton, BN_CLICKED);
-      UpdateWindow(app::MainWindow().Handle());
-    };
-    // An edited reply on screen, as the user leaves it before pressing the save button.
-    std::string lastEdit, savedEdit;
-    auto edited = [&] {
-      pump();
-      SelectRow(row);
-      lastEdit = "改过的回复" + std::to_string(n++);
-      EditFirstReply(lastEdit);
-      UpdateWindow(app::MainWindow().Handle());
-    };
-    std::string current = tk::ReadWholeFile(ThesaurusPath());
-    auto saved = Paired(runs, edited, [&] {
-      saveClick();
-      savedEdit = lastEdit;
-    }, [&] { FloorSave(current); });
-    if (app::LoadedThesaurus().Replies(stored).front() != savedEdit ||
-        app::ReadReplies(ThesaurusPath(), stored).front() != savedEdit) {
-      std::printf("the saves did not write the edited reply\n");
-      return 1;
+    if (!editorOnly) {
+      auto saveClick = [] {
+        Command(app::kSaveEntryButton, BN_CLICKED);
+        UpdateWindow(app::MainWindow().Handle());
+      };
+      // An edited reply on screen, as the user leaves it before pressing the save button.
+      std::string lastEdit, savedEdit;
+      auto edited = [&] {
+        pump();
+        SelectRow(row);
+        lastEdit = "改过的回复" + std::to_string(n++);
+        EditFirstReply(lastEdit);
+        UpdateWindow(app::MainWindow().Handle());
+      };
+      std::string current = tk::ReadWholeFile(ThesaurusPath());
+      auto saved = Paired(runs, edited, [&] {
+        saveClick();
+        savedEdit = lastEdit;
+      }, [&] { FloorSave(current); });
+      if (app::LoadedThesaurus().Replies(stored).front() != savedEdit ||
+          app::ReadReplies(ThesaurusPath(), stored).front() != savedEdit) {
+        std::printf("the saves did not write the edited reply\n");
+        return 1;
+      }
+      Row(size, "save an entry", saved.first, saved.second, "write from memory+flush+rename");
+      // A new keyword over the selected entry's replies: one entry more at the end.
+      auto newEntry = [&] {
+        pump();
+        SelectRow(row);
+        app::MainWindow().SetText(app::kKeywordBox, "新加的词条" + std::to_string(n++));
+        UpdateWindow(app::MainWindow().Handle());
+        current = tk::ReadWholeFile(ThesaurusPath());
+      };
+      auto added = Paired(runs, newEntry, saveClick, [&] { FloorSave(current); });
+      Row(size, "add one entry", added.first, added.second, "write from memory+flush+rename");
+      if (app::MainWindow().Count(app::kKeywordList) != entries + runs) {
+        std::printf("the adds did not each add one row\n");
+        return 1;
+      }
+      // Deleting the entry near the end, beside its floor, alternately.
+      std::vector<double> deletes, deleteFloors;
+      for (int i = 0; i < runs; ++i) {
+        pump();
+        SelectRow(row);
+        deletes.push_back(DeleteSelected());
+        pump();
+        current = tk::ReadWholeFile(ThesaurusPath());
+        double t0 = NowMs();
+        FloorDelete(current);
+        deleteFloors.push_back(NowMs() - t0);
+      }
+      if (app::MainWindow().Count(app::kKeywordList) != entries || *std::min_element(deletes.begin(), deletes.end()) < 0) {
+        std::printf("the deletes did not each remove one row\n");
+        return 1;
+      }
+      Row(size, "delete one entry (OK to list)", Median(deletes), Median(deleteFloors), "backup copy+write+flush+rename");
+      std::fflush(stdout);
+      if (savesOnly) continue;
     }
-    Row(size, "save an entry", saved.first, saved.second, "write from memory+flush+rename");
-    // A new keyword over the selected entry's replies: one entry more at the end.
-    auto newEntry = [&] {
-      pump();
-      SelectRow(row);
-      app::MainWindow().SetText(app::kKeywordBox, "新加的词条" + std::to_string(n++));
-      UpdateWindow(app::MainWindow().Handle());
-      current = tk::ReadWholeFile(ThesaurusPath());
-    };
-    auto added = Paired(runs, newEntry, saveClick, [&] { FloorSave(current); });
-    Row(size, "add one entry", added.first, added.second, "write from memory+flush+rename");
-    if (app::MainWindow().Count(app::kKeywordList) != entries + runs) {
-      std::printf("the adds did not each add one row\n");
-      return 1;
-    }
-    // Deleting the entry near the end, beside its floor, alternately.
-    std::vector<double> deletes, deleteFloors;
-    for (int i = 0; i < runs; ++i) {
-      pump();
-      SelectRow(row);
-      deletes.push_back(DeleteSelected());
-      pump();
-      current = tk::ReadWholeFile(ThesaurusPath());
-      double t0 = NowMs();
-      FloorDelete(current);
-      deleteFloors.push_back(NowMs() - t0);
-    }
-    if (app::MainWindow().Count(app::kKeywordList) != entries || *std::min_element(deletes.begin(), deletes.end()) < 0) {
-      std::printf("the deletes did not each remove one row\n");
-      return 1;
-    }
-    Row(size, "delete one entry (OK to list)", Median(deletes), Median(deleteFloors), "backup copy+write+flush+rename");
-    std::fflush(stdout);
-    if (savesOnly) continue;
 
     // The raw editor: opening beside a bare Scintilla loaded with the file's bytes (to its first
     // paint, and to the end of its wrapping watched the same way); saving beside its own steps

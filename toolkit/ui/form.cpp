@@ -82,6 +82,10 @@ bool Form::Load(HWND owner, bool modal) {
     at = FirstPlace(outer, work);
     SetWindowPos(hwnd_, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  // The icon comes before the window shows, not from the loop: under Wine on a display without
+  // a desktop the icon makes a window of its own, which would take the activation from
+  // whatever the user (or a test) opened in the meantime.
+  AddTrayIcon();
   if (modal && owner) EnableWindow(owner, FALSE);
   if (layout_.createdBeforeShown) {
     if (layout_.created) layout_.created(*this);
@@ -95,9 +99,9 @@ bool Form::Load(HWND owner, bool modal) {
     UpdateWindow(hwnd_);
     if (layout_.created) layout_.created(*this);
   }
-  // The notification-area icon (and the shell library it needs) and the shown handler come
-  // once the window is up and drawn: a timer's message comes after the window's first paint.
-  if (layout_.trayIcon || layout_.shown) SetTimer(hwnd_, kShownTimer, USER_TIMER_MINIMUM, nullptr);
+  // The shown handler runs once the window is up and drawn: a timer's message comes after the
+  // window's first paint.
+  if (layout_.shown) SetTimer(hwnd_, kShownTimer, USER_TIMER_MINIMUM, nullptr);
   if (modal) {
     MSG msg;
     while (hwnd_) {
@@ -283,10 +287,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kShownTimer) {
         KillTimer(hwnd, kShownTimer);
-        // The shown handler first: the icon waits for the shell's answer, which a busy shell
-        // may hold up for seconds.
         if (layout_.shown) layout_.shown(*this);
-        AddTrayIcon();
         return 0;
       }
       Fire(static_cast<int>(wParam), Event::Tick);

@@ -13,8 +13,8 @@ extern const wchar_t kFormClass[];
 constexpr UINT kRunPostedMessage = WM_APP;
 // What the form's notification-area icon sends it (see TrayMessage).
 constexpr UINT kTrayMessage = WM_APP + 1;
-// The timer that adds the notification-area icon and runs FormLayout::shown after the window
-// first shows; below the tables' ids (>= 100).
+// The timer that runs FormLayout::shown after the window first shows; below the tables' ids
+// (>= 100).
 constexpr UINT_PTR kShownTimer = 3;
 
 HINSTANCE ModuleInstance();

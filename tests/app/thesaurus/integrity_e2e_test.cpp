@@ -415,20 +415,24 @@ TEST_F(EndedMidway, DeletingAnEntry) {
       drv::App app;
       HWND main = StartToEnd(app, original, {write, how});
       ASSERT_NE(main, nullptr);
-      HWND keywords = drv::Control(main, app::kKeywordList);
-      ASSERT_TRUE(drv::SelectRow(keywords, 0));
+      ASSERT_TRUE(drv::SelectRow(drv::Control(main, app::kKeywordList), 0));
       ASSERT_TRUE(drv::Settle(main));
-      const int rows = drv::ListCount(keywords);
       ASSERT_TRUE(drv::Click(drv::Control(main, app::kDeleteEntryButton)));
       drv::MessageBoxInfo sure = app.WaitMessageBox();
       ASSERT_TRUE(sure);
       ASSERT_TRUE(PostMessageA(sure.box, WM_COMMAND, IDOK, 0));
       if (write == 3) {
-        // Beyond the last write: the delete completes. The file is read once the row has gone
-        // (the save has ended then), not while it is saved: a file another process holds open
-        // cannot be replaced (under Wine whatever sharing it was opened with), so a read at the
+        // Beyond the last write: the delete completes. Watched by the file's size, which opens
+        // nothing, and read once it is the new one: a file another process holds open cannot
+        // be replaced (under Wine whatever sharing it was opened with), so reading it at the
         // moment of the program's rename would make the delete fail.
-        ASSERT_TRUE(drv::WaitUntil([&] { return drv::ListCount(keywords) < rows || app.FindMessageBox(); }, kFlushesDone));
+        ASSERT_TRUE(drv::WaitClosed(sure.box));
+        const std::string path = install_.Path(kThesaurus);
+        ASSERT_TRUE(drv::WaitUntil([&] {
+          WIN32_FILE_ATTRIBUTE_DATA data{};
+          return (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow == deleted.size()) ||
+                 app.FindMessageBox();
+        }, kFlushesDone));
         EXPECT_EQ(File(), deleted) << "message: " << app.FindMessageBox().text;
         app.Kill();
       }
