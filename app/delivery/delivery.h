@@ -103,7 +103,8 @@ private:
 class Typist {
 public:
   Typist(const ChatTarget& target, const std::string& text);
-  // Posts for at most budgetMs; a failure ends the typing with its outcome.
+  // Posts for about budgetMs, longer (up to 50 ms) while nothing but sent messages waits for
+  // the thread; a failure ends the typing with its outcome.
   SendOutcome Advance(double budgetMs);
   bool AllPosted() const { return posted_ == units_.size(); }
   // Every unit posted and taken by the window (as far as the gauge can tell).
@@ -113,6 +114,9 @@ public:
   size_t Taken() const { return taken_; }
 
 private:
+  // Whether a slice past its budget goes on posting (sent messages answered meanwhile).
+  bool GoOnPosting(double sliceStart);
+
   ChatTarget target_;
   bool unicode_;
   std::vector<WPARAM> units_;

@@ -46,6 +46,13 @@ constexpr double kAskAfterMs = 300;
 // How often the window is checked to still be the chat window while it is typed into.
 constexpr double kRecheckMs = 100;
 
+// Past its budget a slice goes on posting while nothing but sent messages waits for the
+// thread (they are answered here), up to this long: each return to the event loop costs the
+// chat window a moment without input when it takes characters as fast as they come, and the
+// event loop's timers (the probe) may wait this long.
+constexpr double kLongestSliceMs = 50;
+constexpr size_t kPostsBetweenLooks = 128;
+
 void CALLBACK Answered(HWND, UINT, ULONG_PTR data, LRESULT) {
   auto* ask = reinterpret_cast<Ask*>(data);
   if (ask->abandoned) delete ask;
@@ -89,6 +96,18 @@ Typist::Typist(const ChatTarget& target, const std::string& text)
       units_(CharacterUnits(text, unicode_)),
       batch_(kFirstBatch),
       liveness_(target.window) {}
+
+bool Typist::GoOnPosting(double sliceStart) {
+  if (NowMs() - sliceStart > kLongestSliceMs) return false;
+  if (posted_ % kPostsBetweenLooks != 0) return true;
+  const DWORD waiting = HIWORD(GetQueueStatus(kAnswerFirst | QS_SENDMESSAGE));
+  if (waiting & kAnswerFirst) return false;
+  if (waiting & QS_SENDMESSAGE) {
+    MSG sent;
+    PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // answers them
+  }
+  return true;
+}
 
 SendOutcome Typist::Advance(double budgetMs) {
   if (AllTaken()) return {};
@@ -145,7 +164,7 @@ SendOutcome Typist::Advance(double budgetMs) {
       batchStart_ = NowMs();
     }
     while (posted_ < batchEnd_) {
-      if ((posted_ & 31) == 0 && NowMs() - start > budgetMs) return {};
+      if ((posted_ & 31) == 0 && NowMs() - start > budgetMs && !GoOnPosting(start)) return {};
       if (!PostToChatWindow(target_.window, unicode_, WM_CHAR, units_[posted_], 0)) {
         const DWORD error = GetLastError();
         if (error != ERROR_NOT_ENOUGH_QUOTA) return PostFailure(error);

@@ -37,12 +37,11 @@ bool HasLoneCr(const std::string& bytes) {
 
 }  // namespace
 
-bool Thesaurus::DiskHoldsModel() const {
+bool Thesaurus::DiskHolds(const std::vector<std::string_view>& pieces) const {
   tk::FileHandle f(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER size{};
   if (!f || !GetFileSizeEx(f.get(), &size)) return false;
-  const std::vector<std::string_view> pieces = ini_.Pieces();
   unsigned long long total = 0;
   for (std::string_view piece : pieces) total += piece.size();
   if (static_cast<unsigned long long>(size.QuadPart) != total) return false;
@@ -88,12 +87,17 @@ bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore, cons
     return true;
   }
   const bool present = GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
-  if (readable_ && !foreign_ && present == present_ && (!present || DiskHoldsModel())) return false;
+  if (readable_ && !foreign_ && present == present_ && (!present || DiskHolds(ini_.Pieces()))) return false;
+  Reload(rowsBefore);
+  return true;
+}
+
+void Thesaurus::Reload(std::vector<std::string>* rowsBefore) {
+  const bool present = GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
   std::string bytes;
   const bool readable = tk::ReadExistingFile(path_, &bytes);
   *rowsBefore = CopyRows(keywords_);
   Take(std::move(bytes), readable, present);
-  return true;
 }
 
 void Thesaurus::Load(const std::wstring& path) {
@@ -234,7 +238,11 @@ RowChange Thesaurus::UpdateRows(const std::vector<size_t>& changedParts) {
 
 tk::SaveResult Thesaurus::Commit(const std::vector<size_t>& changedParts, const std::vector<std::string>* shownBefore,
                                  RowChange* change) {
-  tk::SaveResult saved = tk::SaveFileAtomically(path_, ini_.Pieces(), replace_);
+  return Settle(tk::SaveFileAtomically(path_, ini_.Pieces(), replace_), changedParts, shownBefore, change);
+}
+
+tk::SaveResult Thesaurus::Settle(tk::SaveResult saved, const std::vector<size_t>& changedParts,
+                                 const std::vector<std::string>* shownBefore, RowChange* change) {
   if (!saved) {
     // The file is as it was: take it again as it is.
     Load(path_);
@@ -250,21 +258,39 @@ tk::SaveResult Thesaurus::Commit(const std::vector<size_t>& changedParts, const 
   return saved;
 }
 
-tk::SaveResult Thesaurus::SaveEntry(const std::string& typedKeyword, const std::vector<std::string>& replies,
-                                    RowChange* change) {
-  if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
-  const std::string section = EscapeKeyword(typedKeyword), value = JoinReplies(replies);
-  // CR LF in the keyword is escaped; a CR or LF standing alone (pasted text) is not, and
-  // would split the header or the value over two lines.
-  if ((section + value).find_first_of("\r\n") != std::string::npos) return {tk::SaveFailure::LineBreak, 0};
+tk::SaveResult Thesaurus::EditAndSave(const Edit& edit, RowChange* change, const std::string* onDisk) {
   std::vector<std::string> shown;
-  const bool reloaded = ReloadIfChangedOnDisk(&shown);
+  bool reloaded = false;
+  if (!onDisk && readable_ && !foreign_ && present_) {
+    // The file is most likely as the model last read or wrote it: the edit is made and written
+    // while a worker compares the file with the model's bytes as they were before the edit, and
+    // the written file takes its place only when they match (a file gone since does not). The
+    // rows still view the bytes before the edit (they are made anew once the save succeeded).
+    tk::IniFile::Kept before = ini_.Keep();
+    const std::vector<size_t> parts = edit(ini_);
+    if (parts.empty()) {
+      // Nothing to write: the model is as it was, and still has to be checked against the file.
+      if (DiskHolds(before.pieces)) {
+        if (change) *change = RowChange();
+        return {};
+      }
+    } else {
+      bool stale = false;
+      tk::SaveResult saved = tk::SaveFileAtomicallyIfUnchanged(
+          path_, ini_.Pieces(), [&] { return DiskHolds(before.pieces); }, &stale, replace_);
+      if (!stale) return Settle(saved, parts, nullptr, change);
+    }
+    // Another program changed the file: its bytes are taken and the edit is made on them.
+    Reload(&shown);
+    reloaded = true;
+  } else {
+    reloaded = ReloadIfChangedOnDisk(&shown, onDisk);
+  }
   if (tk::SaveResult refused = Refusal(); !refused) {
     if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
     return refused;
   }
-  std::vector<size_t> parts = ini_.SetValue(section, kReplyKey, value);
-  // The entry holds these replies already: nothing to write.
+  const std::vector<size_t> parts = edit(ini_);
   if (parts.empty()) {
     if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
     return {};
@@ -272,29 +298,33 @@ tk::SaveResult Thesaurus::SaveEntry(const std::string& typedKeyword, const std::
   return Commit(parts, reloaded ? &shown : nullptr, change);
 }
 
+tk::SaveResult Thesaurus::SaveEntry(const std::string& typedKeyword, const std::vector<std::string>& replies,
+                                    RowChange* change) {
+  if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
+  const std::string section = EscapeKeyword(typedKeyword), value = JoinReplies(replies);
+  // CR LF in the keyword is escaped; a CR or LF standing alone (pasted text) is not, and
+  // would split the header or the value over two lines.
+  if ((section + value).find_first_of("\r\n") != std::string::npos) return {tk::SaveFailure::LineBreak, 0};
+  return EditAndSave([&](tk::IniFile& ini) { return ini.SetValue(section, kReplyKey, value); }, change);
+}
+
 tk::SaveResult Thesaurus::WriteValues(const std::vector<Value>& values, RowChange* change) {
   if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
   // CR LF in a keyword is escaped; a CR or LF standing alone would split a line in two.
   for (const Value& v : values)
     if ((v.section + v.key + v.value).find_first_of("\r\n") != std::string::npos) return {tk::SaveFailure::LineBreak, 0};
-  std::vector<std::string> shown;
-  const bool reloaded = ReloadIfChangedOnDisk(&shown);
-  if (tk::SaveResult refused = Refusal(); !refused) {
-    if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
-    return refused;
-  }
-  std::vector<size_t> changed;
-  for (const Value& v : values) {
-    std::vector<size_t> parts = ini_.SetValue(v.section, v.key, v.value);
-    changed.insert(changed.end(), parts.begin(), parts.end());
-  }
-  if (changed.empty()) {
-    if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
-    return {};
-  }
-  std::sort(changed.begin(), changed.end());
-  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-  return Commit(changed, reloaded ? &shown : nullptr, change);
+  return EditAndSave(
+      [&](tk::IniFile& ini) {
+        std::vector<size_t> changed;
+        for (const Value& v : values) {
+          std::vector<size_t> parts = ini.SetValue(v.section, v.key, v.value);
+          changed.insert(changed.end(), parts.begin(), parts.end());
+        }
+        std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        return changed;
+      },
+      change);
 }
 
 tk::SaveResult Thesaurus::SaveEntries(const std::vector<Entry>& entries, RowChange* change) {
@@ -321,18 +351,7 @@ std::vector<std::pair<std::string, std::string>> Thesaurus::Keys(const std::stri
 
 tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChange* change, const std::string* onDisk) {
   if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
-  std::vector<std::string> shown;
-  const bool reloaded = ReloadIfChangedOnDisk(&shown, onDisk);
-  if (tk::SaveResult refused = Refusal(); !refused) {
-    if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
-    return refused;
-  }
-  std::vector<size_t> emptied = ini_.DeleteSection(storedKeyword);
-  if (emptied.empty()) {
-    if (change) *change = reloaded ? DiffRows(shown, keywords_) : RowChange();
-    return {};
-  }
-  return Commit(emptied, reloaded ? &shown : nullptr, change);
+  return EditAndSave([&](tk::IniFile& ini) { return ini.DeleteSection(storedKeyword); }, change, onDisk);
 }
 
 Thesaurus& LoadedThesaurus() {

@@ -2,6 +2,7 @@
 // The thesaurus in memory: the file's bytes parsed once (at start-up and after the raw editor
 // saves), the keyword rows derived from them, and every entry read from memory. A change is
 // written to the file in one atomic step; only when that succeeded does the model take it.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -109,19 +110,29 @@ private:
   };
   // Writes the values in one save of the file: all of them or none.
   tk::SaveResult WriteValues(const std::vector<Value>& values, RowChange* change);
-  // Reads the file again when another program changed it since it was read or written (its
-  // bytes are compared, so a change that keeps the size and the time is seen too), so that a
-  // change never writes over theirs; true when it did, with the rows as they were.
+  // Makes the edit (which gives the parts it changed) and writes the file, but never over a
+  // change another program made since the file was read or written (its bytes are compared,
+  // so a change that keeps the size and the time is seen too): then the file is read again
+  // and the edit made on it. The comparison runs while the new file is written and flushed.
   // With `onDisk` the file's bytes as just read are compared and taken instead.
+  using Edit = std::function<std::vector<size_t>(tk::IniFile& ini)>;
+  tk::SaveResult EditAndSave(const Edit& edit, RowChange* change, const std::string* onDisk = nullptr);
+  // Reads the file again when another program changed it since it was read or written; true
+  // when it did, with the rows as they were.
   bool ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore, const std::string* onDisk = nullptr);
+  // Takes the file as it is now on disk, with the rows as they were.
+  void Reload(std::vector<std::string>* rowsBefore);
   void Take(std::string bytes, bool readable, bool present);
-  // Whether the file on disk holds exactly the bytes of the model.
-  bool DiskHoldsModel() const;
+  // Whether the file on disk holds exactly these bytes.
+  bool DiskHolds(const std::vector<std::string_view>& pieces) const;
   // Whether the bytes are exactly those of the model.
   bool ModelIs(std::string_view bytes) const;
   tk::SaveResult Refusal() const;
   tk::SaveResult Commit(const std::vector<size_t>& changedParts, const std::vector<std::string>* shownBefore,
                         RowChange* change);
+  // The model after a save that was tried: as written, or as the file still is.
+  tk::SaveResult Settle(tk::SaveResult saved, const std::vector<size_t>& changedParts,
+                        const std::vector<std::string>* shownBefore, RowChange* change);
   RowChange UpdateRows(const std::vector<size_t>& changedParts);
   // The rows of every part made anew over ini_'s bytes.
   void MakeRows();

@@ -54,6 +54,83 @@ SaveResult CheckWritable(const std::wstring& path) {
   return result;
 }
 
+namespace {
+
+// A question answered on a pool thread; Answer() waits for it. When no worker can be had,
+// it is answered on the calling thread at once.
+class AnswerOnWorker {
+public:
+  explicit AnswerOnWorker(const std::function<bool()>& question) : question_(question) {
+    done_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    queued_ = done_ && TrySubmitThreadpoolCallback(&AnswerOnWorker::Run, this, nullptr);
+    if (!queued_) answer_ = Ask(question_);
+  }
+  AnswerOnWorker(const AnswerOnWorker&) = delete;
+  AnswerOnWorker& operator=(const AnswerOnWorker&) = delete;
+  // The worker reads this object: it is never left before the answer came.
+  ~AnswerOnWorker() { Answer(); }
+
+  bool Answer() {
+    if (queued_) {
+      WaitForSingleObject(done_.get(), INFINITE);
+      queued_ = false;
+    }
+    return answer_;
+  }
+
+private:
+  static bool Ask(const std::function<bool()>& question) {
+    try {
+      return question();
+    } catch (...) {
+      return false;  // no answer counts as a change: the caller then looks again itself
+    }
+  }
+  static void CALLBACK Run(PTP_CALLBACK_INSTANCE, void* context) {
+    auto* self = static_cast<AnswerOnWorker*>(context);
+    self->answer_ = Ask(self->question_);
+    SetEvent(self->done_.get());
+  }
+
+  const std::function<bool()>& question_;
+  Handle done_;
+  bool queued_ = false;
+  bool answer_ = false;
+};
+
+}  // namespace
+
+SaveResult SaveFileAtomicallyIfUnchanged(const std::wstring& path, const std::vector<std::string_view>& pieces,
+                                         const std::function<bool()>& unchanged, bool* stale, ReplaceStep replace) {
+  *stale = false;
+  if (IsBlank(path)) return {SaveFailure::BlankPath, ERROR_INVALID_NAME};
+  // The checks, too, run beside the write: a refused file is never touched, only the
+  // temporary one is written in vain.
+  SaveResult result;
+  const std::function<bool()> checks = [&] {
+    result = CheckWritable(path);
+    return unchanged();
+  };
+  AnswerOnWorker check(checks);
+  const std::wstring temporary = TemporaryBeside(path);
+  const DWORD error = WriteFileDurably(temporary, pieces);
+  *stale = !check.Answer();
+  if (*stale || !result || error) {
+    DeleteFileW(temporary.c_str());
+    if (result && error) {
+      result.failure = SaveFailure::WriteTemporary;
+      result.error = error;
+    }
+    return result;
+  }
+  if (!replace(temporary, path)) {
+    result.error = GetLastError();
+    DeleteFileW(temporary.c_str());
+    result.failure = SaveFailure::Replace;
+  }
+  return result;
+}
+
 SaveResult SaveFileAtomically(const std::wstring& path, const std::string& bytes, ReplaceStep replace) {
   return SaveFileAtomically(path, std::vector<std::string_view>{bytes}, replace);
 }

@@ -4,6 +4,7 @@
 // temporary file then takes the file's place in one step.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,15 @@ SaveResult SaveFileAtomically(const std::wstring& path, const std::string& bytes
 // The same for a file given as consecutive pieces.
 SaveResult SaveFileAtomically(const std::wstring& path, const std::vector<std::string_view>& pieces,
                               ReplaceStep replace = ReplaceInOneStep);
+
+// Saves the pieces as the whole file `path` as above, and asks `unchanged` on a worker thread
+// while the temporary file is written and flushed (it may read `path`, and must touch nothing
+// the calling thread changes meanwhile). The file is replaced only when it answers true; when
+// it answers false, *stale is set, nothing is replaced, the temporary file is gone and the
+// result is to be ignored: the caller decides again on what is now on disk.
+SaveResult SaveFileAtomicallyIfUnchanged(const std::wstring& path, const std::vector<std::string_view>& pieces,
+                                         const std::function<bool()>& unchanged, bool* stale,
+                                         ReplaceStep replace = ReplaceInOneStep);
 
 // Creates or replaces the file with the bytes and flushes it to disk; the system's error
 // code of the step that failed, or ERROR_SUCCESS.

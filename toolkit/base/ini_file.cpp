@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <unordered_set>
 
 #include "toolkit/base/text.h"
@@ -261,17 +262,53 @@ void IniFile::Reindex(size_t slots) {
 }
 
 std::vector<std::string_view> IniFile::Pieces() const {
+  // The parts as taken lie side by side in original_: between two edited parts they make one
+  // piece, so only the edited parts are visited (a save's pieces come once per save, and the
+  // parts run to one per entry).
+  std::vector<size_t> edited;
+  edited.reserve(edited_.size());
+  for (const auto& entry : edited_) edited.push_back(entry.first);
+  std::sort(edited.begin(), edited.end());
   std::vector<std::string_view> pieces;
-  for (size_t i = 0; i < begins_.size(); ++i) {
-    std::string_view text = Text(i);
-    if (text.empty()) continue;
-    // Unedited neighbours lie side by side in the original: one piece for the run.
-    if (!PartEdited(i) && !pieces.empty() && pieces.back().data() + pieces.back().size() == text.data())
-      pieces.back() = std::string_view(pieces.back().data(), pieces.back().size() + text.size());
-    else
-      pieces.push_back(text);
+  pieces.reserve(edited.size() * 2 + 1);
+  const std::string_view original(original_);
+  auto run = [&](size_t from, size_t to) {  // the parts [from, to), none of them edited
+    if (from >= to) return;
+    const size_t begin = begins_[from];
+    const size_t end = to < begins_.size() ? (begins_[to] & ~kEdited) : original_.size();
+    if (end > begin) pieces.push_back(original.substr(begin, end - begin));
+  };
+  size_t from = 0;
+  for (size_t part : edited) {
+    run(from, part);
+    const std::string& text = edited_.find(part)->second;
+    if (!text.empty()) pieces.push_back(text);
+    from = part + 1;
   }
+  run(from, begins_.size());
   return pieces;
+}
+
+IniFile::Kept IniFile::Keep() const {
+  Kept kept;
+  kept.pieces = Pieces();
+  // Only edited parts live outside original_, which no edit changes.
+  const std::less<const char*> before;
+  const char* const first = original_.data();
+  const char* const end = first + original_.size();
+  auto inOriginal = [&](std::string_view p) { return !before(p.data(), first) && !before(end, p.data() + p.size()); };
+  size_t copied = 0;
+  for (std::string_view p : kept.pieces)
+    if (!inOriginal(p)) copied += p.size();
+  kept.copies.resize(copied);
+  size_t at = 0;
+  for (std::string_view& p : kept.pieces) {
+    if (inOriginal(p)) continue;
+    std::memcpy(kept.copies.data() + at, p.data(), p.size());
+    p = std::string_view(kept.copies.data() + at, p.size());
+    at += p.size();
+  }
+  return kept;
 }
 
 std::string IniFile::Bytes() const {

@@ -38,6 +38,19 @@ public:
   std::string Bytes() const;
   // The same as consecutive pieces (views into this object, valid until the next edit).
   std::vector<std::string_view> Pieces() const;
+  // The file as it now stands, in pieces that stay valid across later edits of this object
+  // (the edited parts are copied; the rest views the bytes as taken) until it is replaced or
+  // destroyed, so that they can be read while it changes.
+  struct Kept {
+    Kept() = default;
+    Kept(Kept&&) = default;  // the copies' buffer moves with them: the views stay valid
+    Kept& operator=(Kept&&) = default;
+    Kept(const Kept&) = delete;  // a copy's views would point into the original
+    Kept& operator=(const Kept&) = delete;
+    std::vector<std::string_view> pieces;
+    std::vector<char> copies;
+  };
+  Kept Keep() const;
 
   // True and the value when the section holds the key with a value.
   bool Find(std::string_view section, std::string_view key, std::string* value) const;

@@ -594,6 +594,10 @@ TEST(Delivery, ASecondDoubleClickDuringASendGoesAsAMessageOfItsOwn) {
       Session s;
       ASSERT_NO_FATAL_FAILURE(s.Start(m->modes, "", setup));
       ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
+      // Counted from the send's first character: selecting the second row before the program
+      // has taken the first double-click would make the test, not the user, change the reply
+      // (the driver's selection is a sent message, answered before the posted double-click).
+      ASSERT_TRUE(s.chat.WaitMessages(1));
       Sleep(after);
       ASSERT_TRUE(drv::DoubleClickRow(s.replies, 1));
       const std::vector<Key> expected = Chars(setup.replies[0]) + m->key + Chars(kReply) + m->key;

@@ -1,6 +1,10 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
+#include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
 
 TEST(Environment, AnsiCodePageIs936) { EXPECT_EQ(GetACP(), 936u); }
@@ -30,4 +34,48 @@ TEST(Files, IniReadWriteAndBlankArguments) {
   EXPECT_EQ(tk::IniRead(L".\\t.ini", "系统配置", "Long"), longValue) << "read whole, never cut";
   ASSERT_TRUE(tk::IniDeleteSection(L".\\t.ini", "系统配置"));
   EXPECT_EQ(tk::IniRead(L".\\t.ini", "系统配置", "Set"), "");
+}
+
+// A save that asks on a worker, while it writes, whether the file is still as last seen: the
+// file is replaced only on a yes, which the save waits for however long it takes.
+TEST(DurableFile, ASaveThatAsksReplacesOnlyWhenTheFileIsUnchanged) {
+  const std::wstring path = L".\\asked.db";
+  const DWORD caller = GetCurrentThreadId();
+  struct Case {
+    const char* what;
+    int answer;  // 1 yes, 0 no, -1 throws
+    bool replaced;
+  } cases[] = {{"unchanged", 1, true}, {"changed", 0, false}, {"no answer", -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(tk::WriteWholeFile(path, "old"));
+    DWORD askedOn = 0;
+    const std::function<bool()> unchanged = [&] {
+      askedOn = GetCurrentThreadId();
+      Sleep(150);  // longer than the write: the save must wait for the answer
+      if (c.answer < 0) throw std::runtime_error("no answer");
+      return c.answer == 1;
+    };
+    bool stale = true;
+    tk::SaveResult saved = tk::SaveFileAtomicallyIfUnchanged(path, {"ne", "w"}, unchanged, &stale);
+    EXPECT_NE(askedOn, 0u);
+    EXPECT_NE(askedOn, caller) << "asked on a worker";
+    EXPECT_EQ(stale, !c.replaced);
+    if (c.replaced) {
+      EXPECT_TRUE(saved);
+    }
+    EXPECT_EQ(tk::ReadWholeFile(path), c.replaced ? "new" : "old");
+    EXPECT_EQ(GetFileAttributesW(tk::TemporaryBeside(path).c_str()), INVALID_FILE_ATTRIBUTES) << "temporary file removed";
+
+    // A file that cannot be written is refused as before, and the answer still tells whether
+    // it had changed.
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    saved = tk::SaveFileAtomicallyIfUnchanged(path, {"new"}, unchanged, &stale);
+    EXPECT_EQ(saved.failure, tk::SaveFailure::ReadOnly);
+    EXPECT_EQ(stale, !c.replaced);
+    EXPECT_EQ(tk::ReadWholeFile(path), c.replaced ? "new" : "old");
+  }
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  tk::DeleteFileAt(path);
 }

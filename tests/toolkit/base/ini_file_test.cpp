@@ -439,3 +439,29 @@ TEST(IniKeyNames, EveryKeyOfTheFirstSectionOnceInFileOrder) {
 }
 
 }  // namespace
+
+// What a save compares with the file while it writes: the bytes as they stood, kept across the
+// edits that follow, also where those edits change a part that was already edited (its text is
+// then changed in place) or empty it.
+TEST(IniEdits, KeptBytesOutliveLaterEdits) {
+  tk::IniFile ini("[a]\r\n回答=1\r\n[b]\r\n回答=2\r\n[c]\r\n回答=3");
+  ini.SetValue("b", "回答", "二");
+  ini.SetValue("新", "回答", "x");
+  const std::string before = ini.Bytes();
+  auto Join = [](const std::vector<std::string_view>& pieces) {
+    std::string bytes;
+    for (std::string_view p : pieces) bytes += p;
+    return bytes;
+  };
+  tk::IniFile::Kept kept = ini.Keep();
+  EXPECT_EQ(Join(kept.pieces), before);
+  ini.SetValue("b", "回答", "a much longer value than the one kept, so that its text moves");
+  ini.SetValue("新", "回答", "y");
+  ini.DeleteSection("a");
+  ini.SetValue("另一个", "回答", "z");
+  const tk::IniFile::Kept moved = std::move(kept);
+  EXPECT_EQ(Join(moved.pieces), before);
+  EXPECT_EQ(Join(ini.Pieces()), ini.Bytes());
+  EXPECT_EQ(ini.Bytes(), "[b]\r\n回答=a much longer value than the one kept, so that its text moves\r\n[c]\r\n回答=3\r\n"
+                         "[新]\r\n回答=y\r\n[另一个]\r\n回答=z\r\n");
+}
