@@ -55,7 +55,7 @@ bool KeyDown(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 // A double-clicked reply, from the double-click to the end of its send.
 struct Job {
   unsigned id = 0;
-  bool ready = false;  // the reply and the modes are read
+  bool ready = false;  // the modes are read (the reply is taken at the double-click)
   HWND main = nullptr;
   ChatTarget target;
   std::string text;
@@ -411,14 +411,14 @@ void SendSelectedReply(HWND mainWindow, SelectedReplyReader selectedReply) {
     tk::MessageBox(text, kStopIcon, "Error", mainWindow);
     return;
   }
-  // Its place in line is taken before anything else can run: a double-click handled in the
-  // events below comes after it.
+  // Its place in line and its reply are taken before anything else can run: a click on
+  // another row handled in the events below (on a slow machine the user is quicker than the
+  // probe) neither changes what was double-clicked nor goes before it.
   const unsigned id = ++lastJobId;
-  jobs.push_back(Job{id, false, mainWindow, target, {}, {}, {}});
+  jobs.push_back(Job{id, false, mainWindow, target, selectedReply ? selectedReply() : std::string(), {}, {}});
   tk::ProcessPendingEvents();
   auto job = std::find_if(jobs.begin(), jobs.end(), [id](const Job& j) { return j.id == id; });
   if (job == jobs.end()) return;  // stopped meanwhile
-  job->text = selectedReply ? selectedReply() : std::string();
   job->mode = StoredSendMode();
   job->key = StoredSendKey();
   job->ready = true;

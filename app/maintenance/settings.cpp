@@ -56,7 +56,7 @@ void ManualClicked(tk::Form& form) {
 void AutomaticClicked(tk::Form& form) {
   for (;;) {
     std::string answer;
-    if (!tk::InputBox("自动推送方式需要您确认发送快捷键，1为:Enter键发送，2为:Ctrl+Enter键，默认为:Enter键发送，您只需要输入1或2即可！",
+    if (!tk::InputBox(form.Handle(), "自动推送方式需要您确认发送快捷键，1为:Enter键发送，2为:Ctrl+Enter键，默认为:Enter键发送，您只需要输入1或2即可！",
                       "请设置发送方式", "", answer, 2)) {
       ShowStoredSendMode(form);
       return;

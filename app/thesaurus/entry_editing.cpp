@@ -290,7 +290,7 @@ void ShowEntry(tk::Form& main) {
 
 void AddReply(tk::Form& main) {
   std::string typed;
-  tk::InputBox("请输入您欲加入的内容：", "新建回答", "", typed);
+  tk::InputBox(main.Handle(), "请输入您欲加入的内容：", "新建回答", "", typed);
   if (typed.empty()) return;
   main.AddItem(kReplyList, typed);
   shownReplies.push_back(typed);
@@ -314,7 +314,7 @@ void EditReply(tk::Form& main) {
     return;
   }
   std::string typed;
-  tk::InputBox("请编辑您欲修改的内容", "编辑回复内容", *reply, typed);
+  tk::InputBox(main.Handle(), "请编辑您欲修改的内容", "编辑回复内容", *reply, typed);
   if (typed.empty()) return;
   main.SetItemText(kReplyList, row, typed);
   shownReplies[static_cast<size_t>(row)] = typed;

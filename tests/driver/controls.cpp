@@ -30,8 +30,10 @@ bool MouseDown(HWND hwnd) {
 bool PressKey(HWND hwnd, UINT virtualKey) {
   if (!CanAct(hwnd)) return false;
   LPARAM scan = static_cast<LPARAM>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC)) << 16;
+  // The key going down may close the window (Esc, Enter in a dialog) before the key-up is
+  // posted: on a busy machine the program can take it in between. That is no failure.
   return PostMessageA(hwnd, WM_KEYDOWN, virtualKey, 1 | scan) &&
-         PostMessageA(hwnd, WM_KEYUP, virtualKey, 1 | scan | (1u << 30) | (1u << 31));
+         (PostMessageA(hwnd, WM_KEYUP, virtualKey, 1 | scan | (1u << 30) | (1u << 31)) || !IsWindow(hwnd));
 }
 
 bool TypeKeys(HWND hwnd, const std::string& ascii) {
@@ -126,6 +128,12 @@ bool SelectRow(HWND list, int row) {
 bool DoubleClickRow(HWND list, int row) {
   if (ListSelection(list) != row && !SelectRow(list, row)) return false;
   return CanAct(list) && NotifyParent(list, LBN_DBLCLK);
+}
+
+bool DoubleClickRowInTurn(HWND list, int row) {
+  if (!CanAct(list) || row < 0 || row >= ListCount(list)) return false;
+  return PostMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0) && NotifyParent(list, LBN_SELCHANGE) &&
+         NotifyParent(list, LBN_DBLCLK);
 }
 
 }  // namespace drv

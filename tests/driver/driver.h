@@ -189,6 +189,9 @@ int ListTopIndex(HWND list);   // first visible row (scroll position)
 bool SelectRow(HWND list, int row);
 // A double-click on the row: selects it (when not yet selected), then LBN_DBLCLK.
 bool DoubleClickRow(HWND list, int row);
+// The same as the user's clicks arrive: posted behind whatever the window has not taken yet,
+// so that it overtakes nothing (DoubleClickRow's selection is sent, and goes first).
+bool DoubleClickRowInTurn(HWND list, int row);
 
 // ---- Menus (read through a message hook placed in the program when needed) ----------------
 

@@ -126,7 +126,7 @@ INT_PTR CALLBACK InputProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-bool InputBox(const std::string& prompt, const std::string& title, const std::string& initial, std::string& value,
+bool InputBox(HWND owner, const std::string& prompt, const std::string& title, const std::string& initial, std::string& value,
               int mode) {
   if (mode < 1 || mode > 4) mode = 1;
   TemplateWriter t;
@@ -146,7 +146,9 @@ bool InputBox(const std::string& prompt, const std::string& title, const std::st
   t.Item(WS_TABSTOP | BS_DEFPUSHBUTTON, width - 112, 72, 50, 16, IDOK, 0x0080);
   t.Item(WS_TABSTOP | BS_PUSHBUTTON, width - 58, 72, 50, 16, IDCANCEL, 0x0080);
   InputState state{&prompt, &title, &initial, {}, mode};
-  HWND owner = GetActiveWindow();
+  // The caller's window, not whichever is active: after another box has just closed, the
+  // activation may not be back yet (a busy system, or the user elsewhere), and an unowned
+  // box would leave the window beneath it taking clicks.
   INT_PTR result = DialogBoxIndirectParamW(reinterpret_cast<HINSTANCE>(&__ImageBase), t.Get(), owner, InputProc,
                                            reinterpret_cast<LPARAM>(&state));
   if (result != IDOK) return false;

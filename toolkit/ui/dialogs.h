@@ -15,10 +15,10 @@ int MessageBox(const std::string& text, UINT type, const std::string& title, HWN
 // The same with a text in UTF-16, for texts that name a path (any character of it shows).
 int MessageBox(const std::wstring& text, UINT type, const std::string& title, HWND owner);
 
-// Modal input box owned by the active window. On OK stores the typed text in `value` and
-// returns true; on Cancel (or Esc, or the close box) leaves it and returns false.
+// Modal input box owned by `owner`. On OK stores the typed text in `value` and returns true;
+// on Cancel (or Esc, or the close box) leaves it and returns false.
 // Modes: 1 text, 2 whole numbers, 3 numbers with a decimal point, 4 hidden (password).
-bool InputBox(const std::string& prompt, const std::string& title, const std::string& initial, std::string& value,
+bool InputBox(HWND owner, const std::string& prompt, const std::string& title, const std::string& initial, std::string& value,
               int mode = 1);
 
 // The system's Open or Save As dialog. `filter` holds pairs of a description and patterns,

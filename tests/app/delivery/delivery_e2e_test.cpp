@@ -582,24 +582,26 @@ TEST(Delivery, UnsavedRowsAreTypedAsShown) {
 }
 
 // A second double-click during a long send waits until that send has pressed its key, then
-// goes as a message of its own with its own key: early (the first batch still on its way) and
-// late (deep in the text).
+// goes as a message of its own with its own key: at once (still in line behind the first
+// double-click), early (the first batch still on its way) and late (deep in the text).
 TEST(Delivery, ASecondDoubleClickDuringASendGoesAsAMessageOfItsOwn) {
   Installed setup;
   setup.replies = {test_text::MixedText(20000), kReply};
   const SendMode* modes[] = {&kSendModes[1], &kSendModes[2]};
   for (const SendMode* m : modes) {
-    for (DWORD after : {30, 1000}) {
+    for (DWORD after : {0, 30, 1000}) {
       SCOPED_TRACE(std::string(m->name) + ", second double-click " + std::to_string(after) + " ms into the send");
       Session s;
       ASSERT_NO_FATAL_FAILURE(s.Start(m->modes, "", setup));
       ASSERT_TRUE(drv::DoubleClickRow(s.replies, 0));
-      // Counted from the send's first character: selecting the second row before the program
-      // has taken the first double-click would make the test, not the user, change the reply
-      // (the driver's selection is a sent message, answered before the posted double-click).
-      ASSERT_TRUE(s.chat.WaitMessages(1));
-      Sleep(after);
-      ASSERT_TRUE(drv::DoubleClickRow(s.replies, 1));
+      // 0: at once, the second row's selection and double-click waiting in the main window's
+      // queue, in turn, while the first double-click is handled. Else counted from the send's
+      // first character.
+      if (after) {
+        ASSERT_TRUE(s.chat.WaitMessages(1));
+        Sleep(after);
+      }
+      ASSERT_TRUE(drv::DoubleClickRowInTurn(s.replies, 1));
       const std::vector<Key> expected = Chars(setup.replies[0]) + m->key + Chars(kReply) + m->key;
       ASSERT_TRUE(s.chat.WaitMessages(expected.size(), 60000)) << s.chat.Count() << " of " << expected.size();
       EXPECT_EQ(s.ReceivedAfterQuiet(expected.size()), expected);

@@ -35,6 +35,18 @@ protected:
   }
   bool BackTo(HWND window) { return drv::WaitUntil([&] { return drv::IsEnabled(window); }) && drv::Settle(window); }
 
+  // Puts the mouse at `at` once the window's thread has taken every move before (the move loop
+  // follows the position each mouse message carries). Wine: the X server's pointer events of
+  // an earlier move reach the program late and put the cursor back there; on a busy machine
+  // that can come after SetCursorPos, so the position is set again until it holds.
+  static bool MouseAt(HWND window, POINT at) {
+    return drv::WaitUntil([&] {
+      if (!SetCursorPos(at.x, at.y) || !drv::Settle(window)) return false;
+      POINT now{};
+      return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+    });
+  }
+
   // The window's thread is in the system's move loop for that window.
   static bool Moving(HWND window) {
     GUITHREADINFO info{};
@@ -133,13 +145,12 @@ TEST_F(AboutAndHelp, DraggingALogoMovesItsWindow) {
       HWND logo = drv::Control(window, c.logo);
       RECT at = drv::ScreenRect(logo);
       POINT grab{(at.left + at.right) / 2, (at.top + at.bottom) / 2};
-      ASSERT_TRUE(SetCursorPos(grab.x, grab.y));
+      ASSERT_TRUE(MouseAt(window, grab));
       ASSERT_TRUE(drv::MouseDown(logo));
       ASSERT_TRUE(drv::WaitUntil([&] { return Moving(window); })) << "the system's move loop runs";
-      if (shift.x || shift.y) {
-        ASSERT_TRUE(SetCursorPos(grab.x + shift.x, grab.y + shift.y));
-        ASSERT_TRUE(PostMessageA(window, WM_MOUSEMOVE, 0, 0));
-      }
+      // A move also when there is no shift: it is the last the loop sees, whatever came before.
+      ASSERT_TRUE(MouseAt(window, POINT{grab.x + shift.x, grab.y + shift.y}));
+      ASSERT_TRUE(PostMessageA(window, WM_MOUSEMOVE, 0, 0));
       ASSERT_TRUE(PostMessageA(window, WM_LBUTTONUP, 0, 0));
       ASSERT_TRUE(drv::WaitUntil([&] { return !Moving(window); }));
       ASSERT_TRUE(drv::Settle(window));

@@ -209,9 +209,11 @@ TEST(Configuration, ProcessIdIsWrittenAsPlainDecimalAtEveryStart) {
     ASSERT_TRUE(app.Start(install));
     ASSERT_NE(app.WaitMainWindow(), nullptr);
     pid = app.ProcessId();
-    // Written once the window has shown.
+    // Written once the window has shown and painted: beside a parallel run that may take
+    // seconds more than finding the window did.
     EXPECT_TRUE(drv::WaitUntil(
-        [&] { return install.IniRead("bin\\config.ini", "系统配置", app::config_keys::kProcessId) == std::to_string(pid); }));
+        [&] { return install.IniRead("bin\\config.ini", "系统配置", app::config_keys::kProcessId) == std::to_string(pid); },
+        60000));
     app.Kill();
     ASSERT_TRUE(app.WaitExit());
   }

@@ -422,8 +422,18 @@ TEST_F(EndedMidway, DeletingAnEntry) {
       ASSERT_TRUE(sure);
       ASSERT_TRUE(PostMessageA(sure.box, WM_COMMAND, IDOK, 0));
       if (write == 3) {
-        // Beyond the last write: the delete completes.
-        ASSERT_TRUE(drv::WaitUntil([&] { return File() == deleted; }, kFlushesDone)) << "message: " << app.FindMessageBox().text;
+        // Beyond the last write: the delete completes. Watched by the file's size, which opens
+        // nothing, and read once it is the new one: a file another process holds open cannot
+        // be replaced (under Wine whatever sharing it was opened with), so reading it at the
+        // moment of the program's rename would make the delete fail.
+        ASSERT_TRUE(drv::WaitClosed(sure.box));
+        const std::string path = install_.Path(kThesaurus);
+        ASSERT_TRUE(drv::WaitUntil([&] {
+          WIN32_FILE_ATTRIBUTE_DATA data{};
+          return (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow == deleted.size()) ||
+                 app.FindMessageBox();
+        }, kFlushesDone));
+        EXPECT_EQ(File(), deleted) << "message: " << app.FindMessageBox().text;
         app.Kill();
       }
       ASSERT_NO_FATAL_FAILURE(CheckAfterEnd(app, {original, deleted}, original));
