@@ -515,6 +515,7 @@ int main(int argc, char** argv) {
       UpdateWindow(bare.editorFrame);
       openUtf8Floor.push_back(NowMs() - t0);
       bare.CloseEditor();
+      DeleteFileW(L".\\data\\Thesaurus.ini");
     }
     if (asked) {
       std::printf("the raw editor's save asked a question (about a change by another program?)\n");
