@@ -92,21 +92,6 @@ const Tables& Table() {
   return tables;
 }
 
-void AppendUtf8(std::string& out, unsigned unit) {
-  if (unit < 0x80) {
-    out += static_cast<char>(unit);
-  } else if (unit < 0x800) {
-    out += static_cast<char>(0xC0 | unit >> 6);
-    out += static_cast<char>(0x80 | (unit & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | unit >> 12);
-    out += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (unit & 0x3F));
-  }
-}
-
-void AppendRawByte(std::string& out, unsigned char byte) { AppendUtf8(out, kRawByteBase + byte); }
-
 // The code point of the well-formed UTF-8 sequence at text[i] and its length; 0 for a byte
 // that starts none (a stray continuation byte, an overlong form, a surrogate, a cut sequence).
 size_t DecodeUtf8(const std::string& text, size_t i, unsigned* point) {
@@ -133,43 +118,58 @@ size_t DecodeUtf8(const std::string& text, size_t i, unsigned* point) {
   return length;
 }
 
+// A character's UTF-8 (a unit below 0x10000, not ASCII) written at `out`; its length.
+inline size_t PutUtf8(char* out, unsigned unit) {
+  if (unit < 0x800) {
+    out[0] = static_cast<char>(0xC0 | unit >> 6);
+    out[1] = static_cast<char>(0x80 | (unit & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | unit >> 12);
+  out[1] = static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (unit & 0x3F));
+  return 3;
+}
+
 }  // namespace
 
+// Written in place into one buffer, sized for text that is mostly pairs (two bytes become
+// three) and grown only where the text is more than that: the file of a large thesaurus is
+// converted in a few milliseconds, not a character at a time through the string's appends.
 std::string EditorTextFrom936(const std::string& bytes) {
   const Tables& t = Table();
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 2);
   const size_t n = bytes.size();
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::string out(n + n / 2 + 16, '\0');
+  size_t o = 0;
   for (size_t i = 0; i < n;) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    // The most one step writes: a pair the code page does not define, two raw bytes.
+    if (out.size() - o < 6) out.resize(out.size() * 2);
+    char* at = &out[o];
+    const unsigned char c = in[i];
     if (c < 0x80) {
-      size_t end = i + 1;
-      while (end < n && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
-      out.append(bytes, i, end - i);
-      i = end;
+      *at = static_cast<char>(c);
+      ++o, ++i;
       continue;
     }
-    if (tk::CharLength936(bytes.data(), n, i) == 2) {
-      const unsigned char trail = static_cast<unsigned char>(bytes[i + 1]);
+    if (tk::IsLeadByte936(c) && i + 1 < n && tk::IsTrailByte936(in[i + 1])) {
+      const unsigned char trail = in[i + 1];
       const unsigned unit = t.toWide[c << 8 | trail];
       if (unit != 0) {
-        AppendUtf8(out, unit);
+        o += PutUtf8(at, unit);
       } else {
         // A pair the code page does not define: both its bytes, as they are.
-        AppendRawByte(out, c);
-        AppendRawByte(out, trail);
+        o += PutUtf8(at, kRawByteBase + c);
+        o += PutUtf8(at + 3, kRawByteBase + trail);
       }
       i += 2;
       continue;
     }
     const unsigned unit = t.toWide[c];
-    if (unit != 0) {
-      AppendUtf8(out, unit);
-    } else {
-      AppendRawByte(out, c);
-    }
+    o += PutUtf8(at, unit != 0 ? unit : kRawByteBase + c);
     ++i;
   }
+  out.resize(o);
   return out;
 }
 

@@ -343,24 +343,60 @@ void SaveEntryClicked(tk::Form& main) {
     ShowError(main, "回复语不能为空！");
     return;
   }
+  // The window shows the save done while the disk writes it, where the list shows the rows
+  // one for one; should the save then fail, what the user typed and chose comes back.
+  const std::vector<std::string> replies = shownReplies;
+  const ShownKeyword keywordBefore = shownKeyword;
+  const int selectedBefore = main.Selection(kKeywordList);
+  bool shownSaved = false;
+  RowChange expected;
+  auto showSaved = [&](const RowChange& rows) {
+    shownSaved = true;
+    expected = rows;
+    shownKeyword.valid = false;
+    tk::ChangeControls(main, {kKeywordList, kKeywordBox, kReplyList}, [&] {
+      RefreshKeywordList(main, &rows, false);
+      main.SetSelection(kKeywordList, -1);
+      main.SetText(kKeywordBox, "");
+      ShowReplies(main, {});
+    });
+    // Painted now, in the time the disk takes, rather than after it.
+    UpdateWindow(main.Handle());
+  };
   RowChange change;
-  tk::SaveResult saved = LoadedThesaurus().SaveEntry(keyword, shownReplies, &change);
+  tk::SaveResult saved =
+      LoadedThesaurus().SaveEntry(keyword, replies, &change, ShouldCompose() ? Thesaurus::Meanwhile() : showSaved);
   if (!saved) {
     // Nothing was written: keep what the user typed so that it can be saved again. Rows
     // another program changed show all the same.
-    RefreshKeywordList(main, &change, true);
+    if (shownSaved) {
+      tk::ChangeControls(main, {kKeywordList, kKeywordBox, kReplyList}, [&] {
+        // The row selected before, where the expected rows put it (gone when it was changed).
+        int row = selectedBefore;
+        if (row >= static_cast<int>(expected.first + expected.removed))
+          row += static_cast<int>(expected.inserted.size()) - static_cast<int>(expected.removed);
+        else if (row >= static_cast<int>(expected.first))
+          row = -1;
+        main.SetSelection(kKeywordList, row);
+        RefreshKeywordList(main, &change, true);
+        SetWindowTextW(main.Item(kKeywordBox), typed.c_str());
+        ShowReplies(main, replies);
+      });
+      shownKeyword = keywordBefore;
+    } else {
+      RefreshKeywordList(main, &change, true);
+    }
     ShowError(main, saved.failure == tk::SaveFailure::LineBreak       ? "关键词或回复中含有单独的换行符，无法保存。"
                     : saved.failure == tk::SaveFailure::OtherEncoding ? kForeignThesaurusReadOnly
                                                                       : kThesaurusNotWritable);
     return;
   }
-  shownKeyword.valid = false;
-  tk::ChangeControls(main, {kKeywordList, kKeywordBox, kReplyList}, [&] {
-    RefreshKeywordList(main, &change, false);
-    main.SetSelection(kKeywordList, -1);
-    main.SetText(kKeywordBox, "");
-    ShowReplies(main, {});
-  });
+  if (shownSaved) {
+    // Rows another program wrote meanwhile, taken in by the save.
+    if (!change.None()) tk::ChangeControls(main, {kKeywordList}, [&] { RefreshKeywordList(main, &change, false); });
+    return;
+  }
+  showSaved(change);
 }
 
 void DeleteEntryClicked(tk::Form& main) {

@@ -164,15 +164,17 @@ class Beside {
 };
 
 // The thesaurus as the editor took it: whether it existed and the digest of its content, so
-// that a save sees what another program changed meanwhile. The digest and the editor's text
-// are made from the bytes on threads of their own while the working copy is written and the
-// window made; only a save needs the digest, so it is awaited there (OpenedDigest).
+// that a save sees what another program changed meanwhile. The working copy, the digest and
+// the editor's text are made from the bytes on threads of their own while the window is made
+// and filled, hidden; the window shows only once the copy is proven whole (copyError 0), and
+// only a save needs the digest, so it is awaited there (OpenedDigest).
 struct OpenedThesaurus {
   bool present = false;
   std::string bytes;
   std::string digest;
   std::string text;
-  std::unique_ptr<Beside> digesting, converting;
+  DWORD copyError = ERROR_SUCCESS;
+  std::unique_ptr<Beside> digesting, converting, copying;
 };
 OpenedThesaurus opened;
 
@@ -201,6 +203,11 @@ void EditorCreated(tk::Form& editor) {
   LoadEditorText(editor, opened.text);
   std::string().swap(opened.text);
   // The bytes stay until the digest is taken; then they go.
+  if (opened.copying) {
+    opened.copying->Join();
+    opened.copying.reset();
+    if (opened.copyError) editor.Close();  // never shown: OpenRawEditor says why
+  }
 }
 
 void ShowError(tk::Form& editor, const char* text) { tk::MessageBox(text, kStopIcon, "Error", editor.Handle()); }
@@ -306,7 +313,7 @@ void OpenRawEditor(tk::Form& main) {
     tk::MessageBox(kForeignThesaurusReadOnly, kStopIcon, "Error", main.Handle());
     return;
   }
-  // The editor opens only on a working copy proven to be the whole thesaurus.
+  // The editor shows only on a working copy proven to be the whole thesaurus.
   bool present = false;
   std::string bytes;
   if (!ReadThesaurus(&present, &bytes)) {
@@ -320,22 +327,19 @@ void OpenRawEditor(tk::Form& main) {
     ~Settle() {
       opened.converting.reset();
       opened.digesting.reset();
+      opened.copying.reset();
       std::string().swap(opened.bytes);
       std::string().swap(opened.text);
     }
   } settle;
   opened.present = present;
   opened.digest.clear();
+  opened.copyError = ERROR_SUCCESS;
   opened.bytes = std::move(bytes);
   opened.converting = std::make_unique<Beside>([] { opened.text = EditorTextFrom936(opened.bytes); });
   if (present) opened.digesting = std::make_unique<Beside>([] { opened.digest = ContentDigest(opened.bytes); });
   if (present)
-    if (DWORD error = WriteWorkingCopy(WorkingCopy(), opened.bytes)) {
-      tk::DeleteFileAt(WorkingCopy());
-      tk::MessageBox(IsDiskFull(error) ? kOpenDiskFull : "无法建立词库的工作副本，数据库编辑器未打开。",
-                     kStopIcon, "Error", main.Handle());
-      return;
-    }
+    opened.copying = std::make_unique<Beside>([] { opened.copyError = WriteWorkingCopy(WorkingCopy(), opened.bytes); });
   tk::FormLayout layout;
   layout.caption = "数据库编辑器";
   layout.width = 340;
@@ -355,6 +359,15 @@ void OpenRawEditor(tk::Form& main) {
   layout.createdBeforeShown = true;
   tk::Form editor(std::move(layout));
   editor.Load(main.Handle(), true);
+  if (opened.copying) {
+    opened.copying->Join();  // the window could not be made: the copy is awaited all the same
+    opened.copying.reset();
+  }
+  if (DWORD error = opened.copyError) {
+    tk::DeleteFileAt(WorkingCopy());
+    tk::MessageBox(IsDiskFull(error) ? kOpenDiskFull : "无法建立词库的工作副本，数据库编辑器未打开。",
+                   kStopIcon, "Error", main.Handle());
+  }
 }
 
 }  // namespace app

@@ -258,7 +258,8 @@ tk::SaveResult Thesaurus::Settle(tk::SaveResult saved, const std::vector<size_t>
   return saved;
 }
 
-tk::SaveResult Thesaurus::EditAndSave(const Edit& edit, RowChange* change, const std::string* onDisk) {
+tk::SaveResult Thesaurus::EditAndSave(const Edit& edit, RowChange* change, const std::string* onDisk,
+                                      const Meanwhile* meanwhile) {
   std::vector<std::string> shown;
   bool reloaded = false;
   if (!onDisk && readable_ && !foreign_ && present_) {
@@ -274,6 +275,29 @@ tk::SaveResult Thesaurus::EditAndSave(const Edit& edit, RowChange* change, const
         if (change) *change = RowChange();
         return {};
       }
+    } else if (meanwhile && *meanwhile) {
+      // The rows are made as the save will leave them and shown while the file is written;
+      // the workers read only ini_, which nothing changes until the save is finished.
+      const std::vector<std::string_view> pieces = ini_.Pieces();
+      const std::function<bool()> unchanged = [&] { return DiskHolds(before.pieces); };
+      tk::BackgroundSave save(path_, pieces, unchanged, replace_);
+      ++version_;
+      (*meanwhile)(UpdateRows(parts));
+      bool stale = false;
+      tk::SaveResult saved = save.Finish(&stale);
+      if (!stale) {
+        if (saved) {
+          present_ = true;
+          if (change) *change = RowChange();
+          return saved;
+        }
+        // The file is as it was: take it again, and go back to its rows.
+        const std::vector<std::string> expected = CopyRows(keywords_);
+        Load(path_);
+        if (change) *change = DiffRows(expected, keywords_);
+        return saved;
+      }
+      // The rows shown are the expected ones: what follows is told against them.
     } else {
       bool stale = false;
       tk::SaveResult saved = tk::SaveFileAtomicallyIfUnchanged(
@@ -300,12 +324,18 @@ tk::SaveResult Thesaurus::EditAndSave(const Edit& edit, RowChange* change, const
 
 tk::SaveResult Thesaurus::SaveEntry(const std::string& typedKeyword, const std::vector<std::string>& replies,
                                     RowChange* change) {
+  return SaveEntry(typedKeyword, replies, change, Meanwhile());
+}
+
+tk::SaveResult Thesaurus::SaveEntry(const std::string& typedKeyword, const std::vector<std::string>& replies,
+                                    RowChange* change, const Meanwhile& meanwhile) {
   if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
   const std::string section = EscapeKeyword(typedKeyword), value = JoinReplies(replies);
   // CR LF in the keyword is escaped; a CR or LF standing alone (pasted text) is not, and
   // would split the header or the value over two lines.
   if ((section + value).find_first_of("\r\n") != std::string::npos) return {tk::SaveFailure::LineBreak, 0};
-  return EditAndSave([&](tk::IniFile& ini) { return ini.SetValue(section, kReplyKey, value); }, change);
+  return EditAndSave([&](tk::IniFile& ini) { return ini.SetValue(section, kReplyKey, value); }, change, nullptr,
+                     &meanwhile);
 }
 
 tk::SaveResult Thesaurus::WriteValues(const std::vector<Value>& values, RowChange* change) {

@@ -84,6 +84,14 @@ public:
   // success `change` tells how the keyword rows changed; on failure neither the file nor the
   // model changed.
   tk::SaveResult SaveEntry(const std::string& typedKeyword, const std::vector<std::string>& replies, RowChange* change);
+  // The same, with `meanwhile` called while the file is written, with the change of the rows
+  // as they stand once the save succeeds (the model answers as saved meanwhile), so that the
+  // window can show them in the time the disk takes. When it was called, `change` is then
+  // against those rows: empty when the save went as expected, the way back to the rows of the
+  // file on a failure, another program's rows besides when it had changed the file.
+  using Meanwhile = std::function<void(const RowChange& expected)>;
+  tk::SaveResult SaveEntry(const std::string& typedKeyword, const std::vector<std::string>& replies, RowChange* change,
+                           const Meanwhile& meanwhile);
   // Writes several entries as SaveEntry does, in one save of the file: all of them or none.
   struct Entry {
     std::string typedKeyword;
@@ -116,7 +124,8 @@ private:
   // and the edit made on it. The comparison runs while the new file is written and flushed.
   // With `onDisk` the file's bytes as just read are compared and taken instead.
   using Edit = std::function<std::vector<size_t>(tk::IniFile& ini)>;
-  tk::SaveResult EditAndSave(const Edit& edit, RowChange* change, const std::string* onDisk = nullptr);
+  tk::SaveResult EditAndSave(const Edit& edit, RowChange* change, const std::string* onDisk = nullptr,
+                             const Meanwhile* meanwhile = nullptr);
   // Reads the file again when another program changed it since it was read or written; true
   // when it did, with the rows as they were.
   bool ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore, const std::string* onDisk = nullptr);

@@ -7,7 +7,9 @@
 // flushed and renamed over the old one); deleting one beside the backup's copy and that write;
 // the raw editor's open (to its first paint, and to the end of its background wrapping where
 // that is seen at all) beside a bare Scintilla in a window of its own made afresh and loaded
-// with the same bytes, and its save beside the save's own steps done directly.
+// with the same bytes (and its first paint also beside the same in UTF-8, the text converted
+// by the system, as the program must run it), and its save beside the save's own steps done
+// directly.
 #include <windows.h>
 
 #include <algorithm>
@@ -76,14 +78,15 @@ struct BareWindow {
   }
   // The raw editor at its least: a window of its size holding a Scintilla text area wrapping
   // words, nothing else set up; made afresh for each opening, as the program makes its editor
-  // (whose first opening registers Scintilla's window class), and shown at once.
+  // (whose first opening registers Scintilla's window class), and shown at once; in code page
+  // 936 or, as the program must run it (see the second floor below), in UTF-8.
   HWND editorFrame = nullptr;
-  HWND OpenEditor() {
+  HWND OpenEditor(int codePage = 936) {
     editorFrame = CreateWindowExA(0, "BareBenchWindow", "bare editor", WS_OVERLAPPEDWINDOW, 0, 0, 340, 357, nullptr,
                                   nullptr, GetModuleHandleA(nullptr), nullptr);
     editor = CreateWindowExW(0, L"Scintilla", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 336, 272, editorFrame,
                              nullptr, GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(editor, SCI_SETCODEPAGE, 936, 0);
+    SendMessageW(editor, SCI_SETCODEPAGE, codePage, 0);
     SendMessageW(editor, SCI_SETWRAPMODE, SC_WRAP_WORD, 0);
     SendMessageW(editor, SCI_SETHSCROLLBAR, 0, 0);
     return editor;
@@ -449,7 +452,7 @@ int main(int argc, char** argv) {
     // paint, and to the end of its wrapping watched the same way); saving beside its own steps
     // done directly: write the copy, three 100 ms pumped waits, replace the thesaurus, fill a
     // bare list box from it.
-    std::vector<double> paint, wrapped, save, openFloor, wrapFloor, saveFloor;
+    std::vector<double> paint, wrapped, save, openFloor, wrapFloor, saveFloor, openUtf8Floor;
     bool grew = true, floorGrew = true, asked = false;
     const std::string before = tk::ReadWholeFile(ThesaurusPath());
     const int editorRuns = entries >= 100000 ? 3 : 5;
@@ -492,6 +495,27 @@ int main(int argc, char** argv) {
       openFloor.push_back(t1 - t0);
       saveFloor.push_back(t3 - t2);
       bare.CloseEditor();
+      // The same in UTF-8, the text converted by the system (936 to UTF-16 to UTF-8): the
+      // program cannot run its editor in code page 936, where Scintilla draws with the "A"
+      // text functions that under Wine step with the system's lead bytes, so this is the
+      // least its opening must do.
+      pump();
+      t0 = NowMs();
+      CopyFileW(ThesaurusPath().c_str(), L".\\data\\Thesaurus.ini", FALSE);
+      const std::string copy936 = tk::ReadWholeFile(L".\\data\\Thesaurus.ini");
+      const int units = MultiByteToWideChar(936, 0, copy936.data(), static_cast<int>(copy936.size()), nullptr, 0);
+      std::wstring wide(static_cast<size_t>(units), L'\0');
+      MultiByteToWideChar(936, 0, copy936.data(), static_cast<int>(copy936.size()), &wide[0], units);
+      const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+      std::string utf8(static_cast<size_t>(length), '\0');
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, &utf8[0], length, nullptr, nullptr);
+      text = bare.OpenEditor(SC_CP_UTF8);
+      SendMessageW(text, SCI_APPENDTEXT, utf8.size(), reinterpret_cast<LPARAM>(utf8.data()));
+      ShowWindow(bare.editorFrame, SW_SHOW);
+      UpdateWindow(bare.editorFrame);
+      openUtf8Floor.push_back(NowMs() - t0);
+      bare.CloseEditor();
+      DeleteFileW(L".\\data\\Thesaurus.ini");
     }
     if (asked) {
       std::printf("the raw editor's save asked a question (about a change by another program?)\n");
@@ -502,6 +526,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     Row(size, "raw editor open, first paint", Median(paint), Median(openFloor), "copy + bare Scintilla, painted");
+    Row(size, "raw editor open, first paint", Median(paint), Median(openUtf8Floor), "copy+UTF-8+bare Scintilla, painted");
     // The wrapping is seen only through the scroll range growing after the first paint; where
     // it did not (for the program or its floor), the wrapping ended before any figure of it
     // could be taken, and no figure is printed.

@@ -131,6 +131,32 @@ SaveResult SaveFileAtomicallyIfUnchanged(const std::wstring& path, const std::ve
   return result;
 }
 
+struct BackgroundSave::Job {
+  Job(const std::wstring& path, const std::vector<std::string_view>& pieces, const std::function<bool()>& unchanged,
+      ReplaceStep replace)
+      : save([this, &path, &pieces, &unchanged, replace] {
+          result = SaveFileAtomicallyIfUnchanged(path, pieces, unchanged, &stale, replace);
+          return true;
+        }),
+        worker(save) {}
+  SaveResult result;
+  bool stale = true;
+  const std::function<bool()> save;
+  AnswerOnWorker worker;
+};
+
+BackgroundSave::BackgroundSave(const std::wstring& path, const std::vector<std::string_view>& pieces,
+                               const std::function<bool()>& unchanged, ReplaceStep replace)
+    : job_(new Job(path, pieces, unchanged, replace)) {}
+
+BackgroundSave::~BackgroundSave() { delete job_; }  // waits for the worker
+
+SaveResult BackgroundSave::Finish(bool* stale) {
+  const bool ran = job_->worker.Answer();
+  *stale = !ran || job_->stale;
+  return job_->result;
+}
+
 SaveResult SaveFileAtomically(const std::wstring& path, const std::string& bytes, ReplaceStep replace) {
   return SaveFileAtomically(path, std::vector<std::string_view>{bytes}, replace);
 }

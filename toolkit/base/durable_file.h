@@ -54,6 +54,23 @@ SaveResult SaveFileAtomicallyIfUnchanged(const std::wstring& path, const std::ve
                                          const std::function<bool()>& unchanged, bool* stale,
                                          ReplaceStep replace = ReplaceInOneStep);
 
+// SaveFileAtomicallyIfUnchanged run on a worker while the calling thread goes on; Finish waits
+// for its outcome. The pieces, `path` and `unchanged` must stay as they are until then.
+class BackgroundSave {
+public:
+  BackgroundSave(const std::wstring& path, const std::vector<std::string_view>& pieces,
+                 const std::function<bool()>& unchanged, ReplaceStep replace = ReplaceInOneStep);
+  ~BackgroundSave();
+  BackgroundSave(const BackgroundSave&) = delete;
+  BackgroundSave& operator=(const BackgroundSave&) = delete;
+  // As SaveFileAtomicallyIfUnchanged answers; a save that could not run counts as stale.
+  SaveResult Finish(bool* stale);
+
+private:
+  struct Job;
+  Job* job_;
+};
+
 // Creates or replaces the file with the bytes and flushes it to disk; the system's error
 // code of the step that failed, or ERROR_SUCCESS.
 DWORD WriteFileDurably(const std::wstring& path, const std::string& bytes);

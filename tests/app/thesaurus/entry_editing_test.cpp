@@ -369,6 +369,8 @@ TEST_F(EntryEditing, ReadOnlyThesaurusReportsTheFailureAndKeepsEverything) {
     EXPECT_EQ(KeywordBox(), "新词");
     EXPECT_EQ(Replies(), Texts{"Hi"});
     EXPECT_EQ(Keywords(), kSampleKeywords);
+    // The window may show a save done while the disk writes it: a failure puts the selection back.
+    EXPECT_EQ(SendTo(Item(app::kKeywordList), LB_GETCURSEL), 2);
     EXPECT_EQ(File(), Sample());
   }
 }
