@@ -29,8 +29,41 @@ DWORD WriteFileDurably(const std::wstring& path, const std::string& bytes) {
   return WriteFileDurably(path, std::vector<std::string_view>{bytes});
 }
 
+namespace {
+
+// A virus scanner, an indexer or a backup tool opens a file for a moment just after it
+// changed; a replace or a writability probe that meets such a reader is tried again for a
+// short while before the save is refused. A real lock or a denied folder is refused after
+// that bound, with the system's error.
+constexpr DWORD kTransientHoldMs = 1000;
+constexpr DWORD kRetryPauseMs = 20;
+
+bool HeldForAMoment(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Runs `attempt` until it succeeds, fails for another reason, or the bound has passed;
+// GetLastError() is the last attempt's.
+template <typename Attempt>
+bool RetriedWhileHeld(Attempt attempt) {
+  const ULONGLONG deadline = GetTickCount64() + kTransientHoldMs;
+  for (;;) {
+    if (attempt()) return true;
+    const DWORD error = GetLastError();
+    if (!HeldForAMoment(error) || GetTickCount64() >= deadline) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(kRetryPauseMs);
+  }
+}
+
+}  // namespace
+
 bool ReplaceInOneStep(const std::wstring& temporary, const std::wstring& target) {
-  return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return RetriedWhileHeld([&] {
+    return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  });
 }
 
 std::wstring TemporaryBeside(const std::wstring& path) { return path + L".saving"; }
@@ -45,8 +78,12 @@ SaveResult CheckWritable(const std::wstring& path) {
     return result;
   }
   // Another program's lock would only show at the replace on Windows: ask before writing.
-  FileHandle probe(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle probe;
+  RetriedWhileHeld([&] {
+    probe.reset(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(probe);
+  });
   if (!probe) {
     result.failure = SaveFailure::Locked;
     result.error = GetLastError();

@@ -79,3 +79,54 @@ TEST(DurableFile, ASaveThatAsksReplacesOnlyWhenTheFileIsUnchanged) {
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   tk::DeleteFileAt(path);
 }
+
+struct Hold {
+  HANDLE file;
+  DWORD ms;
+};
+
+DWORD WINAPI CloseAfterHolding(void* p) {
+  auto* hold = static_cast<Hold*>(p);
+  Sleep(hold->ms);
+  CloseHandle(hold->file);
+  return 0;
+}
+
+// A reader that holds the file for a moment (a virus scanner, an indexer) delays a save; one
+// that keeps holding it makes the save fail with the system's error, after a short bound.
+TEST(DurableFile, AReplaceWaitsOutAMomentaryReaderAndRefusesALastingOne) {
+  const std::wstring target = L".\\held.db";
+  const std::wstring temporary = tk::TemporaryBeside(target);
+  struct Case {
+    const char* what;
+    DWORD heldMs;
+    bool replaced;
+  } cases[] = {{"held for a moment", 200, true}, {"held throughout", INFINITE, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(tk::WriteWholeFile(target, "old"));
+    ASSERT_TRUE(tk::WriteWholeFile(temporary, "new"));
+    HANDLE reader = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    HANDLE release = nullptr;
+    if (c.heldMs != INFINITE) {
+      Hold hold{reader, c.heldMs};
+      release = CreateThread(nullptr, 0, &CloseAfterHolding, &hold, 0, nullptr);
+      ASSERT_NE(release, nullptr);
+      EXPECT_TRUE(tk::ReplaceInOneStep(temporary, target));
+      WaitForSingleObject(release, INFINITE);
+      CloseHandle(release);
+    } else {
+      const bool replaced = tk::ReplaceInOneStep(temporary, target);
+      const DWORD error = GetLastError();
+      EXPECT_FALSE(replaced);
+      EXPECT_NE(error, static_cast<DWORD>(ERROR_SUCCESS));
+      EXPECT_FALSE(tk::CheckWritable(target));
+      CloseHandle(reader);
+    }
+    EXPECT_EQ(tk::ReadWholeFile(target), c.replaced ? "new" : "old");
+    DeleteFileW(temporary.c_str());
+  }
+  DeleteFileW(target.c_str());
+}
