@@ -135,6 +135,17 @@ private:
   bool answer_ = false;
 };
 
+// The last step of every save: the written temporary file takes the target's place, or is
+// removed and the system's error kept.
+SaveResult PutInPlace(const std::wstring& temporary, const std::wstring& path, ReplaceStep replace, SaveResult result) {
+  if (!replace(temporary, path)) {
+    result.error = GetLastError();
+    DeleteFileW(temporary.c_str());
+    result.failure = SaveFailure::Replace;
+  }
+  return result;
+}
+
 }  // namespace
 
 SaveResult SaveFileAtomicallyIfUnchanged(const std::wstring& path, const std::vector<std::string_view>& pieces,
@@ -160,12 +171,7 @@ SaveResult SaveFileAtomicallyIfUnchanged(const std::wstring& path, const std::ve
     }
     return result;
   }
-  if (!replace(temporary, path)) {
-    result.error = GetLastError();
-    DeleteFileW(temporary.c_str());
-    result.failure = SaveFailure::Replace;
-  }
-  return result;
+  return PutInPlace(temporary, path, replace, result);
 }
 
 struct BackgroundSave::Job {
@@ -210,12 +216,7 @@ SaveResult SaveFileAtomically(const std::wstring& path, const std::vector<std::s
     result.error = error;
     return result;
   }
-  if (!replace(temporary, path)) {
-    result.error = GetLastError();
-    DeleteFileW(temporary.c_str());
-    result.failure = SaveFailure::Replace;
-  }
-  return result;
+  return PutInPlace(temporary, path, replace, result);
 }
 
 }  // namespace tk
