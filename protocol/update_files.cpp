@@ -36,6 +36,28 @@ std::wstring CleanupScriptTextOf(const std::string& bytes) {
   return text;
 }
 
+bool StartedByUpdater(const wchar_t* commandLine) {
+  if (!commandLine) return false;
+  const wchar_t* at = commandLine;
+  // The program's name, quoted or up to the first blank, as the system splits it.
+  if (*at == L'"') {
+    for (++at; *at && *at != L'"'; ++at) {
+    }
+    if (*at) ++at;
+  } else {
+    while (*at && *at != L' ' && *at != L'\t') ++at;
+  }
+  for (;;) {
+    while (*at == L' ' || *at == L'\t') ++at;
+    if (!*at) return false;
+    const wchar_t* end = at;
+    while (*end && *end != L' ' && *end != L'\t') ++end;
+    const int length = static_cast<int>(end - at);
+    if (CompareStringOrdinal(at, length, kStartedByUpdaterArgument, -1, TRUE) == CSTR_EQUAL) return true;
+    at = end;
+  }
+}
+
 bool RemoveStagingFolders(const std::wstring& folder) {
   const std::wstring pattern = folder + kStagingPrefixWide + L"*";
   WIN32_FIND_DATAW found;

@@ -23,6 +23,14 @@ std::string CleanupScriptBytes(const std::wstring& text);
 // The text of a script file: UTF-16LE after the mark; a file without it (written by earlier
 // versions) is code page 936.
 std::wstring CleanupScriptTextOf(const std::string& bytes);
+// The argument the updater starts a new release with. Its clean-up script is still to be
+// written and run then (it deletes the package a second after the updater has ended), so
+// that start leaves the script and the package alone: removed at once, they would be missing
+// when the script host deletes them, and it would say so in a box. A later start removes
+// what the script did not.
+inline constexpr wchar_t kStartedByUpdaterArgument[] = L"/updated";
+// Whether a command line (GetCommandLineW's) holds that argument after the program's name.
+bool StartedByUpdater(const wchar_t* commandLine);
 // Hidden folders in which the updater stages the package's entries ("<prefix><number>").
 inline constexpr char kStagingPrefix[] = TK_STAGING_PREFIX;
 inline constexpr wchar_t kStagingPrefixWide[] = TK_WIDE_TEXT(TK_STAGING_PREFIX);

@@ -39,8 +39,9 @@ UpdateOffer FetchUpdateOffer(const std::string& baseUrl);
 // offered once per version: the updater then says why it installs nothing.
 int AskAboutUpdate(const UpdateOffer& offer);
 // At start-up: removes an earlier update's leftovers in the run directory and fetches the
-// offer on a thread of its own; the main window asks about it once the answer is in.
-void StartUpdateCheck(const std::string& baseUrl, const std::wstring& runDirectory);
+// offer on a thread of its own; the main window asks about it once the answer is in. A start
+// by the updater leaves that update's clean-up script and package (RemoveUpdateLeftovers).
+void StartUpdateCheck(const std::string& baseUrl, const std::wstring& runDirectory, bool startedByUpdater);
 // Starts the updater through the Testing export of bin\update.dll.
 void StartUpdater();
 

@@ -28,6 +28,7 @@ namespace {
 struct CheckJob {
   std::string baseUrl;
   std::wstring runDirectory;
+  bool startedByUpdater;
 };
 
 // The check's thread: leftovers first (deleting many files must not hold the window), then
@@ -37,7 +38,7 @@ struct CheckJob {
 DWORD WINAPI RunUpdateCheck(void* parameter) {
   std::unique_ptr<CheckJob> job(static_cast<CheckJob*>(parameter));
   try {
-    if (RemoveUpdateLeftovers(job->runDirectory)) StartRemovingHeldStaging(job->runDirectory);
+    if (RemoveUpdateLeftovers(job->runDirectory, job->startedByUpdater)) StartRemovingHeldStaging(job->runDirectory);
     UpdateOffer offer = FetchUpdateOffer(job->baseUrl);
     offer.programFolderWritable = tk::IsFolderWritable(job->runDirectory);
     MainWindow().Post([offer] {
@@ -113,8 +114,8 @@ int AskAboutUpdate(const UpdateOffer& offer) {
   tk::EndProgram(0);
 }
 
-void StartUpdateCheck(const std::string& baseUrl, const std::wstring& runDirectory) {
-  auto* job = new CheckJob{baseUrl, runDirectory};
+void StartUpdateCheck(const std::string& baseUrl, const std::wstring& runDirectory, bool startedByUpdater) {
+  auto* job = new CheckJob{baseUrl, runDirectory, startedByUpdater};
   tk::Handle thread(CreateThread(nullptr, 0, RunUpdateCheck, job, 0, nullptr));
   if (!thread) delete job;
 }

@@ -58,9 +58,10 @@ std::vector<std::wstring> FilesNamedByCleanupScript(const std::wstring& scriptTe
   return files;
 }
 
-bool RemoveUpdateLeftovers(const std::wstring& runDirectory) {
+bool RemoveUpdateLeftovers(const std::wstring& runDirectory, bool startedByUpdater) {
   const std::wstring directory = runDirectory + L"\\";
   const bool stagingLeft = tk::RemoveStagingFolders(directory);
+  if (startedByUpdater) return stagingLeft;
   // The script goes last: while it is there, a start cut short tries again.
   const std::wstring script = directory + tk::kCleanupScriptNameWide;
   if (GetFileAttributesW(script.c_str()) == INVALID_FILE_ATTRIBUTES) return stagingLeft;

@@ -11,7 +11,9 @@ namespace app {
 // package's partial download (the script host may be missing, so it may never have run).
 // A partial download without a finished update is kept: the next update continues it.
 // True when a staging folder is still there (held by an updater, or a file in it in use).
-bool RemoveUpdateLeftovers(const std::wstring& runDirectory);
+// A start by the updater (`startedByUpdater`, tk::StartedByUpdater) takes only the staging
+// folders: the script and its package are that updater's to clean up.
+bool RemoveUpdateLeftovers(const std::wstring& runDirectory, bool startedByUpdater);
 
 // The staging folder of the installation that started this program: the updater holds it
 // until this program's window is up (at most the time it gives a new release), then lets go

@@ -20,6 +20,7 @@
 #include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
 #include "toolkit/base/text.h"
+#include "protocol/update_files.h"
 #include "protocol/update_site.h"
 
 namespace app {
@@ -84,7 +85,7 @@ void OnCreated(tk::Form& form) {
 void OnShown(tk::Form&) {
   StoreProcessId(processId);
   // 8. The update check, beside the window: the prompt comes when the answer is in.
-  StartUpdateCheck(tk::UpdateFolderUrl(), ProgramFolder());
+  StartUpdateCheck(tk::UpdateFolderUrl(), ProgramFolder(), tk::StartedByUpdater(GetCommandLineW()));
 }
 
 tk::FormLayout MainWindowLayout() {

@@ -5,6 +5,7 @@
 #include "toolkit/base/handle.h"
 #include "toolkit/base/version.h"
 #include "toolkit/ui/form.h"
+#include "protocol/update_files.h"
 
 namespace updater {
 namespace {
@@ -26,8 +27,10 @@ BOOL CALLBACK FindFormOfProcess(HWND hwnd, LPARAM parameter) {
   return TRUE;
 }
 
-bool Launch(const std::wstring& exe, const std::wstring& folder, PROCESS_INFORMATION* pi) {
+bool Launch(const std::wstring& exe, const std::wstring& folder, PROCESS_INFORMATION* pi,
+            const wchar_t* argument = nullptr) {
   std::wstring command = L"\"" + exe + L"\"";
+  if (argument) command += std::wstring(L" ") + argument;
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   return CreateProcessW(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, pi) != 0;
@@ -62,7 +65,7 @@ ReleaseStart ProveNewRelease(const std::wstring& exe, const std::wstring& folder
       tk::CompareVersions(want, have) != 0)
     return ReleaseStart::WrongVersion;
   PROCESS_INFORMATION pi = {};
-  if (!Launch(exe, folder, &pi)) return ReleaseStart::NotStarted;
+  if (!Launch(exe, folder, &pi, tk::kStartedByUpdaterArgument)) return ReleaseStart::NotStarted;
   tk::Handle process(pi.hProcess), thread(pi.hThread);
   ULONGLONG deadline = GetTickCount64() + boundMs;
   for (;;) {

@@ -35,6 +35,44 @@ TEST(Leftovers, TheCleanupScriptsFilesAreFoundAgain) {
   EXPECT_EQ(tk::CleanupScriptTextOf("fso.DeleteFile(\"C:\\程序\\包.zip\")"), L"fso.DeleteFile(\"C:\\程序\\包.zip\")");
 }
 
+// The start the updater makes of a new release leaves the clean-up script and the package
+// to that updater's script (which would fail on a file already gone); any other start takes
+// them.
+TEST(Leftovers, TheUpdatersOwnStartLeavesItsScript) {
+  struct Case {
+    const wchar_t* commandLine;
+    bool byUpdater;
+  };
+  const Case cases[] = {
+      {L"\"C:\\Program Files\\Repliqo\\Repliqo.exe\" /updated", true},
+      {L"\"C:\\a b\\Repliqo.exe\"  /UPDATED ", true},
+      {L"Repliqo.exe\t/updated", true},
+      {L"\"C:\\Program Files\\Repliqo\\Repliqo.exe\"", false},
+      {L"\"C:\\x\\ /updated\\Repliqo.exe\"", false},  // inside the program's own name
+      {L"Repliqo.exe /updatedx", false},
+      {L"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tk::StartedByUpdater(c.commandLine), c.byUpdater) << c.commandLine;
+  EXPECT_FALSE(tk::StartedByUpdater(nullptr));
+
+  const std::wstring dir = L"updater-start";
+  tk::RemoveFolderTree(dir);
+  ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+  const std::wstring full = dir + L"\\";
+  ASSERT_TRUE(tk::WriteWholeFile(full + L"pkg.zip", "package"));
+  ASSERT_FALSE(updater::WriteCleanupScript(full, L"pkg.zip").empty());
+  const std::wstring staging = full + tk::kStagingPrefixWide + L"9-1";
+  ASSERT_TRUE(CreateDirectoryW(staging.c_str(), nullptr));
+  EXPECT_FALSE(app::RemoveUpdateLeftovers(dir, true));
+  EXPECT_EQ(GetFileAttributesW(staging.c_str()), INVALID_FILE_ATTRIBUTES) << "the staging folder is any start's";
+  EXPECT_EQ(tk::ReadWholeFile(full + L"pkg.zip"), "package");
+  EXPECT_NE(GetFileAttributesW((full + tk::kCleanupScriptNameWide).c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(app::RemoveUpdateLeftovers(dir, false));
+  EXPECT_EQ(GetFileAttributesW((full + L"pkg.zip").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW((full + tk::kCleanupScriptNameWide).c_str()), INVALID_FILE_ATTRIBUTES);
+  tk::RemoveFolderTree(dir);
+}
+
 // The staging folder the updater holds while the new release proves itself is removed once
 // the updater lets go of it, and kept as long as it does not.
 TEST(Leftovers, HeldStagingIsRemovedOnceLetGo) {
@@ -47,7 +85,7 @@ TEST(Leftovers, HeldStagingIsRemovedOnceLetGo) {
   tk::InstallJournal journal;
   ASSERT_TRUE(journal.Open(staging));
   ASSERT_TRUE(journal.Commit());
-  EXPECT_TRUE(app::RemoveUpdateLeftovers(dir)) << "held: left for later";
+  EXPECT_TRUE(app::RemoveUpdateLeftovers(dir, false)) << "held: left for later";
   EXPECT_FALSE(app::RemoveStagingFoldersOnceFree(dir, 300, 50));
   EXPECT_EQ(tk::ReadWholeFile(staging + L"\\replaced.dll"), "old");
 
@@ -67,7 +105,7 @@ TEST(Leftovers, HeldStagingIsRemovedOnceLetGo) {
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
   EXPECT_EQ(GetFileAttributesW(staging.c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_FALSE(app::RemoveUpdateLeftovers(dir));
+  EXPECT_FALSE(app::RemoveUpdateLeftovers(dir, false));
   tk::RemoveFolderTree(dir);
 }
 
