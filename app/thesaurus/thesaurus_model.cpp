@@ -70,14 +70,21 @@ bool Thesaurus::DiskHolds(const std::vector<std::string_view>& pieces) const {
   return ReadFile(f.get(), &extra, 1, &more, nullptr) && more == 0;  // nothing was appended meanwhile
 }
 
-bool Thesaurus::ModelIs(std::string_view bytes) const {
+namespace {
+
+// Whether the pieces joined are exactly the bytes.
+bool PiecesAre(const std::vector<std::string_view>& pieces, std::string_view bytes) {
   size_t at = 0;
-  for (std::string_view piece : ini_.Pieces()) {
+  for (std::string_view piece : pieces) {
     if (piece.size() > bytes.size() - at || std::memcmp(bytes.data() + at, piece.data(), piece.size()) != 0) return false;
     at += piece.size();
   }
   return at == bytes.size();
 }
+
+}  // namespace
+
+bool Thesaurus::ModelIs(std::string_view bytes) const { return PiecesAre(ini_.Pieces(), bytes); }
 
 bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore, const std::string* onDisk) {
   if (onDisk) {
@@ -259,9 +266,17 @@ tk::SaveResult Thesaurus::Settle(tk::SaveResult saved, const std::vector<size_t>
 }
 
 tk::SaveResult Thesaurus::EditAndSave(const Edit& edit, RowChange* change, const std::string* onDisk,
-                                      const Meanwhile* meanwhile) {
+                                      const Meanwhile* meanwhile, const BackUp* backUp) {
+  const bool showing = meanwhile && *meanwhile;
   std::vector<std::string> shown;
   bool reloaded = false;
+  // The backup made here, and then its copy compared with the model.
+  auto backUpFirst = [&]() -> tk::SaveResult {
+    std::optional<std::string> copied;
+    if (!(*backUp)(&copied)) return {tk::SaveFailure::BackUp, 0};
+    return EditAndSave(edit, change, copied ? &*copied : nullptr);
+  };
+  if (backUp && !(showing && readable_ && !foreign_ && present_)) return backUpFirst();
   if (!onDisk && readable_ && !foreign_ && present_) {
     // The file is most likely as the model last read or wrote it: the edit is made and written
     // while a worker compares the file with the model's bytes as they were before the edit, and
@@ -275,16 +290,31 @@ tk::SaveResult Thesaurus::EditAndSave(const Edit& edit, RowChange* change, const
         if (change) *change = RowChange();
         return {};
       }
-    } else if (meanwhile && *meanwhile) {
+      if (backUp) return backUpFirst();  // the file changed: nothing is written without a backup
+    } else if (showing) {
       // The rows are made as the save will leave them and shown while the file is written;
-      // the workers read only ini_, which nothing changes until the save is finished.
+      // the workers read only ini_, which nothing changes until the save is finished. A backup
+      // comes first, and then its copy, not the file, is compared with the model's bytes.
       const std::vector<std::string_view> pieces = ini_.Pieces();
-      const std::function<bool()> unchanged = [&] { return DiskHolds(before.pieces); };
-      tk::BackgroundSave save(path_, pieces, unchanged, replace_);
+      std::optional<std::string> copied;
+      bool backedUp = !backUp;
+      const std::function<bool()> unchanged = [&] {
+        return backUp ? copied && PiecesAre(before.pieces, *copied) : DiskHolds(before.pieces);
+      };
+      tk::BackgroundSave save([&](bool* stale) {
+        *stale = true;
+        if (backUp && !(backedUp = (*backUp)(&copied))) return tk::SaveResult{tk::SaveFailure::BackUp, 0};
+        return tk::SaveFileAtomicallyIfUnchanged(path_, pieces, unchanged, stale, replace_);
+      });
       ++version_;
       (*meanwhile)(UpdateRows(parts));
       bool stale = false;
       tk::SaveResult saved = save.Finish(&stale);
+      if (!backedUp) {
+        // No backup, nothing written (a backup that threw counts as none).
+        saved = {tk::SaveFailure::BackUp, 0};
+        stale = false;
+      }
       if (!stale) {
         if (saved) {
           present_ = true;
@@ -297,16 +327,28 @@ tk::SaveResult Thesaurus::EditAndSave(const Edit& edit, RowChange* change, const
         if (change) *change = DiffRows(expected, keywords_);
         return saved;
       }
-      // The rows shown are the expected ones: what follows is told against them.
+      // The rows shown are the expected ones: what follows is told against them. Another
+      // program changed the file: the edit is made on the backup's copy of it (or on no file,
+      // as the backup found), which is all a delete may change.
+      if (backUp) {
+        shown = CopyRows(keywords_);
+        const bool present = copied.has_value();
+        Take(present ? std::move(*copied) : std::string(), true, present);
+      } else {
+        Reload(&shown);
+      }
+      reloaded = true;
     } else {
       bool stale = false;
       tk::SaveResult saved = tk::SaveFileAtomicallyIfUnchanged(
           path_, ini_.Pieces(), [&] { return DiskHolds(before.pieces); }, &stale, replace_);
       if (!stale) return Settle(saved, parts, nullptr, change);
     }
-    // Another program changed the file: its bytes are taken and the edit is made on them.
-    Reload(&shown);
-    reloaded = true;
+    if (!reloaded) {
+      // Another program changed the file: its bytes are taken and the edit is made on them.
+      Reload(&shown);
+      reloaded = true;
+    }
   } else {
     reloaded = ReloadIfChangedOnDisk(&shown, onDisk);
   }
@@ -382,6 +424,13 @@ std::vector<std::pair<std::string, std::string>> Thesaurus::Keys(const std::stri
 tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChange* change, const std::string* onDisk) {
   if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
   return EditAndSave([&](tk::IniFile& ini) { return ini.DeleteSection(storedKeyword); }, change, onDisk);
+}
+
+tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChange* change, const BackUp& backUp,
+                                      const Meanwhile& meanwhile) {
+  if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
+  return EditAndSave([&](tk::IniFile& ini) { return ini.DeleteSection(storedKeyword); }, change, nullptr,
+                     &meanwhile, &backUp);
 }
 
 Thesaurus& LoadedThesaurus() {

@@ -15,7 +15,8 @@ namespace tk {
 enum class SaveFailure {
   None, BlankPath, Unreadable, ReadOnly, Locked, WriteTemporary, Replace,
   LineBreak,     // a name or value that holds a line break would break the file's lines
-  OtherEncoding  // the file is in another encoding than the one the bytes would be written in
+  OtherEncoding,  // the file is in another encoding than the one the bytes would be written in
+  BackUp          // the copy that had to be made before the file changed could not be made
 };
 
 struct SaveResult {
@@ -60,6 +61,10 @@ class BackgroundSave {
 public:
   BackgroundSave(const std::wstring& path, const std::vector<std::string_view>& pieces,
                  const std::function<bool()>& unchanged, ReplaceStep replace = ReplaceInOneStep);
+  // The same for a save of several steps (what must come before the file is replaced, such as a
+  // backup, then SaveFileAtomicallyIfUnchanged); they answer as it does.
+  using Steps = std::function<SaveResult(bool* stale)>;
+  explicit BackgroundSave(Steps steps);
   ~BackgroundSave();
   BackgroundSave(const BackgroundSave&) = delete;
   BackgroundSave& operator=(const BackgroundSave&) = delete;
