@@ -190,12 +190,6 @@ struct BackgroundSave::Job {
   AnswerOnWorker worker;
 };
 
-BackgroundSave::BackgroundSave(const std::wstring& path, const std::vector<std::string_view>& pieces,
-                               const std::function<bool()>& unchanged, ReplaceStep replace)
-    : BackgroundSave([&path, &pieces, &unchanged, replace](bool* stale) {
-        return SaveFileAtomicallyIfUnchanged(path, pieces, unchanged, stale, replace);
-      }) {}
-
 BackgroundSave::BackgroundSave(Steps steps) : job_(new Job(std::move(steps))) {}
 
 BackgroundSave::~BackgroundSave() { delete job_; }  // waits for the worker

@@ -55,14 +55,11 @@ SaveResult SaveFileAtomicallyIfUnchanged(const std::wstring& path, const std::ve
                                          const std::function<bool()>& unchanged, bool* stale,
                                          ReplaceStep replace = ReplaceInOneStep);
 
-// SaveFileAtomicallyIfUnchanged run on a worker while the calling thread goes on; Finish waits
-// for its outcome. The pieces, `path` and `unchanged` must stay as they are until then.
+// A save's steps run on a worker while the calling thread goes on: SaveFileAtomicallyIfUnchanged
+// and what must come before the file is replaced (a backup), answering as it does. Finish waits
+// for their outcome; what they read must stay as it is until then.
 class BackgroundSave {
 public:
-  BackgroundSave(const std::wstring& path, const std::vector<std::string_view>& pieces,
-                 const std::function<bool()>& unchanged, ReplaceStep replace = ReplaceInOneStep);
-  // The same for a save of several steps (what must come before the file is replaced, such as a
-  // backup, then SaveFileAtomicallyIfUnchanged); they answer as it does.
   using Steps = std::function<SaveResult(bool* stale)>;
   explicit BackgroundSave(Steps steps);
   ~BackgroundSave();
