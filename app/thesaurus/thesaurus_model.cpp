@@ -333,7 +333,7 @@ tk::SaveResult Thesaurus::EditAndSave(const Edit& edit, RowChange* change, const
       if (backUp) {
         shown = CopyRows(keywords_);
         const bool present = copied.has_value();
-        Take(present ? std::move(*copied) : std::string(), true, present);
+        Take(present ? tk::HeldBytes(std::move(*copied)) : tk::HeldBytes(), true, present);
       } else {
         Reload(&shown);
       }
