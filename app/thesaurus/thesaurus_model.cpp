@@ -29,7 +29,7 @@ void ApplyRowChange(std::vector<std::string>& rows, const RowChange& change) {
 
 namespace {
 
-bool HasLoneCr(const std::string& bytes) {
+bool HasLoneCr(std::string_view bytes) {
   for (size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 1))
     if (at + 1 >= bytes.size() || bytes[at + 1] != '\n') return true;
   return false;
@@ -83,7 +83,7 @@ bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore, cons
   if (onDisk) {
     if (readable_ && !foreign_ && present_ && ModelIs(*onDisk)) return false;
     *rowsBefore = CopyRows(keywords_);
-    Take(*onDisk, true, true);
+    Take(tk::HeldBytes(*onDisk), true, true);
     return true;
   }
   const bool present = GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -94,17 +94,17 @@ bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore, cons
 
 void Thesaurus::Reload(std::vector<std::string>* rowsBefore) {
   const bool present = GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
-  std::string bytes;
-  const bool readable = tk::ReadExistingFile(path_, &bytes);
+  tk::HeldBytes bytes;
+  const bool readable = tk::ReadExistingFileHeld(path_, &bytes);
   *rowsBefore = CopyRows(keywords_);
   Take(std::move(bytes), readable, present);
 }
 
 void Thesaurus::Load(const std::wstring& path) {
   path_ = path;
-  std::string bytes;
+  tk::HeldBytes bytes;
   const bool blank = tk::IsBlank(path);
-  const bool readable = blank || tk::ReadExistingFile(path, &bytes);
+  const bool readable = blank || tk::ReadExistingFileHeld(path, &bytes);
   Take(std::move(bytes), readable, !blank && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES);
 }
 
@@ -143,13 +143,13 @@ Thesaurus& Thesaurus::operator=(Thesaurus&& other) {
   return *this;
 }
 
-void Thesaurus::Take(std::string bytes, bool readable, bool present) {
+void Thesaurus::Take(tk::HeldBytes bytes, bool readable, bool present) {
   ++version_;
   readable_ = readable;
   present_ = present;
-  foreign_ = IsForeignUtf8(bytes);
-  if (foreign_) bytes = ConvertUtf8To936(bytes).bytes;
-  rowsByPart_ = bytes.find('\0') == std::string::npos && !HasLoneCr(bytes);
+  foreign_ = IsForeignUtf8(bytes.View());
+  if (foreign_) bytes = tk::HeldBytes(ConvertUtf8To936(bytes.View()).bytes);
+  rowsByPart_ = bytes.View().find('\0') == std::string_view::npos && !HasLoneCr(bytes.View());
   ini_ = tk::IniFile(std::move(bytes));
   MakeRows();
 }

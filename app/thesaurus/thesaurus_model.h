@@ -1,7 +1,9 @@
 #pragma once
 // The thesaurus in memory: the file's bytes parsed once (at start-up and after the raw editor
-// saves), the keyword rows derived from them, and every entry read from memory. A change is
-// written to the file in one atomic step; only when that succeeded does the model take it.
+// saves), the keyword rows derived from them, and every entry read from those bytes (a large
+// file's in a read-only snapshot, tk::HeldBytes, so that they stay out of private memory). A
+// change is written to the file in one atomic step; only when that succeeded does the model
+// take it.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -131,7 +133,7 @@ private:
   bool ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore, const std::string* onDisk = nullptr);
   // Takes the file as it is now on disk, with the rows as they were.
   void Reload(std::vector<std::string>* rowsBefore);
-  void Take(std::string bytes, bool readable, bool present);
+  void Take(tk::HeldBytes bytes, bool readable, bool present);
   // Whether the file on disk holds exactly these bytes.
   bool DiskHolds(const std::vector<std::string_view>& pieces) const;
   // Whether the bytes are exactly those of the model.

@@ -13,6 +13,7 @@
 #include "app/thesaurus/thesaurus_model.h"
 #include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/held_bytes.h"
 #include "toolkit/base/text.h"
 #include "tests/support/file_times.h"
 
@@ -81,6 +82,8 @@ TEST(ThesaurusModel, RowsAfterEachChangeEqualAFullReload) {
   // A CR alone in a comment: the rows are then read from the whole text, not part by part.
   std::string loneCr = crlf;
   loneCr.replace(loneCr.find("注释"), 4, "注\r释");
+  // A file large enough to be held in a snapshot rather than in memory.
+  const std::string large = "; " + std::string(tk::kSnapshotFromBytes, 'x') + "\r\n" + crlf;
   struct Step {
     const char* what;
     bool save;
@@ -100,11 +103,20 @@ TEST(ThesaurusModel, RowsAfterEachChangeEqualAFullReload) {
       {"delete a missing entry", false, "没有", {}},
   };
   int n = 0;
-  for (const std::string& original : {crlf, lf, loneCr}) {
+  const std::string* const originals[] = {&crlf, &lf, &loneCr, &large};
+  for (const std::string* each : originals) {
+    const std::string& original = *each;
     const std::wstring path = folder + L"\\Thesaurus" + std::to_wstring(n++) + L".db";
     ASSERT_TRUE(tk::WriteWholeFile(path, original));
     app::Thesaurus model;
     model.Load(path);
+    if (each == &large) {
+      WIN32_FIND_DATAW found;
+      const std::wstring mine = L"snapshot-" + std::to_wstring(GetCurrentProcessId()) + L"-*.tmp";
+      HANDLE snapshot = FindFirstFileW((tk::SnapshotFolder() + mine).c_str(), &found);
+      EXPECT_NE(snapshot, INVALID_HANDLE_VALUE) << "the large file is not in a snapshot";
+      if (snapshot != INVALID_HANDLE_VALUE) FindClose(snapshot);
+    }
     Texts shown = app::CopyRows(model.Keywords());
     ASSERT_EQ(shown, app::ReadKeywordList(path));
     for (const Step& s : steps) {
