@@ -219,14 +219,18 @@ void OfferConversion(tk::Form& main) {
 
 }  // namespace
 
-void LoadKeywordList() {
+void ShowLoadedKeywordList() {
   tk::Form& main = MainWindow();
-  LoadedThesaurus().Load(thesaurusPath);
   OfferConversion(main);
   main.ClearList(kKeywordList);
   list.composed = false;
   main.AddItems(kKeywordList, LoadedThesaurus().Keywords());
   if (ShouldCompose()) RefreshKeywordList(main, nullptr, false);
+}
+
+void LoadKeywordList() {
+  LoadedThesaurus().Load(thesaurusPath);
+  ShowLoadedKeywordList();
 }
 
 void ReloadKeywordList() {

@@ -19,6 +19,7 @@
 #include "app/thesaurus/entry_editing.h"
 #include "app/thesaurus/store.h"
 #include "app/thesaurus/thesaurus_model.h"
+#include "toolkit/base/beside.h"
 #include "toolkit/base/caught.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/base/durable_file.h"
@@ -127,42 +128,6 @@ std::string EditorText(tk::Form& editor) {
   return buffer;
 }
 
-// Work done on a thread of its own beside the opening's other steps; Join waits for it and
-// passes on what it threw. Without a thread it is done at once.
-class Beside {
- public:
-  explicit Beside(std::function<void()> work) : work_(std::move(work)) {
-    thread_.reset(CreateThread(nullptr, 0, Run, this, 0, nullptr));
-    if (!thread_) Work();
-  }
-  Beside(const Beside&) = delete;
-  Beside& operator=(const Beside&) = delete;
-  ~Beside() {
-    if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
-  }
-  void Join() {
-    if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
-    thread_.reset();
-    if (failed_) std::rethrow_exception(std::exchange(failed_, nullptr));
-  }
-
- private:
-  static DWORD WINAPI Run(void* self) {
-    static_cast<Beside*>(self)->Work();
-    return 0;
-  }
-  void Work() {
-    try {
-      work_();
-    } catch (...) {
-      failed_ = std::current_exception();
-    }
-  }
-  std::function<void()> work_;
-  std::exception_ptr failed_;
-  tk::Handle thread_;
-};
-
 // The thesaurus as the editor took it: whether it existed and the digest of its content, so
 // that a save sees what another program changed meanwhile. The working copy, the digest and
 // the editor's text are made from the bytes on threads of their own while the window is made
@@ -174,7 +139,7 @@ struct OpenedThesaurus {
   std::string digest;
   std::string text;
   DWORD copyError = ERROR_SUCCESS;
-  std::unique_ptr<Beside> digesting, converting, copying;
+  std::unique_ptr<tk::Beside> digesting, converting, copying;
 };
 OpenedThesaurus opened;
 
@@ -336,10 +301,10 @@ void OpenRawEditor(tk::Form& main) {
   opened.digest.clear();
   opened.copyError = ERROR_SUCCESS;
   opened.bytes = std::move(bytes);
-  opened.converting = std::make_unique<Beside>([] { opened.text = EditorTextFrom936(opened.bytes); });
-  if (present) opened.digesting = std::make_unique<Beside>([] { opened.digest = ContentDigest(opened.bytes); });
+  opened.converting = std::make_unique<tk::Beside>([] { opened.text = EditorTextFrom936(opened.bytes); });
+  if (present) opened.digesting = std::make_unique<tk::Beside>([] { opened.digest = ContentDigest(opened.bytes); });
   if (present)
-    opened.copying = std::make_unique<Beside>([] { opened.copyError = WriteWorkingCopy(WorkingCopy(), opened.bytes); });
+    opened.copying = std::make_unique<tk::Beside>([] { opened.copyError = WriteWorkingCopy(WorkingCopy(), opened.bytes); });
   tk::FormLayout layout;
   layout.caption = "数据库编辑器";
   layout.width = 340;
