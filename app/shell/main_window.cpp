@@ -92,8 +92,11 @@ void OnCreated(tk::Form& form) {
   // A settings file held by another program reads as empty: say so rather than start bare.
   CheckSettingsReadable();
   // The keyword list, from the thesaurus read meanwhile.
-  ShowLoadedKeywordList(&Reads().keywords);
-  Reads().keywords = ConvertedKeywords();  // the list has its own copy
+  {
+    // Taken out, not assigned over: the rows' buffer goes once the list has its own copy.
+    const ConvertedKeywords keywords = std::move(Reads().keywords);
+    ShowLoadedKeywordList(&keywords);
+  }
   // The team's shared thesaurus, when one is set: its last copy at once, a check beside.
   StartTeamThesaurus(form);
   // 4. Auto show/hide.

@@ -6,7 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tk {
 
@@ -44,21 +43,30 @@ std::wstring WideFrom936(std::string_view text);
 std::string To936(const std::wstring& text);
 std::string ToUtf8(const std::wstring& text);
 
-// Many code page 936 texts as UTF-16 in one buffer, each ended by a zero: converted in one go
-// (on a worker, say) for a list that takes them one by one.
+// Many code page 936 texts as UTF-16 in one buffer, one after the other, each ended by a zero:
+// converted in one go (on a worker, say) for a list that takes them one by one. One buffer
+// and nothing else, so that once freed it goes back to the system whole.
 class WideTexts {
 public:
-  size_t size() const { return starts_.size(); }
-  bool empty() const { return starts_.empty(); }
-  const wchar_t* operator[](size_t i) const { return text_.data() + starts_[i]; }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
   // The units of all texts with their zeros.
   size_t Units() const { return text_.size(); }
+  // Calls `use` with each text, in order.
+  template <typename Use>
+  void ForEach(Use use) const {
+    const wchar_t* at = text_.data();
+    for (size_t i = 0; i < count_; ++i) {
+      use(at);
+      at += std::char_traits<wchar_t>::length(at) + 1;
+    }
+  }
 
 private:
   template <typename Texts>
   friend WideTexts WideTextsFrom936(const Texts& texts);
   std::wstring text_;
-  std::vector<size_t> starts_;
+  size_t count_ = 0;
 };
 
 template <typename Texts>
@@ -69,10 +77,8 @@ WideTexts WideTextsFrom936(const Texts& texts) {
   size_t room = 0;
   for (const auto& t : texts) room += t.size() + 1;
   wide.text_.resize(room);
-  wide.starts_.reserve(texts.size());
   size_t at = 0;
   for (const auto& t : texts) {
-    wide.starts_.push_back(at);
     int n = t.empty() ? 0
                       : MultiByteToWideChar(kCodePage936, 0, t.data(), static_cast<int>(t.size()), &wide.text_[at],
                                             static_cast<int>(wide.text_.size() - at));
@@ -80,6 +86,7 @@ WideTexts WideTextsFrom936(const Texts& texts) {
     wide.text_[at++] = L'\0';
   }
   wide.text_.resize(at);
+  wide.count_ = texts.size();
   return wide;
 }
 

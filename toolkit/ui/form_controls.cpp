@@ -384,7 +384,7 @@ void Form::AddItems(int id, const WideTexts& texts) {
   HWND h = Item(id);
   if (!h || texts.empty()) return;
   AddRows(h, texts.size(), texts.Units() * sizeof(wchar_t), [&] {
-    for (size_t i = 0; i < texts.size(); ++i) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i]));
+    texts.ForEach([h](const wchar_t* text) { SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)); });
   });
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "toolkit/base/text.h"
 
 namespace {
@@ -71,10 +74,13 @@ TEST(Conversions936, ManyTextsInOneBufferReadAsEachAlone) {
   const std::vector<std::string> texts = {"hello", "\xC4\xE3\xBA\xC3", "", "a\xC4", "\xFF\x80x", "\xC4\xE3 ok"};
   const tk::WideTexts wide = tk::WideTextsFrom936(texts);
   ASSERT_EQ(wide.size(), texts.size());
+  std::vector<std::wstring> read;
+  wide.ForEach([&](const wchar_t* text) { read.push_back(text); });
+  ASSERT_EQ(read.size(), texts.size());
   size_t units = 0;
   for (size_t i = 0; i < texts.size(); ++i) {
     const std::wstring alone = tk::WideFrom936(texts[i]);
-    EXPECT_EQ(std::wstring(wide[i]), alone) << i;
+    EXPECT_EQ(read[i], alone) << i;
     units += alone.size() + 1;
   }
   EXPECT_EQ(wide.Units(), units);
