@@ -1,5 +1,6 @@
 #include "app/shell/main_window.h"
 
+#include <memory>
 #include <string>
 
 #include "app/info/about_help.h"
@@ -15,6 +16,7 @@
 #include "app/thesaurus/restore_window.h"
 #include "app/thesaurus/team_thesaurus.h"
 #include "build_settings.h"
+#include "toolkit/base/beside.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/ui/events.h"
 #include "toolkit/base/durable_file.h"
@@ -47,21 +49,47 @@ void TellWhereDataLives(tk::Form& form) {
                  64, "提示", form.Handle());
 }
 
-void OnCreated(tk::Form& form) {
+// What start-up reads from disk, on a thread of its own while the window is being made: the
+// user's files prepared, the temporaries of an earlier run removed, the thesaurus's path from
+// the settings and the thesaurus itself read into memory. Nothing of it touches a window, and
+// the main thread leaves the same files and the model alone until it has joined the worker
+// (OnCreated), which then tells the user what is to be told.
+struct StartupReads {
+  bool samplesBuiltIn = false;  // the user's files were made from the copies built in
+  std::unique_ptr<tk::Beside> worker;
+};
+
+StartupReads& Reads() {
+  static StartupReads reads;
+  return reads;
+}
+
+void ReadAtStart() {
   // Whatever is missing of the user's files gets its sample first, so that every later step
   // (and the first save) finds a place to read and write.
-  if (PrepareUserFiles()) TellWhereDataLives(form);
+  Reads().samplesBuiltIn = PrepareUserFiles();
   // What an earlier run that ended mid-save left: our temporary files, nothing else.
   for (const std::wstring& file : {ConfigFile(), ProcessIdFile()}) tk::DeleteFileAt(tk::TemporaryBeside(file));
+  // 2., 3. The thesaurus; without a path in the settings, the default one.
+  std::string storedThesaurus = StoredThesaurus();
+  thesaurusPath = ResolveUserPath(tk::IsBlank(storedThesaurus) ? kDefaultThesaurus : storedThesaurus);
+  RemoveThesaurusLeftovers();
+  LoadedThesaurus().Load(thesaurusPath);
+  // 5., 6. The cursors' files: the window's own, and the controls'.
+  windowCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor.cur"));
+  controlCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor_down.cur"));
+}
+
+void OnCreated(tk::Form& form) {
+  Reads().worker->Join();
+  Reads().worker.reset();
+  if (Reads().samplesBuiltIn) TellWhereDataLives(form);
   // 1. The process id, handed to the updater once the window is up (OnShown).
   processId = GetCurrentProcessId();
   // A settings file held by another program reads as empty: say so rather than start bare.
   CheckSettingsReadable();
-  // 2., 3. The thesaurus and its keyword list; without a path in the settings, the default one.
-  std::string storedThesaurus = StoredThesaurus();
-  thesaurusPath = ResolveUserPath(tk::IsBlank(storedThesaurus) ? kDefaultThesaurus : storedThesaurus);
-  RemoveThesaurusLeftovers();
-  LoadKeywordList();
+  // The keyword list, from the thesaurus read meanwhile.
+  ShowLoadedKeywordList();
   // The team's shared thesaurus, when one is set: its last copy at once, a check beside.
   StartTeamThesaurus(form);
   // 4. Auto show/hide.
@@ -70,8 +98,6 @@ void OnCreated(tk::Form& form) {
     form.SetTimerPeriod(kProbeTimer, *showHide ? 100 : 0);
   }
   // 5., 6. Cursors: the window's own, and the controls'.
-  windowCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor.cur"));
-  controlCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor_down.cur"));
   form.SetCursor(0, windowCursor);
   for (int id : {kKeywordList, kReplyList, kKeywordBox, kKeywordLabel, kReplyLabel, kMakerLabel, kAddReplyButton,
                  kDeleteReplyButton, kEditReplyButton, kClearRepliesButton, kSaveEntryButton, kDeleteEntryButton})
@@ -190,6 +216,7 @@ tk::FormLayout MainWindowLayout() {
 bool LoadMainWindow() {
   static tk::Form* form = new tk::Form(MainWindowLayout());
   SetMainWindow(*form);
+  Reads().worker = std::make_unique<tk::Beside>(ReadAtStart);
   return form->Load(nullptr, false);
 }
 

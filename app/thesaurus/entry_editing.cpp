@@ -160,11 +160,16 @@ void RefreshKeywordList(tk::Form& main, const RowChange* change, bool keepSelect
   reselect();
 }
 
+// The oldest backups beyond those kept go once the change a backup preceded is shown.
+void PruneOnceShown(tk::Form& main) {
+  main.Post([path = thesaurusPath] { PruneBackups(path); });
+}
+
 // A change that replaces or removes stored replies is preceded by a backup; without one the
-// change is not made. The oldest backups beyond those kept go once the change is shown.
-bool BackedUp(tk::Form& main, const char* refusal, std::optional<std::string>* copied = nullptr) {
-  if (BackUpThesaurus(thesaurusPath, nullptr, copied, Pruning::ByCaller)) {
-    main.Post([path = thesaurusPath] { PruneBackups(path); });
+// change is not made.
+bool BackedUp(tk::Form& main, const char* refusal) {
+  if (BackUpThesaurus(thesaurusPath, nullptr, nullptr, Pruning::ByCaller)) {
+    PruneOnceShown(main);
     return true;
   }
   ShowError(main, refusal);
@@ -214,14 +219,18 @@ void OfferConversion(tk::Form& main) {
 
 }  // namespace
 
-void LoadKeywordList() {
+void ShowLoadedKeywordList() {
   tk::Form& main = MainWindow();
-  LoadedThesaurus().Load(thesaurusPath);
   OfferConversion(main);
   main.ClearList(kKeywordList);
   list.composed = false;
   main.AddItems(kKeywordList, LoadedThesaurus().Keywords());
   if (ShouldCompose()) RefreshKeywordList(main, nullptr, false);
+}
+
+void LoadKeywordList() {
+  LoadedThesaurus().Load(thesaurusPath);
+  ShowLoadedKeywordList();
 }
 
 void ReloadKeywordList() {
@@ -414,16 +423,34 @@ void DeleteEntryClicked(tk::Form& main) {
     ShowError(main, kForeignThesaurusReadOnly);
     return;
   }
-  // The backup has just read the file: the delete compares those bytes with the model.
-  std::optional<std::string> copied;
-  if (!BackedUp(main, "无法备份词库，词条未删除。", &copied)) return;
+  // The backup is made first and read the file: the delete compares those bytes with the model.
+  // Where the list shows the rows one for one, the window shows the entry gone while the backup
+  // and the file are written, and shows it again should either fail.
+  const std::string keyword = KeywordOfRow(row);
+  const Thesaurus::BackUp backUp = [path = thesaurusPath](std::optional<std::string>* copied) {
+    return BackUpThesaurus(path, nullptr, copied, Pruning::ByCaller);
+  };
+  bool shownDeleted = false;
+  auto showDeleted = [&](const RowChange& rows) {
+    shownDeleted = true;
+    tk::ChangeControls(main, {kKeywordList}, [&] { RefreshKeywordList(main, &rows, false); });
+    UpdateWindow(main.Handle());  // painted now, in the time the disk takes
+  };
   RowChange change;
   const tk::SaveResult deleted =
-      LoadedThesaurus().DeleteEntry(KeywordOfRow(row), &change, copied ? &*copied : nullptr);
-  tk::ChangeControls(main, {kKeywordList}, [&] { RefreshKeywordList(main, &change, false); });
+      LoadedThesaurus().DeleteEntry(keyword, &change, backUp, ShouldCompose() ? Thesaurus::Meanwhile() : showDeleted);
+  if (deleted.failure != tk::SaveFailure::BackUp) PruneOnceShown(main);
+  // Not deleted after all: the entry is selected again where it now is.
+  const bool reselect = !deleted && shownDeleted;
+  if (!change.None() || reselect)
+    tk::ChangeControls(main, {kKeywordList}, [&] {
+      RefreshKeywordList(main, &change, false);
+      if (reselect) main.SetSelection(kKeywordList, RowShowing(false, keyword));
+    });
   if (!deleted)
-    ShowError(main, deleted.failure == tk::SaveFailure::OtherEncoding ? kForeignThesaurusReadOnly
-                                                                       : "无法删除词条，请检查词库文件是否存在且可写。");
+    ShowError(main, deleted.failure == tk::SaveFailure::BackUp          ? "无法备份词库，词条未删除。"
+                    : deleted.failure == tk::SaveFailure::OtherEncoding ? kForeignThesaurusReadOnly
+                                                                        : "无法删除词条，请检查词库文件是否存在且可写。");
 }
 
 }  // namespace app

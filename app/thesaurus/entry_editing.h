@@ -24,7 +24,11 @@ inline constexpr char kConversionDeclined[] = "\r\n\r\n选择“否”将以只�
 // A typed keyword with a character code page 936 cannot hold (it would be saved as "?").
 inline constexpr char kKeywordNotIn936[] = "关键词中含有 GBK 无法表示的字符，无法保存。";
 
-// Reads the thesaurus file into memory and fills the main window's keyword list from it.
+// Fills the main window's keyword list from the thesaurus already read into memory
+// (LoadedThesaurus(), loaded from thesaurusPath, which start-up does while the window is being
+// made); a thesaurus in UTF-8 is first offered its conversion.
+void ShowLoadedKeywordList();
+// Reads the thesaurus file into memory and then fills the keyword list from it, on this thread.
 void LoadKeywordList();
 // Reads the thesaurus file again (after the raw editor replaced it) and changes only the rows
 // of the keyword list that differ.

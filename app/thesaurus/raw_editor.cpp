@@ -5,8 +5,6 @@
 #include <ole2.h>
 
 #include <cstdio>
-#include <exception>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -23,6 +21,7 @@
 #include "app/thesaurus/piecewise_text.h"
 #include "app/thesaurus/store.h"
 #include "app/thesaurus/thesaurus_model.h"
+#include "toolkit/base/beside.h"
 #include "toolkit/base/caught.h"
 #include "toolkit/ui/dialogs.h"
 #include "toolkit/base/durable_file.h"
@@ -141,42 +140,6 @@ std::string EditorText(tk::Form& editor) {
   return buffer;
 }
 
-// Work done on a thread of its own beside the opening's other steps; Join waits for it and
-// passes on what it threw. Without a thread it is done at once.
-class Beside {
- public:
-  explicit Beside(std::function<void()> work) : work_(std::move(work)) {
-    thread_.reset(CreateThread(nullptr, 0, Run, this, 0, nullptr));
-    if (!thread_) Work();
-  }
-  Beside(const Beside&) = delete;
-  Beside& operator=(const Beside&) = delete;
-  ~Beside() {
-    if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
-  }
-  void Join() {
-    if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
-    thread_.reset();
-    if (failed_) std::rethrow_exception(std::exchange(failed_, nullptr));
-  }
-
- private:
-  static DWORD WINAPI Run(void* self) {
-    static_cast<Beside*>(self)->Work();
-    return 0;
-  }
-  void Work() {
-    try {
-      work_();
-    } catch (...) {
-      failed_ = std::current_exception();
-    }
-  }
-  std::function<void()> work_;
-  std::exception_ptr failed_;
-  tk::Handle thread_;
-};
-
 // A Scintilla document being filled away from the text area; released unless the text area took it.
 struct ReleaseLoader {
   void operator()(Scintilla::ILoader* loader) const { loader->Release(); }
@@ -218,7 +181,7 @@ struct OpenedThesaurus {
   bool fillFailed = false;
   bool loaded = false;
   DWORD copyError = ERROR_SUCCESS;
-  std::unique_ptr<Beside> digesting, converting[2], filling, copying;
+  std::unique_ptr<tk::Beside> digesting, converting[2], filling, copying;
 };
 OpenedThesaurus opened;
 
@@ -446,12 +409,12 @@ void OpenRawEditor(tk::Form& main) {
   opened.bytes = std::move(bytes);
   opened.text = std::make_unique<PiecewiseText>(opened.bytes, kTextPiece);
   for (size_t i = 0; i < std::size(opened.converting) && i + 1 < opened.text->Pieces(); ++i)
-    opened.converting[i] = std::make_unique<Beside>([] { opened.text->Convert(); });
-  if (present) opened.digesting = std::make_unique<Beside>([] { opened.digest = ContentDigest(opened.bytes); });
+    opened.converting[i] = std::make_unique<tk::Beside>([] { opened.text->Convert(); });
+  if (present) opened.digesting = std::make_unique<tk::Beside>([] { opened.digest = ContentDigest(opened.bytes); });
   if (present)
-    opened.copying = std::make_unique<Beside>([] { opened.copyError = WriteWorkingCopy(WorkingCopy(), opened.bytes); });
+    opened.copying = std::make_unique<tk::Beside>([] { opened.copyError = WriteWorkingCopy(WorkingCopy(), opened.bytes); });
   opened.loader = MakeLoader(EditorTextSizeEstimate(opened.bytes), &opened.loaderMaker);
-  if (opened.loader) opened.filling = std::make_unique<Beside>(FillDocument);
+  if (opened.loader) opened.filling = std::make_unique<tk::Beside>(FillDocument);
   tk::FormLayout layout;
   layout.caption = "数据库编辑器";
   layout.width = 340;

@@ -29,7 +29,7 @@ void ApplyRowChange(std::vector<std::string>& rows, const RowChange& change) {
 
 namespace {
 
-bool HasLoneCr(const std::string& bytes) {
+bool HasLoneCr(std::string_view bytes) {
   for (size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 1))
     if (at + 1 >= bytes.size() || bytes[at + 1] != '\n') return true;
   return false;
@@ -70,20 +70,27 @@ bool Thesaurus::DiskHolds(const std::vector<std::string_view>& pieces) const {
   return ReadFile(f.get(), &extra, 1, &more, nullptr) && more == 0;  // nothing was appended meanwhile
 }
 
-bool Thesaurus::ModelIs(std::string_view bytes) const {
+namespace {
+
+// Whether the pieces joined are exactly the bytes.
+bool PiecesAre(const std::vector<std::string_view>& pieces, std::string_view bytes) {
   size_t at = 0;
-  for (std::string_view piece : ini_.Pieces()) {
+  for (std::string_view piece : pieces) {
     if (piece.size() > bytes.size() - at || std::memcmp(bytes.data() + at, piece.data(), piece.size()) != 0) return false;
     at += piece.size();
   }
   return at == bytes.size();
 }
 
+}  // namespace
+
+bool Thesaurus::ModelIs(std::string_view bytes) const { return PiecesAre(ini_.Pieces(), bytes); }
+
 bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore, const std::string* onDisk) {
   if (onDisk) {
     if (readable_ && !foreign_ && present_ && ModelIs(*onDisk)) return false;
     *rowsBefore = CopyRows(keywords_);
-    Take(*onDisk, true, true);
+    Take(tk::HeldBytes(*onDisk), true, true);
     return true;
   }
   const bool present = GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -94,17 +101,17 @@ bool Thesaurus::ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore, cons
 
 void Thesaurus::Reload(std::vector<std::string>* rowsBefore) {
   const bool present = GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES;
-  std::string bytes;
-  const bool readable = tk::ReadExistingFile(path_, &bytes);
+  tk::HeldBytes bytes;
+  const bool readable = tk::ReadExistingFileHeld(path_, &bytes);
   *rowsBefore = CopyRows(keywords_);
   Take(std::move(bytes), readable, present);
 }
 
 void Thesaurus::Load(const std::wstring& path) {
   path_ = path;
-  std::string bytes;
+  tk::HeldBytes bytes;
   const bool blank = tk::IsBlank(path);
-  const bool readable = blank || tk::ReadExistingFile(path, &bytes);
+  const bool readable = blank || tk::ReadExistingFileHeld(path, &bytes);
   Take(std::move(bytes), readable, !blank && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES);
 }
 
@@ -143,13 +150,13 @@ Thesaurus& Thesaurus::operator=(Thesaurus&& other) {
   return *this;
 }
 
-void Thesaurus::Take(std::string bytes, bool readable, bool present) {
+void Thesaurus::Take(tk::HeldBytes bytes, bool readable, bool present) {
   ++version_;
   readable_ = readable;
   present_ = present;
-  foreign_ = IsForeignUtf8(bytes);
-  if (foreign_) bytes = ConvertUtf8To936(bytes).bytes;
-  rowsByPart_ = bytes.find('\0') == std::string::npos && !HasLoneCr(bytes);
+  foreign_ = IsForeignUtf8(bytes.View());
+  if (foreign_) bytes = tk::HeldBytes(ConvertUtf8To936(bytes.View()).bytes);
+  rowsByPart_ = bytes.View().find('\0') == std::string_view::npos && !HasLoneCr(bytes.View());
   ini_ = tk::IniFile(std::move(bytes));
   MakeRows();
 }
@@ -259,9 +266,17 @@ tk::SaveResult Thesaurus::Settle(tk::SaveResult saved, const std::vector<size_t>
 }
 
 tk::SaveResult Thesaurus::EditAndSave(const Edit& edit, RowChange* change, const std::string* onDisk,
-                                      const Meanwhile* meanwhile) {
+                                      const Meanwhile* meanwhile, const BackUp* backUp) {
+  const bool showing = meanwhile && *meanwhile;
   std::vector<std::string> shown;
   bool reloaded = false;
+  // The backup made here, and then its copy compared with the model.
+  auto backUpFirst = [&]() -> tk::SaveResult {
+    std::optional<std::string> copied;
+    if (!(*backUp)(&copied)) return {tk::SaveFailure::BackUp, 0};
+    return EditAndSave(edit, change, copied ? &*copied : nullptr);
+  };
+  if (backUp && !(showing && readable_ && !foreign_ && present_)) return backUpFirst();
   if (!onDisk && readable_ && !foreign_ && present_) {
     // The file is most likely as the model last read or wrote it: the edit is made and written
     // while a worker compares the file with the model's bytes as they were before the edit, and
@@ -275,16 +290,31 @@ tk::SaveResult Thesaurus::EditAndSave(const Edit& edit, RowChange* change, const
         if (change) *change = RowChange();
         return {};
       }
-    } else if (meanwhile && *meanwhile) {
+      if (backUp) return backUpFirst();  // the file changed: nothing is written without a backup
+    } else if (showing) {
       // The rows are made as the save will leave them and shown while the file is written;
-      // the workers read only ini_, which nothing changes until the save is finished.
+      // the workers read only ini_, which nothing changes until the save is finished. A backup
+      // comes first, and then its copy, not the file, is compared with the model's bytes.
       const std::vector<std::string_view> pieces = ini_.Pieces();
-      const std::function<bool()> unchanged = [&] { return DiskHolds(before.pieces); };
-      tk::BackgroundSave save(path_, pieces, unchanged, replace_);
+      std::optional<std::string> copied;
+      bool backedUp = !backUp;
+      const std::function<bool()> unchanged = [&] {
+        return backUp ? copied && PiecesAre(before.pieces, *copied) : DiskHolds(before.pieces);
+      };
+      tk::BackgroundSave save([&](bool* stale) {
+        *stale = true;
+        if (backUp && !(backedUp = (*backUp)(&copied))) return tk::SaveResult{tk::SaveFailure::BackUp, 0};
+        return tk::SaveFileAtomicallyIfUnchanged(path_, pieces, unchanged, stale, replace_);
+      });
       ++version_;
       (*meanwhile)(UpdateRows(parts));
       bool stale = false;
       tk::SaveResult saved = save.Finish(&stale);
+      if (!backedUp) {
+        // No backup, nothing written (a backup that threw counts as none).
+        saved = {tk::SaveFailure::BackUp, 0};
+        stale = false;
+      }
       if (!stale) {
         if (saved) {
           present_ = true;
@@ -297,16 +327,28 @@ tk::SaveResult Thesaurus::EditAndSave(const Edit& edit, RowChange* change, const
         if (change) *change = DiffRows(expected, keywords_);
         return saved;
       }
-      // The rows shown are the expected ones: what follows is told against them.
+      // The rows shown are the expected ones: what follows is told against them. Another
+      // program changed the file: the edit is made on the backup's copy of it (or on no file,
+      // as the backup found), which is all a delete may change.
+      if (backUp) {
+        shown = CopyRows(keywords_);
+        const bool present = copied.has_value();
+        Take(present ? tk::HeldBytes(std::move(*copied)) : tk::HeldBytes(), true, present);
+      } else {
+        Reload(&shown);
+      }
+      reloaded = true;
     } else {
       bool stale = false;
       tk::SaveResult saved = tk::SaveFileAtomicallyIfUnchanged(
           path_, ini_.Pieces(), [&] { return DiskHolds(before.pieces); }, &stale, replace_);
       if (!stale) return Settle(saved, parts, nullptr, change);
     }
-    // Another program changed the file: its bytes are taken and the edit is made on them.
-    Reload(&shown);
-    reloaded = true;
+    if (!reloaded) {
+      // Another program changed the file: its bytes are taken and the edit is made on them.
+      Reload(&shown);
+      reloaded = true;
+    }
   } else {
     reloaded = ReloadIfChangedOnDisk(&shown, onDisk);
   }
@@ -382,6 +424,13 @@ std::vector<std::pair<std::string, std::string>> Thesaurus::Keys(const std::stri
 tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChange* change, const std::string* onDisk) {
   if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
   return EditAndSave([&](tk::IniFile& ini) { return ini.DeleteSection(storedKeyword); }, change, onDisk);
+}
+
+tk::SaveResult Thesaurus::DeleteEntry(const std::string& storedKeyword, RowChange* change, const BackUp& backUp,
+                                      const Meanwhile& meanwhile) {
+  if (tk::IsBlank(path_)) return {tk::SaveFailure::BlankPath, 0};
+  return EditAndSave([&](tk::IniFile& ini) { return ini.DeleteSection(storedKeyword); }, change, nullptr,
+                     &meanwhile, &backUp);
 }
 
 Thesaurus& LoadedThesaurus() {

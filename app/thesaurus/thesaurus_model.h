@@ -1,8 +1,11 @@
 #pragma once
 // The thesaurus in memory: the file's bytes parsed once (at start-up and after the raw editor
-// saves), the keyword rows derived from them, and every entry read from memory. A change is
-// written to the file in one atomic step; only when that succeeded does the model take it.
+// saves), the keyword rows derived from them, and every entry read from those bytes (a large
+// file's in a read-only snapshot, tk::HeldBytes, so that they stay out of private memory). A
+// change is written to the file in one atomic step; only when that succeeded does the model
+// take it.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -108,6 +111,14 @@ public:
   // model instead of reading the file once more.
   tk::SaveResult DeleteEntry(const std::string& storedKeyword, RowChange* change,
                              const std::string* onDisk = nullptr);
+  // The same after a backup that `backUp` makes (true when made or when there is no file, with
+  // the bytes it copied; none when there was no file): nothing is written without it, and the
+  // failure is then SaveFailure::BackUp. With `meanwhile` (as for SaveEntry) the backup, the
+  // comparison of its copy with the model and the save run on a worker while `meanwhile` shows
+  // the rows without the entry; `backUp` must then touch nothing the calling thread changes.
+  using BackUp = std::function<bool(std::optional<std::string>* copied)>;
+  tk::SaveResult DeleteEntry(const std::string& storedKeyword, RowChange* change, const BackUp& backUp,
+                             const Meanwhile& meanwhile);
 
   // The replace step of saves; tests make it fail.
   void SetReplaceStep(tk::ReplaceStep step) { replace_ = step; }
@@ -123,15 +134,16 @@ private:
   // so a change that keeps the size and the time is seen too): then the file is read again
   // and the edit made on it. The comparison runs while the new file is written and flushed.
   // With `onDisk` the file's bytes as just read are compared and taken instead.
+  // With `backUp` the backup comes first, and its copy is what is compared.
   using Edit = std::function<std::vector<size_t>(tk::IniFile& ini)>;
   tk::SaveResult EditAndSave(const Edit& edit, RowChange* change, const std::string* onDisk = nullptr,
-                             const Meanwhile* meanwhile = nullptr);
+                             const Meanwhile* meanwhile = nullptr, const BackUp* backUp = nullptr);
   // Reads the file again when another program changed it since it was read or written; true
   // when it did, with the rows as they were.
   bool ReloadIfChangedOnDisk(std::vector<std::string>* rowsBefore, const std::string* onDisk = nullptr);
   // Takes the file as it is now on disk, with the rows as they were.
   void Reload(std::vector<std::string>* rowsBefore);
-  void Take(std::string bytes, bool readable, bool present);
+  void Take(tk::HeldBytes bytes, bool readable, bool present);
   // Whether the file on disk holds exactly these bytes.
   bool DiskHolds(const std::vector<std::string_view>& pieces) const;
   // Whether the bytes are exactly those of the model.

@@ -1,6 +1,7 @@
 #include "toolkit/base/durable_file.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "toolkit/base/files.h"
 #include "toolkit/base/handle.h"
@@ -175,22 +176,21 @@ SaveResult SaveFileAtomicallyIfUnchanged(const std::wstring& path, const std::ve
 }
 
 struct BackgroundSave::Job {
-  Job(const std::wstring& path, const std::vector<std::string_view>& pieces, const std::function<bool()>& unchanged,
-      ReplaceStep replace)
-      : save([this, &path, &pieces, &unchanged, replace] {
-          result = SaveFileAtomicallyIfUnchanged(path, pieces, unchanged, &stale, replace);
+  explicit Job(Steps run)
+      : steps(std::move(run)),
+        save([this] {
+          result = steps(&stale);
           return true;
         }),
         worker(save) {}
+  const Steps steps;
   SaveResult result;
   bool stale = true;
   const std::function<bool()> save;
   AnswerOnWorker worker;
 };
 
-BackgroundSave::BackgroundSave(const std::wstring& path, const std::vector<std::string_view>& pieces,
-                               const std::function<bool()>& unchanged, ReplaceStep replace)
-    : job_(new Job(path, pieces, unchanged, replace)) {}
+BackgroundSave::BackgroundSave(Steps steps) : job_(new Job(std::move(steps))) {}
 
 BackgroundSave::~BackgroundSave() { delete job_; }  // waits for the worker
 

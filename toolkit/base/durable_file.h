@@ -15,7 +15,8 @@ namespace tk {
 enum class SaveFailure {
   None, BlankPath, Unreadable, ReadOnly, Locked, WriteTemporary, Replace,
   LineBreak,     // a name or value that holds a line break would break the file's lines
-  OtherEncoding  // the file is in another encoding than the one the bytes would be written in
+  OtherEncoding,  // the file is in another encoding than the one the bytes would be written in
+  BackUp          // the copy that had to be made before the file changed could not be made
 };
 
 struct SaveResult {
@@ -54,12 +55,13 @@ SaveResult SaveFileAtomicallyIfUnchanged(const std::wstring& path, const std::ve
                                          const std::function<bool()>& unchanged, bool* stale,
                                          ReplaceStep replace = ReplaceInOneStep);
 
-// SaveFileAtomicallyIfUnchanged run on a worker while the calling thread goes on; Finish waits
-// for its outcome. The pieces, `path` and `unchanged` must stay as they are until then.
+// A save's steps run on a worker while the calling thread goes on: SaveFileAtomicallyIfUnchanged
+// and what must come before the file is replaced (a backup), answering as it does. Finish waits
+// for their outcome; what they read must stay as it is until then.
 class BackgroundSave {
 public:
-  BackgroundSave(const std::wstring& path, const std::vector<std::string_view>& pieces,
-                 const std::function<bool()>& unchanged, ReplaceStep replace = ReplaceInOneStep);
+  using Steps = std::function<SaveResult(bool* stale)>;
+  explicit BackgroundSave(Steps steps);
   ~BackgroundSave();
   BackgroundSave(const BackgroundSave&) = delete;
   BackgroundSave& operator=(const BackgroundSave&) = delete;

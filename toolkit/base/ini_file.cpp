@@ -175,8 +175,8 @@ size_t SlotsFor(size_t sections) {
 
 }  // namespace
 
-IniFile::IniFile(std::string bytes) : original_(std::move(bytes)) {
-  std::string_view text(original_);
+IniFile::IniFile(HeldBytes bytes) : original_(std::move(bytes)) {
+  const std::string_view text = original_.View();
   // Offsets are 31 bits: on this 32-bit program no file read into memory comes near 2 GB.
   begins_.reserve(text.size() / 64 + 2);
   begins_.push_back(0);
@@ -206,7 +206,7 @@ std::string_view IniFile::Text(size_t part) const {
   if (begins_[part] & kEdited) return edited_.find(part)->second;
   const size_t begin = begins_[part];
   const size_t end = part + 1 < begins_.size() ? (begins_[part + 1] & ~kEdited) : original_.size();
-  return std::string_view(original_).substr(begin, end - begin);
+  return original_.View().substr(begin, end - begin);
 }
 
 std::string& IniFile::Edit(size_t part) {
@@ -271,7 +271,7 @@ std::vector<std::string_view> IniFile::Pieces() const {
   std::sort(edited.begin(), edited.end());
   std::vector<std::string_view> pieces;
   pieces.reserve(edited.size() * 2 + 1);
-  const std::string_view original(original_);
+  const std::string_view original = original_.View();
   auto run = [&](size_t from, size_t to) {  // the parts [from, to), none of them edited
     if (from >= to) return;
     const size_t begin = begins_[from];

@@ -26,13 +26,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "toolkit/base/held_bytes.h"
+
 namespace tk {
 
 class IniFile {
 public:
   // An empty file.
-  IniFile() : IniFile(std::string()) {}
-  explicit IniFile(std::string bytes);
+  IniFile() : IniFile(HeldBytes()) {}
+  explicit IniFile(std::string bytes) : IniFile(HeldBytes(std::move(bytes))) {}
+  // The bytes as held (a file's snapshot among them): copies of this object share them.
+  explicit IniFile(HeldBytes bytes);
 
   // The whole file as it now stands.
   std::string Bytes() const;
@@ -106,7 +110,7 @@ private:
   void Reindex(size_t slots);
   std::string LineEnd() const;
 
-  std::string original_;
+  HeldBytes original_;
   std::vector<unsigned> begins_;
   std::unordered_map<size_t, std::string> edited_;
   std::vector<unsigned> slots_;

@@ -76,16 +76,18 @@ bool Form::Load(HWND owner, bool modal) {
     SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
     SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
   }
+  StartAddingTrayIcon();
   CreateControls();
   const SIZE outer = FitToWorkArea(wanted, work);
   if (outer.cx != wanted.cx || outer.cy != wanted.cy) {
     at = FirstPlace(outer, work);
     SetWindowPos(hwnd_, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  // The icon comes before the window shows, not from the loop: under Wine on a display without
-  // a desktop the icon makes a window of its own, which would take the activation from
-  // whatever the user (or a test) opened in the meantime.
-  AddTrayIcon();
+  // The icon is there before the window shows and before the created handler can open a box,
+  // not added from the loop: under Wine on a display without a desktop the icon makes a window
+  // of its own, which would take the activation from whatever the user (or a test) opened in
+  // the meantime. Its adding began on a worker as soon as the window and its icon were there.
+  EndAddingTrayIcon();
   if (modal && owner) EnableWindow(owner, FALSE);
   if (layout_.createdBeforeShown) {
     if (layout_.created) layout_.created(*this);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/base/beside.h"
 #include "toolkit/base/handle.h"
 
 namespace tk {
@@ -193,6 +194,11 @@ private:
   void CreateMenuBar();
   // The notification-area icon (notify_icon.cpp).
   void AddTrayIcon();
+  // The icon added on a thread of its own (the shell library's load and the shell's answer
+  // take a while) while the form goes on making its window; the end waits for it and keeps
+  // the answer. AddTrayIcon does both at once.
+  void StartAddingTrayIcon();
+  void EndAddingTrayIcon();
   void RemoveTrayIcon();
   void HandleTrayMessage(LPARAM mouseMessage);
   void Fire(int id, Event event);
@@ -225,6 +231,8 @@ private:
   HMENU menu_ = nullptr;
   MenuHandle trayMenu_;
   bool trayShown_ = false;
+  std::unique_ptr<Beside> trayAdding_;
+  bool trayAdded_ = false;  // the worker's answer, read once it has been joined
   bool modal_ = false;
   int dpi_ = 96;
   SIZE content_{};   // the client area the layout asks for, at the form's DPI

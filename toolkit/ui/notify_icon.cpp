@@ -52,7 +52,12 @@ void RemoveTrayIcons() {
 }
 
 void Form::AddTrayIcon() {
-  if (!layout_.trayIcon || !hwnd_) return;
+  StartAddingTrayIcon();
+  EndAddingTrayIcon();
+}
+
+void Form::StartAddingTrayIcon() {
+  if (!layout_.trayIcon || !hwnd_ || trayAdding_) return;
   if (!trayMenu_ && !layout_.trayMenu.empty()) {
     trayMenu_.reset(CreatePopupMenu());
     for (const MenuDef& m : layout_.trayMenu) {
@@ -70,12 +75,24 @@ void Form::AddTrayIcon() {
   std::wcsncpy(data.szTip, tip.c_str(), room);
   // A restarted shell has forgotten the icon: adding it again is what it asks for.
   if (trayShown_) DeleteIcon(hwnd_);
-  trayShown_ = NotifyIcon(NIM_ADD, &data) != FALSE;
+  trayShown_ = false;
+  trayAdded_ = false;
+  // The shell copies the icon's bits and the texts: the call needs nothing of the form's
+  // thread, and the window stays until the form has joined the worker.
+  trayAdding_ = std::make_unique<Beside>([this, data]() mutable { trayAdded_ = NotifyIcon(NIM_ADD, &data) != FALSE; });
+}
+
+void Form::EndAddingTrayIcon() {
+  if (!trayAdding_) return;
+  trayAdding_->Join();
+  trayAdding_.reset();
+  trayShown_ = trayAdded_;
   auto& shown = ShownIcons();
   if (trayShown_ && std::find(shown.begin(), shown.end(), hwnd_) == shown.end()) shown.push_back(hwnd_);
 }
 
 void Form::RemoveTrayIcon() {
+  EndAddingTrayIcon();
   if (!trayShown_) return;
   DeleteIcon(hwnd_);
   trayShown_ = false;

@@ -336,6 +336,30 @@ TEST_F(EntryEditing, DeleteEntryKeepsTheNewestBackupsOnly) {
   EXPECT_EQ(File(("data\\backup\\" + names.back()).c_str()), Sample()) << "the delete's backup";
 }
 
+// No backup can be made (a file stands where the backup folder goes): the list, which may show
+// the entry gone while the backup is tried, shows it again, selected, and the user is told.
+TEST_F(EntryEditing, ADeleteThatCannotBeBackedUpShowsTheEntryAgainAndSaysSo) {
+  ASSERT_TRUE(install_.Write("data\\backup", "not a folder"));
+  ASSERT_NO_FATAL_FAILURE(Select(2));
+  drv::MessageBoxInfo box = BoxAfterClick(app::kDeleteEntryButton);
+  ASSERT_TRUE(box);
+  ASSERT_TRUE(drv::Answer(box.box, IDOK));
+  box = app_.WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box.title, "Error");
+  EXPECT_EQ(box.text, "无法备份词库，词条未删除。");
+  EXPECT_EQ(box.owner, main_);
+  ASSERT_TRUE(drv::Answer(box.box, IDOK));
+  EXPECT_TRUE(NoMessageBox());
+  EXPECT_EQ(Keywords(), kSampleKeywords);
+  EXPECT_EQ(SendTo(Item(app::kKeywordList), LB_GETCURSEL), 2);
+  EXPECT_EQ(KeywordBox(), "Hello");
+  EXPECT_EQ(Replies(), Texts{"Hi"});
+  EXPECT_EQ(File(), Sample());
+  EXPECT_EQ(File("data\\backup"), "not a folder");
+  EXPECT_FALSE(install_.Exists(std::string(kThesaurus) + ".saving")) << "nothing written without a backup";
+}
+
 // A thesaurus that cannot be written: the user is told, what is on screen stays, the file too.
 TEST_F(EntryEditing, ReadOnlyThesaurusReportsTheFailureAndKeepsEverything) {
   ASSERT_TRUE(SetFileAttributesA(install_.Path(kThesaurus).c_str(), FILE_ATTRIBUTE_READONLY));

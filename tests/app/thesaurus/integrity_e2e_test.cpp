@@ -139,6 +139,30 @@ TEST_F(Integrity, EntrySavesKeepAnotherProgramsChanges) {
   }
 }
 
+// Deletes between another program's changes keep every one of theirs, and the list shows them.
+TEST_F(Integrity, DeletesKeepAnotherProgramsChanges) {
+  const std::string original = Entries(50);
+  ASSERT_NO_FATAL_FAILURE(Start(original));
+  const std::string path = install_.Path(kThesaurus);
+  std::string expected = original;
+  int n = 10;
+  for (const OtherProgram& other : kOtherPrograms) {
+    SCOPED_TRACE(other.what);
+    ASSERT_TRUE(ChangeAsOtherProgram(path, other, &expected));
+    const std::string entry = "[关键词" + std::to_string(n) + "]\r\n回答=回复甲|:|回复乙" + std::to_string(n) + "\r\n";
+    ASSERT_NO_FATAL_FAILURE(Select(10));  // the next entry takes the deleted one's row
+    ASSERT_EQ(KeywordBox(), "关键词" + std::to_string(n));
+    drv::MessageBoxInfo sure = BoxAfterClick(app::kDeleteEntryButton);
+    ASSERT_TRUE(sure);
+    ASSERT_TRUE(drv::Answer(sure.box, IDOK));
+    EXPECT_TRUE(NoMessageBox());
+    expected.erase(expected.find(entry), entry.size());
+    EXPECT_EQ(File(), expected);
+    EXPECT_EQ(Keywords(), app::KeywordsOfBytes(expected));
+    ++n;
+  }
+}
+
 // An entry whose keyword holds a byte code page 936 cannot show is saved under its own bytes;
 // a typed keyword with a character 936 lacks is refused rather than saved as "?".
 TEST_F(Integrity, EveryEntryIsSavedUnderItsOwnKeyword) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/thesaurus/thesaurus_model.h"
 #include "toolkit/base/durable_file.h"
 #include "toolkit/base/files.h"
+#include "toolkit/base/held_bytes.h"
 #include "toolkit/base/text.h"
 #include "tests/support/file_times.h"
 
@@ -81,6 +83,8 @@ TEST(ThesaurusModel, RowsAfterEachChangeEqualAFullReload) {
   // A CR alone in a comment: the rows are then read from the whole text, not part by part.
   std::string loneCr = crlf;
   loneCr.replace(loneCr.find("注释"), 4, "注\r释");
+  // A file large enough to be held in a snapshot rather than in memory.
+  const std::string large = "; " + std::string(tk::kSnapshotFromBytes, 'x') + "\r\n" + crlf;
   struct Step {
     const char* what;
     bool save;
@@ -100,11 +104,20 @@ TEST(ThesaurusModel, RowsAfterEachChangeEqualAFullReload) {
       {"delete a missing entry", false, "没有", {}},
   };
   int n = 0;
-  for (const std::string& original : {crlf, lf, loneCr}) {
+  const std::string* const originals[] = {&crlf, &lf, &loneCr, &large};
+  for (const std::string* each : originals) {
+    const std::string& original = *each;
     const std::wstring path = folder + L"\\Thesaurus" + std::to_wstring(n++) + L".db";
     ASSERT_TRUE(tk::WriteWholeFile(path, original));
     app::Thesaurus model;
     model.Load(path);
+    if (each == &large) {
+      WIN32_FIND_DATAW found;
+      const std::wstring mine = L"snapshot-" + std::to_wstring(GetCurrentProcessId()) + L"-*.tmp";
+      HANDLE snapshot = FindFirstFileW((tk::SnapshotFolder() + mine).c_str(), &found);
+      EXPECT_NE(snapshot, INVALID_HANDLE_VALUE) << "the large file is not in a snapshot";
+      if (snapshot != INVALID_HANDLE_VALUE) FindClose(snapshot);
+    }
     Texts shown = app::CopyRows(model.Keywords());
     ASSERT_EQ(shown, app::ReadKeywordList(path));
     for (const Step& s : steps) {
@@ -236,6 +249,86 @@ TEST(ThesaurusModel, ADeleteAfterTheBackupKeepsAnotherProgramsChange) {
   copied.reset();
   EXPECT_TRUE(app::BackUpThesaurus(path, nullptr, &copied));
   EXPECT_FALSE(copied);
+}
+
+// The main window's delete: the rows without the entry are shown while the backup (on another
+// thread, of the file as it still is) and the save run; whatever then happens, the rows shown
+// followed by the change are the file's, and nothing is written without a backup.
+TEST(ThesaurusModel, ADeleteShownMeanwhileIsBackedUpFirstAndGoesBackOnFailure) {
+  const std::string original = "[k]\r\n回答=old\r\n[j]\r\n回答=abc\r\n";
+  const std::string theirs = "[k]\r\n回答=old\r\n[J]\r\n回答=xyz\r\n";  // same size, time given back
+  enum class Before { Nothing, TheirChange, Gone, ReadOnly };
+  enum class Backup { Made, Fails, Throws };
+  struct Case {
+    const char* what;
+    Before before;
+    Backup backup;
+    tk::SaveFailure failure;
+    std::optional<std::string> after;  // the file then (none: no file)
+  } cases[] = {
+      {"deleted", Before::Nothing, Backup::Made, tk::SaveFailure::None, "[j]\r\n回答=abc\r\n"},
+      {"no backup", Before::Nothing, Backup::Fails, tk::SaveFailure::BackUp, original},
+      {"a backup that throws", Before::Nothing, Backup::Throws, tk::SaveFailure::BackUp, original},
+      {"another program's change", Before::TheirChange, Backup::Made, tk::SaveFailure::None, "[J]\r\n回答=xyz\r\n"},
+      {"the file gone", Before::Gone, Backup::Made, tk::SaveFailure::None, std::nullopt},
+      {"a read-only file", Before::ReadOnly, Backup::Made, tk::SaveFailure::ReadOnly, original},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring path = Folder() + L"\\Thesaurus.db";
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(tk::WriteWholeFile(path, original));
+    app::Thesaurus model;
+    model.Load(path);
+    const FILETIME time = e2e::WriteTime(path);
+    std::string onDisk = original;
+    if (c.before == Before::TheirChange) {
+      ASSERT_TRUE(tk::WriteWholeFile(path, theirs));
+      ASSERT_TRUE(e2e::SetWriteTime(path, time));
+      onDisk = theirs;
+    }
+    if (c.before == Before::Gone) {
+      ASSERT_TRUE(DeleteFileW(path.c_str()));
+    } else if (c.before == Before::ReadOnly) {
+      ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+
+    const DWORD caller = GetCurrentThreadId();
+    DWORD backupThread = 0;
+    std::string fileAtBackup;
+    const app::Thesaurus::BackUp backUp = [&](std::optional<std::string>* copied) {
+      backupThread = GetCurrentThreadId();
+      fileAtBackup = tk::ReadWholeFile(path);
+      if (c.backup == Backup::Throws) throw std::runtime_error("no memory");
+      return c.backup == Backup::Made && app::BackUpThesaurus(path, nullptr, copied);
+    };
+    Texts shown = app::CopyRows(model.Keywords());
+    bool showed = false;
+    app::RowChange change;
+    const tk::SaveResult deleted = model.DeleteEntry("k", &change, backUp, [&](const app::RowChange& expected) {
+      showed = true;
+      app::ApplyRowChange(shown, expected);
+      EXPECT_EQ(shown, Texts{"j"}) << "the rows without the entry";
+    });
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(showed);
+    EXPECT_EQ(deleted.failure, c.failure);
+    EXPECT_NE(backupThread, caller) << "the backup runs beside the window";
+    EXPECT_EQ(fileAtBackup, c.before == Before::Gone ? "" : onDisk) << "backed up before anything changed";
+    const bool present = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    EXPECT_EQ(present ? std::optional<std::string>(tk::ReadWholeFile(path)) : std::nullopt, c.after);
+    EXPECT_EQ(GetFileAttributesW(tk::TemporaryBeside(path).c_str()), INVALID_FILE_ATTRIBUTES) << "temporary file removed";
+    app::ApplyRowChange(shown, change);
+    EXPECT_EQ(shown, app::KeywordsOfBytes(c.after.value_or(""))) << "the rows shown are the file's";
+    EXPECT_EQ(app::CopyRows(model.Keywords()), shown);
+    const std::vector<std::wstring> backups = app::ListBackups(path);
+    if (c.backup != Backup::Made || c.before == Before::Gone) {
+      EXPECT_TRUE(backups.empty());
+    } else {
+      ASSERT_EQ(backups.size(), 1u);
+      EXPECT_EQ(tk::ReadWholeFile(backups[0]), onDisk);
+    }
+  }
 }
 
 // [a], [A], [a]: a delete takes the first, as the profile functions do; the next one of the

@@ -108,23 +108,27 @@ TEST_F(StoreThroughWindow, DeleteAndClearMakeBackupsAndALockedThesaurusIsRefused
 TEST_F(StoreThroughWindow, TypingInTheKeywordListSelectsAndShowsTheEntry) {
   ASSERT_NO_FATAL_FAILURE(Start(Lines({"[Hello]", "回答=hi", "[help]", "回答=h", "[你好]", "回答=您好", "[你们]", "回答=各位"})));
   HWND list = Item(app::kKeywordList);
-  auto Type = [&](UINT message, WPARAM character) {
-    EXPECT_TRUE(message == WM_IME_CHAR ? PostMessageW(list, message, character, 0) : PostMessageA(list, message, character, 0));
+  // The characters of one prefix are posted together and then waited for: a prefix lasts a
+  // second, which a wait between them could outlast on a loaded machine.
+  auto Type = [&](UINT message, std::wstring characters) {
+    for (wchar_t character : characters)
+      EXPECT_TRUE(message == WM_IME_CHAR ? PostMessageW(list, message, character, 0)
+                                         : PostMessageA(list, message, character, 0));
     EXPECT_TRUE(drv::Settle(main_));
   };
-  Type(WM_CHAR, 'h');
+  Type(WM_CHAR, L"h");
   EXPECT_EQ(drv::ListSelection(list), 0);
   EXPECT_EQ(KeywordBox(), "Hello");
   EXPECT_EQ(Replies(), Texts{"hi"});
-  Type(WM_CHAR, 'E');
-  Type(WM_CHAR, 'l');
-  Type(WM_CHAR, 'p');
+  Sleep(1100);
+  Type(WM_CHAR, L"hElp");
   EXPECT_EQ(drv::ListSelection(list), 1);
   EXPECT_EQ(Replies(), Texts{"h"});
   Sleep(1100);  // the prefix starts afresh
-  Type(WM_IME_CHAR, L'你');
+  Type(WM_IME_CHAR, L"你");
   EXPECT_EQ(drv::ListSelection(list), 2);
-  Type(WM_IME_CHAR, L'们');
+  Sleep(1100);
+  Type(WM_IME_CHAR, L"你们");
   EXPECT_EQ(drv::ListSelection(list), 3);
   EXPECT_EQ(KeywordBox(), "你们");
   EXPECT_EQ(Replies(), Texts{"各位"});
