@@ -56,6 +56,7 @@ void TellWhereDataLives(tk::Form& form) {
 // (OnCreated), which then tells the user what is to be told.
 struct StartupReads {
   bool samplesBuiltIn = false;  // the user's files were made from the copies built in
+  ConvertedKeywords keywords;   // the keyword list's rows, converted for it
   std::unique_ptr<tk::Beside> worker;
 };
 
@@ -75,6 +76,8 @@ void ReadAtStart() {
   thesaurusPath = ResolveUserPath(tk::IsBlank(storedThesaurus) ? kDefaultThesaurus : storedThesaurus);
   RemoveThesaurusLeftovers();
   LoadedThesaurus().Load(thesaurusPath);
+  Reads().keywords.rows = tk::WideTextsFrom936(LoadedThesaurus().Keywords());
+  Reads().keywords.version = LoadedThesaurus().Version();
   // 5., 6. The cursors' files: the window's own, and the controls'.
   windowCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor.cur"));
   controlCursor = tk::ReadWholeFile(ProgramFile(L"res\\cursor_down.cur"));
@@ -89,7 +92,8 @@ void OnCreated(tk::Form& form) {
   // A settings file held by another program reads as empty: say so rather than start bare.
   CheckSettingsReadable();
   // The keyword list, from the thesaurus read meanwhile.
-  ShowLoadedKeywordList();
+  ShowLoadedKeywordList(&Reads().keywords);
+  Reads().keywords = ConvertedKeywords();  // the list has its own copy
   // The team's shared thesaurus, when one is set: its last copy at once, a check beside.
   StartTeamThesaurus(form);
   // 4. Auto show/hide.

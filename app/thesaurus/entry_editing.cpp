@@ -219,12 +219,17 @@ void OfferConversion(tk::Form& main) {
 
 }  // namespace
 
-void ShowLoadedKeywordList() {
+void ShowLoadedKeywordList(const ConvertedKeywords* converted) {
   tk::Form& main = MainWindow();
   OfferConversion(main);
   main.ClearList(kKeywordList);
   list.composed = false;
-  main.AddItems(kKeywordList, LoadedThesaurus().Keywords());
+  // A conversion on disk reloaded the thesaurus: its rows are converted here.
+  if (converted && converted->version == LoadedThesaurus().Version() &&
+      converted->rows.size() == LoadedThesaurus().Keywords().size())
+    main.AddItems(kKeywordList, converted->rows);
+  else
+    main.AddItems(kKeywordList, LoadedThesaurus().Keywords());
   if (ShouldCompose()) RefreshKeywordList(main, nullptr, false);
 }
 

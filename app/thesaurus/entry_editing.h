@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/thesaurus/thesaurus_model.h"
+#include "toolkit/base/text.h"
 #include "toolkit/ui/form.h"
 
 namespace app {
@@ -24,10 +25,17 @@ inline constexpr char kConversionDeclined[] = "\r\n\r\n选择“否”将以只�
 // A typed keyword with a character code page 936 cannot hold (it would be saved as "?").
 inline constexpr char kKeywordNotIn936[] = "关键词中含有 GBK 无法表示的字符，无法保存。";
 
+// The keyword rows converted for the list beside the window's making, with the version of the
+// thesaurus they were taken from.
+struct ConvertedKeywords {
+  tk::WideTexts rows;
+  unsigned long version = 0;
+};
 // Fills the main window's keyword list from the thesaurus already read into memory
 // (LoadedThesaurus(), loaded from thesaurusPath, which start-up does while the window is being
-// made); a thesaurus in UTF-8 is first offered its conversion.
-void ShowLoadedKeywordList();
+// made); a thesaurus in UTF-8 is first offered its conversion. `converted`, when given and
+// taken from the thesaurus as it then stands, spares the list the conversion of every row.
+void ShowLoadedKeywordList(const ConvertedKeywords* converted = nullptr);
 // Reads the thesaurus file into memory and then fills the keyword list from it, on this thread.
 void LoadKeywordList();
 // Reads the thesaurus file again (after the raw editor replaced it) and changes only the rows

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tk {
 
@@ -42,5 +43,44 @@ bool ToWide(const char* data, size_t size, UINT codePage, bool strict, std::wstr
 std::wstring WideFrom936(std::string_view text);
 std::string To936(const std::wstring& text);
 std::string ToUtf8(const std::wstring& text);
+
+// Many code page 936 texts as UTF-16 in one buffer, each ended by a zero: converted in one go
+// (on a worker, say) for a list that takes them one by one.
+class WideTexts {
+public:
+  size_t size() const { return starts_.size(); }
+  bool empty() const { return starts_.empty(); }
+  const wchar_t* operator[](size_t i) const { return text_.data() + starts_[i]; }
+  // The units of all texts with their zeros.
+  size_t Units() const { return text_.size(); }
+
+private:
+  template <typename Texts>
+  friend WideTexts WideTextsFrom936(const Texts& texts);
+  std::wstring text_;
+  std::vector<size_t> starts_;
+};
+
+template <typename Texts>
+WideTexts WideTextsFrom936(const Texts& texts) {
+  WideTexts wide;
+  // A character of code page 936 is one or two bytes and one UTF-16 unit (a byte it does not
+  // define becomes one replacement character): a text's bytes bound its units.
+  size_t room = 0;
+  for (const auto& t : texts) room += t.size() + 1;
+  wide.text_.resize(room);
+  wide.starts_.reserve(texts.size());
+  size_t at = 0;
+  for (const auto& t : texts) {
+    wide.starts_.push_back(at);
+    int n = t.empty() ? 0
+                      : MultiByteToWideChar(kCodePage936, 0, t.data(), static_cast<int>(t.size()), &wide.text_[at],
+                                            static_cast<int>(wide.text_.size() - at));
+    at += static_cast<size_t>(n > 0 ? n : 0);
+    wide.text_[at++] = L'\0';
+  }
+  wide.text_.resize(at);
+  return wide;
+}
 
 }  // namespace tk

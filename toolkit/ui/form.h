@@ -16,6 +16,7 @@
 
 #include "toolkit/base/beside.h"
 #include "toolkit/base/handle.h"
+#include "toolkit/base/text.h"
 
 namespace tk {
 
@@ -169,6 +170,7 @@ public:
   void AddItem(int id, const std::string& text);
   void AddItems(int id, const std::vector<std::string>& texts);  // one redraw for all
   void AddItems(int id, const std::vector<std::string_view>& texts);
+  void AddItems(int id, const WideTexts& texts);  // converted already
   void SetItemText(int id, int index, const std::string& text);  // keeps selection and scroll
   void DeleteItem(int id, int index);
   // Rows [first, first + removed) give way to `inserted`, with one redraw; selection is lost.

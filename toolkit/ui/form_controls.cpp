@@ -337,16 +337,24 @@ namespace {
 
 // Both lists of texts, strings or views: the keyword list is filled from views into the
 // thesaurus's bytes, so that no copy of every keyword is made on the way.
+// The rows go in with the list's drawing off and its storage reserved, then it is drawn once.
+template <typename Add>
+void AddRows(HWND h, size_t rows, size_t bytes, Add add) {
+  SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(h, LB_INITSTORAGE, rows, bytes);
+  add();
+  SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
 template <typename Texts>
 void AddTexts(HWND h, const Texts& texts) {
   if (!h || texts.empty()) return;
   size_t bytes = 0;
   for (const auto& t : texts) bytes += (t.size() + 1) * sizeof(wchar_t);
-  SendMessageW(h, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(h, LB_INITSTORAGE, texts.size(), bytes);
-  for (const auto& t : texts) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFrom936(t).c_str()));
-  SendMessageW(h, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(h, nullptr, TRUE);
+  AddRows(h, texts.size(), bytes, [&] {
+    for (const auto& t : texts) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFrom936(t).c_str()));
+  });
 }
 
 template <typename Texts>
@@ -371,6 +379,14 @@ void ReplaceTexts(HWND h, int first, int removed, const Texts& inserted) {
 void Form::AddItems(int id, const std::vector<std::string>& texts) { AddTexts(Item(id), texts); }
 
 void Form::AddItems(int id, const std::vector<std::string_view>& texts) { AddTexts(Item(id), texts); }
+
+void Form::AddItems(int id, const WideTexts& texts) {
+  HWND h = Item(id);
+  if (!h || texts.empty()) return;
+  AddRows(h, texts.size(), texts.Units() * sizeof(wchar_t), [&] {
+    for (size_t i = 0; i < texts.size(); ++i) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i]));
+  });
+}
 
 void Form::SetItemText(int id, int index, const std::string& text) {
   HWND h = Item(id);

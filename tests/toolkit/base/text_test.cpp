@@ -65,4 +65,20 @@ TEST(Conversions936, RoundTripsAndNamesTheCodePage) {
   EXPECT_EQ(out, L"\x4F60");
 }
 
+// Converted in one buffer, each text reads as its own conversion would: plain, double-byte,
+// empty, a lone lead byte at the end, a byte the code page does not define.
+TEST(Conversions936, ManyTextsInOneBufferReadAsEachAlone) {
+  const std::vector<std::string> texts = {"hello", "\xC4\xE3\xBA\xC3", "", "a\xC4", "\xFF\x80x", "\xC4\xE3 ok"};
+  const tk::WideTexts wide = tk::WideTextsFrom936(texts);
+  ASSERT_EQ(wide.size(), texts.size());
+  size_t units = 0;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::wstring alone = tk::WideFrom936(texts[i]);
+    EXPECT_EQ(std::wstring(wide[i]), alone) << i;
+    units += alone.size() + 1;
+  }
+  EXPECT_EQ(wide.Units(), units);
+  EXPECT_TRUE(tk::WideTextsFrom936(std::vector<std::string_view>{}).empty());
+}
+
 }  // namespace
