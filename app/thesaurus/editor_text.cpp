@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "toolkit/base/text.h"
@@ -136,7 +137,7 @@ inline size_t PutUtf8(char* out, unsigned unit) {
 // Written in place into one buffer, sized for text that is mostly pairs (two bytes become
 // three) and grown only where the text is more than that: the file of a large thesaurus is
 // converted in a few milliseconds, not a character at a time through the string's appends.
-std::string EditorTextFrom936(const std::string& bytes) {
+std::string EditorTextFrom936(std::string_view bytes) {
   const Tables& t = Table();
   const size_t n = bytes.size();
   const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -171,6 +172,30 @@ std::string EditorTextFrom936(const std::string& bytes) {
   }
   out.resize(o);
   return out;
+}
+
+std::vector<size_t> LineAlignedCuts(std::string_view bytes, size_t piece) {
+  std::vector<size_t> cuts;
+  piece = piece == 0 ? 1 : piece;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t feed = bytes.size() - start > piece ? bytes.find('\n', start + piece - 1) : std::string_view::npos;
+    start = feed == std::string_view::npos ? bytes.size() : feed + 1;
+    cuts.push_back(start);
+  }
+  return cuts;
+}
+
+// Four bytes at a time: the count of their high bits.
+size_t EditorTextSizeEstimate(std::string_view bytes) {
+  size_t high = 0, i = 0;
+  for (; i + 4 <= bytes.size(); i += 4) {
+    uint32_t word;
+    std::memcpy(&word, bytes.data() + i, 4);
+    high += ((word & 0x80808080u) >> 7) * 0x01010101u >> 24;
+  }
+  for (; i < bytes.size(); ++i) high += static_cast<unsigned char>(bytes[i]) >> 7;
+  return bytes.size() + high / 2;
 }
 
 EditorBytes BytesFromEditorText(const std::string& utf8) {

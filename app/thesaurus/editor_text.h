@@ -9,6 +9,8 @@
 // the user did not touch thus keeps its bytes, however malformed.
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -16,7 +18,19 @@ namespace app {
 constexpr unsigned kRawByteBase = 0xF700;
 
 // The bytes as the editor's UTF-8 text.
-std::string EditorTextFrom936(const std::string& bytes);
+std::string EditorTextFrom936(std::string_view bytes);
+
+// Where the bytes may be cut so that their pieces, each converted on its own, give exactly the
+// whole's text: just after a line feed, since 0x0A is neither a lead nor a trail byte of code
+// page 936 and the byte after it always starts a character. The ends of the pieces, each cut at
+// the first line feed at least `piece` bytes after the last cut; the last end is the size.
+// Empty for no bytes; one piece for bytes without a line feed to cut at.
+std::vector<size_t> LineAlignedCuts(std::string_view bytes, size_t piece);
+
+// The length of the bytes' editor text when it is ASCII and pairs of characters of three UTF-8
+// bytes, as a thesaurus is: the room to make for it. Malformed bytes make the text longer,
+// characters of two UTF-8 bytes shorter.
+size_t EditorTextSizeEstimate(std::string_view bytes);
 
 // The editor's UTF-8 text as code page 936 bytes. False when the text holds a character that
 // code page 936 cannot hold; `unsavableAt` then gives its offset in the UTF-8 text and

@@ -455,7 +455,7 @@ int main(int argc, char** argv) {
     std::vector<double> paint, wrapped, save, openFloor, wrapFloor, saveFloor, openUtf8Floor;
     bool grew = true, floorGrew = true, asked = false;
     const std::string before = tk::ReadWholeFile(ThesaurusPath());
-    const int editorRuns = entries >= 100000 ? 3 : 5;
+    const int editorRuns = entries >= 100000 ? 7 : 9;
     for (int i = 0; i < editorRuns; ++i) {
       pump();
       EditorTimes t = RawEditorOpenAndSave();

@@ -76,6 +76,7 @@ using CursorHandle = UniqueHandle<NullAbsentTraits<HCURSOR, ::DestroyCursor>>;
 using HeapHandle = UniqueHandle<NullAbsentTraits<HANDLE, DestroyHeap>>;
 using ModuleHandle = UniqueHandle<NullAbsentTraits<HMODULE, ::FreeLibrary>>;
 using MenuHandle = UniqueHandle<NullAbsentTraits<HMENU, ::DestroyMenu>>;
+using WindowHandle = UniqueHandle<NullAbsentTraits<HWND, ::DestroyWindow>>;  // destroyed on its own thread
 
 // A critical section that lives as long as its owner.
 class CriticalSection {

@@ -4,8 +4,11 @@
 
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/thesaurus/editor_text.h"
+#include "app/thesaurus/piecewise_text.h"
 
 namespace {
 
@@ -114,6 +117,128 @@ TEST(EditorText, TypedTextTheCodePageCannotHoldIsFound) {
   EXPECT_EQ(emoji.unsavableAt, 3u);
   EXPECT_EQ(emoji.unsavable, "\xF0\x9F\x98\x80");
   EXPECT_EQ(app::BytesFromEditorText("a\x81\xC3").bytes, "a\x81\xC3");
+}
+
+// The pieces between the cuts, each converted on its own, joined.
+std::string ConvertedByPieces(const std::string& bytes, const std::vector<size_t>& cuts) {
+  std::string text;
+  size_t begin = 0;
+  for (size_t end : cuts) {
+    text += app::EditorTextFrom936(std::string_view(bytes).substr(begin, end - begin));
+    begin = end;
+  }
+  return text;
+}
+
+// Cut where the pieces may be: at least a piece long, each but the last ending in a line feed,
+// none empty, together the whole.
+void ExpectCutsAtLineEnds(const std::string& bytes, const std::vector<size_t>& cuts, size_t piece) {
+  ASSERT_EQ(cuts.empty(), bytes.empty());
+  size_t begin = 0;
+  for (size_t i = 0; i < cuts.size(); ++i) {
+    ASSERT_GT(cuts[i], begin) << "no empty piece";
+    if (i + 1 < cuts.size()) {
+      EXPECT_EQ(bytes[cuts[i] - 1], '\n') << "cut " << i;
+      EXPECT_GE(cuts[i] - begin, piece) << "cut " << i;
+    }
+    begin = cuts[i];
+  }
+  if (!cuts.empty()) {
+    EXPECT_EQ(cuts.back(), bytes.size());
+  }
+}
+
+// Converted in pieces cut at line ends, the text is the whole's, whatever stands beside a cut
+// and whatever the pieces' length.
+TEST(EditorText, PiecesCutAtLineEndsConvertToTheWholesText) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"no line end", "[你好]回答=在吗\xC4"},
+      {"nothing", ""},
+      {"only line feeds", "\n\n\n"},
+      {"lone CRs", "a\rb\r\n\xB0\rc\r"},
+      {"lead bytes before line feeds", "\xC4\n\xC4\r\n\xB0\n\xFE\n"},
+      {"a line feed first and last", "\n[a]\r\n回答=好\r\n"},
+      {"pairs and bytes of the trail range after line feeds", "[a]\n\xC4\xE3\n\x41\x80\n\x7F\xFF\n@\xA1\xA1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string whole = app::EditorTextFrom936(c.bytes);
+    for (size_t piece = 0; piece <= c.bytes.size() + 1; ++piece) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece));
+      const std::vector<size_t> cuts = app::LineAlignedCuts(c.bytes, piece);
+      ASSERT_NO_FATAL_FAILURE(ExpectCutsAtLineEnds(c.bytes, cuts, piece));
+      EXPECT_EQ(ConvertedByPieces(c.bytes, cuts), whole);
+    }
+  }
+  EXPECT_EQ(app::LineAlignedCuts("[a]\r\n[b]", 100).size(), 1u) << "shorter than a piece: one";
+
+  std::mt19937 random(23);
+  for (int round = 0; round < 1000; ++round) {
+    std::string bytes(random() % 80, '\0');
+    for (char& b : bytes) {
+      const unsigned kind = random() % 8;
+      b = static_cast<char>(kind == 0 ? '\n' : kind == 1 ? '\r' : kind < 4 ? random() % 0x80 : 0x80 + random() % 0x80);
+    }
+    const size_t piece = 1 + random() % 16;
+    const std::vector<size_t> cuts = app::LineAlignedCuts(bytes, piece);
+    ASSERT_NO_FATAL_FAILURE(ExpectCutsAtLineEnds(bytes, cuts, piece)) << "round " << round;
+    ASSERT_EQ(ConvertedByPieces(bytes, cuts), app::EditorTextFrom936(bytes)) << "round " << round;
+  }
+}
+
+// The room made for a thesaurus's text is its length: ASCII and Chinese, each character three
+// UTF-8 bytes.
+TEST(EditorText, SizeEstimateOfAThesaurusIsItsTextsLength) {
+  const std::string bytes = "[你好\\n在吗]\r\n回答=您好，请问有什么可以帮您？|:|稍等片刻\r\n优先级=1\r\n";
+  EXPECT_EQ(app::EditorTextSizeEstimate(bytes), app::EditorTextFrom936(bytes).size());
+}
+
+// A text of many pieces, converted by helper threads (or none) and handed on in order, is the
+// whole's text: what no helper has taken yet is converted where it is wanted.
+TEST(PiecewiseText, PiecesHandedOnInOrderAreTheWholesText) {
+  std::mt19937 random(29);
+  std::string bytes(300000, '\0');
+  for (char& b : bytes) {
+    const unsigned kind = random() % 16;
+    b = static_cast<char>(kind == 0 ? '\n' : kind < 6 ? 0x20 + random() % 0x5F : 0x80 + random() % 0x80);
+  }
+  const std::string whole = app::EditorTextFrom936(bytes);
+  for (int helpers : {0, 1, 3}) {
+    SCOPED_TRACE(std::to_string(helpers) + " helpers");
+    app::PiecewiseText text(bytes, 1024);
+    ASSERT_GT(text.Pieces(), 100u);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < helpers; ++i) threads.emplace_back([&] { text.Convert(); });
+    std::string joined, piece;
+    size_t pieces = 0;
+    while (text.Next(&piece)) {
+      joined += piece;
+      ++pieces;
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(pieces, text.Pieces());
+    EXPECT_TRUE(joined == whole) << "the pieces in order are the whole's text";
+    EXPECT_FALSE(text.Next(&piece)) << "after the last";
+  }
+}
+
+// Once stopped, a helper takes no more pieces and the pieces not yet taken are not handed on:
+// nothing waits for a piece no one will convert.
+TEST(PiecewiseText, StopEndsTheHelpersAndTheHandingOn) {
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += "[条目" + std::to_string(i) + "]\r\n回答=回复\r\n";
+  app::PiecewiseText text(bytes, 256);
+  ASSERT_GT(text.Pieces(), 2u);
+  std::string piece;
+  ASSERT_TRUE(text.Next(&piece));
+  EXPECT_EQ(piece, app::EditorTextFrom936(bytes.substr(0, app::LineAlignedCuts(bytes, 256)[0])));
+  text.Stop();
+  std::thread helper([&] { text.Convert(); });
+  helper.join();
+  EXPECT_FALSE(text.Next(&piece)) << "the helper took none, and none is handed on";
 }
 
 }  // namespace

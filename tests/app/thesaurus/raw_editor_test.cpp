@@ -196,6 +196,23 @@ TEST_F(RawEditorWindow, TwentyThousandEntriesOpenEditAndSaveByteForByte) {
   EXPECT_EQ(Keywords(), app::KeywordsOfBytes(edited));
 }
 
+// A file of many megabytes, the editor's text made in pieces cut at line ends, with bytes no
+// character owns beside the line ends: saved unchanged, it is the file byte for byte.
+TEST_F(RawEditorWindow, LargeFileWithMalformedBytesAtLineEndsSavedByteForByte) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) {
+    text += "[关键词" + std::to_string(i) + "]\r\n回答=回复甲|:|回复乙" + std::to_string(i);
+    text += i % 7 == 0 ? "\xC4\r\n" : i % 7 == 1 ? "\xFF\n" : i % 7 == 2 ? "\r\xB0\n\x80\r\n" : "\r\n";
+  }
+  ASSERT_NO_FATAL_FAILURE(Start(text));
+  HWND editor = Open();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NO_FATAL_FAILURE(Press(editor, app::kEditorSave));
+  ASSERT_TRUE(ClosedAndBack(editor));
+  EXPECT_FALSE(app_.FindMessageBox());
+  EXPECT_TRUE(File() == text) << "saved unchanged, byte for byte";
+}
+
 TEST_F(RawEditorWindow, TextAfterAZeroByteIsKept) {
   const std::string text("[a]\r\n回答=1\r\n\0[b]\r\n回答=2\r\n", 28);
   ASSERT_NO_FATAL_FAILURE(Start(text));
