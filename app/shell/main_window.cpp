@@ -51,7 +51,8 @@ void TellWhereDataLives(tk::Form& form) {
 
 // What start-up reads from disk, on a thread of its own while the window is being made: the
 // user's files prepared, the temporaries of an earlier run removed, the thesaurus's path from
-// the settings and the thesaurus itself read into memory. Nothing of it touches a window, and
+// the settings, the thesaurus itself read into memory and its keyword rows converted for the
+// list, and the cursors' files. Nothing of it touches a window, and
 // the main thread leaves the same files and the model alone until it has joined the worker
 // (OnCreated), which then tells the user what is to be told.
 struct StartupReads {
