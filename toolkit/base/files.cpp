@@ -19,22 +19,41 @@ std::string ReadWholeFile(const std::wstring& path) {
   return bytes;
 }
 
-bool ReadExistingFile(const std::wstring& path, std::string* bytes) {
-  bytes->clear();
+OpenedToRead OpenToReadWhole(const std::wstring& path, FileHandle* file, size_t* size) {
   DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
-  FileHandle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  LARGE_INTEGER size{};
-  if (!f || !GetFileSizeEx(f.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
-  bytes->resize(static_cast<size_t>(size.QuadPart));
-  DWORD done = 0, total = 0;
-  while (total < bytes->size()) {
-    if (!ReadFile(f.get(), &(*bytes)[total], static_cast<DWORD>(bytes->size() - total), &done, nullptr) || done == 0)
-      return false;
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND ? OpenedToRead::Missing
+                                                                                            : OpenedToRead::Unreadable;
+  file->reset(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  LARGE_INTEGER length{};
+  if (!*file || !GetFileSizeEx(file->get(), &length) || length.QuadPart > 0x7FFFFFFF) return OpenedToRead::Unreadable;
+  *size = static_cast<size_t>(length.QuadPart);
+  return OpenedToRead::Open;
+}
+
+bool ReadExactly(HANDLE file, char* to, size_t size) {
+  size_t total = 0;
+  while (total < size) {
+    DWORD done = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - total, 1u << 24));
+    if (!ReadFile(file, to + total, chunk, &done, nullptr) || done == 0) return false;
     total += done;
   }
   return true;
+}
+
+bool ReadExistingFile(const std::wstring& path, std::string* bytes) {
+  bytes->clear();
+  FileHandle f;
+  size_t size = 0;
+  switch (OpenToReadWhole(path, &f, &size)) {
+    case OpenedToRead::Missing: return true;
+    case OpenedToRead::Unreadable: return false;
+    case OpenedToRead::Open: break;
+  }
+  bytes->resize(size);
+  return ReadExactly(f.get(), bytes->data(), size);
 }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {

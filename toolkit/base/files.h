@@ -3,6 +3,8 @@
 // them; the contents of files (and INI sections, keys and values) are code page 936 bytes.
 #include <string>
 
+#include "toolkit/base/handle.h"
+
 namespace tk {
 
 // The whole file's bytes; empty when it is missing or unreadable.
@@ -10,6 +12,12 @@ std::string ReadWholeFile(const std::wstring& path);
 // The whole file's bytes; true also for a missing file (no bytes), false when the file exists
 // but could not be read whole.
 bool ReadExistingFile(const std::wstring& path, std::string* bytes);
+// The first step of reading a file whole, as ReadExistingFile takes it: Missing (no file, no
+// bytes, not a failure), Unreadable, or Open with `file` open for reading and its `size`.
+enum class OpenedToRead { Missing, Unreadable, Open };
+OpenedToRead OpenToReadWhole(const std::wstring& path, FileHandle* file, size_t* size);
+// Reads exactly `size` bytes from where the file stands; false when it could not.
+bool ReadExactly(HANDLE file, char* to, size_t size);
 // Creates or replaces the file with the bytes; false when it could not be written completely.
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes);
 bool DeleteFileAt(const std::wstring& path);

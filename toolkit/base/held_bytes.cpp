@@ -4,22 +4,11 @@
 #include <atomic>
 #include <vector>
 
+#include "toolkit/base/files.h"
 #include "toolkit/base/handle.h"
 
 namespace tk {
 namespace {
-
-// Reads exactly `size` bytes from where the file stands.
-bool ReadExactly(HANDLE file, char* to, size_t size) {
-  size_t total = 0;
-  while (total < size) {
-    DWORD done = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - total, 1u << 24));
-    if (!ReadFile(file, to + total, chunk, &done, nullptr) || done == 0) return false;
-    total += done;
-  }
-  return true;
-}
 
 // The view of a snapshot: unmapped first, then the file closed, which deletes it.
 struct SnapshotView {
@@ -108,14 +97,13 @@ std::wstring SnapshotFolder() {
 
 bool ReadExistingFileHeld(const std::wstring& path, HeldBytes* bytes, size_t snapshotFrom) {
   *bytes = HeldBytes();
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES)
-    return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
-  FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  LARGE_INTEGER size{};
-  if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
-  const size_t length = static_cast<size_t>(size.QuadPart);
+  FileHandle file;
+  size_t length = 0;
+  switch (OpenToReadWhole(path, &file, &length)) {
+    case OpenedToRead::Missing: return true;
+    case OpenedToRead::Unreadable: return false;
+    case OpenedToRead::Open: break;
+  }
   if (length >= snapshotFrom && length > 0) {
     bool sourceFailed = false;
     if (std::shared_ptr<SnapshotView> view = CopyIntoSnapshot(file.get(), length, &sourceFailed)) {
