@@ -190,9 +190,9 @@ struct BackgroundSave::Job {
   AnswerOnWorker worker;
 };
 
-BackgroundSave::BackgroundSave(Steps steps) : job_(new Job(std::move(steps))) {}
+BackgroundSave::BackgroundSave(Steps steps) : job_(std::make_unique<Job>(std::move(steps))) {}
 
-BackgroundSave::~BackgroundSave() { delete job_; }  // waits for the worker
+BackgroundSave::~BackgroundSave() = default;  // the job's end waits for the worker
 
 SaveResult BackgroundSave::Finish(bool* stale) {
   const bool ran = job_->worker.Answer();

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +71,7 @@ public:
 
 private:
   struct Job;
-  Job* job_;
+  std::unique_ptr<Job> job_;
 };
 
 // Creates or replaces the file with the bytes and flushes it to disk; the system's error
