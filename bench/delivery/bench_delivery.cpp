@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/process_window.h"
@@ -141,6 +142,8 @@ bool IsBareWindow(HWND hwnd) {
 // from the last character to the send key.
 struct Flow {
   double first = 0, idle = 0, busyUs = 0, key = 0;
+  double idleGaps = 0;  // how many gaps over 1 ms
+  double shortIdle = 0;  // gaps of 0.2 to 1 ms, counted in the busy time
 };
 
 Flow FlowOf(const std::vector<chatwin::Received>& got, size_t from, size_t count, double start) {
@@ -148,7 +151,12 @@ Flow FlowOf(const std::vector<chatwin::Received>& got, size_t from, size_t count
   flow.first = got[from].ms - start;
   for (size_t i = from + 1; i + 1 < from + count; ++i) {
     const double gap = got[i].ms - got[i - 1].ms;
-    if (gap > 1) flow.idle += gap;
+    if (gap > 1) {
+      flow.idle += gap;
+      ++flow.idleGaps;
+    } else if (gap > 0.2) {
+      flow.shortIdle += gap;
+    }
   }
   flow.key = got[from + count - 1].ms - got[from + count - 2].ms;
   flow.busyUs = 1000 * (got[from + count - 2].ms - got[from].ms - flow.idle) / static_cast<double>(count - 1);
@@ -333,12 +341,20 @@ int main(int argc, char** argv) {
       // The same questions to the windows meanwhile: they go through the same Wine server.
       AnswerWatch idleMain(program.Main()), idleBare(bare);
       before = chat.Count();
-      const double bareStart = NowMs();
-      for (unsigned char byte : huge) PostMessageA(chat.Window(), WM_CHAR, byte, 0);
-      tk::WaitPumped(100, 1, 0);
-      tk::WaitPumped(100, 1, 0);
-      PostMessageA(chat.Window(), WM_KEYDOWN, 13, 0);
-      if (!chat.WaitMessages(before + units, 300000)) return 1;
+      // Posted from a thread of its own while this one waits for the log as it does for the
+      // program's send: both sends run beside the same reading of the log. The floor is timed
+      // from its first post, without the thread's start.
+      double bareStart = 0;
+      std::thread poster([&] {
+        bareStart = NowMs();
+        for (unsigned char byte : huge) PostMessageA(chat.Window(), WM_CHAR, byte, 0);
+        tk::WaitPumped(100, 1, 0);
+        tk::WaitPumped(100, 1, 0);
+        PostMessageA(chat.Window(), WM_KEYDOWN, 13, 0);
+      });
+      const bool whole = chat.WaitMessages(before + units, 300000);
+      poster.join();
+      if (!whole) return 1;
       got = chat.Messages();
       floors.push_back(got[before + units - 1].ms - bareStart);
       floorFlows.push_back(FlowOf(got, before, units, bareStart));
@@ -369,6 +385,10 @@ int main(int argc, char** argv) {
                 field(floorFlows, &Flow::first));
     std::printf("%-34s %10.1f %10.1f\n", "  chat window idle, gaps > 1 ms", field(sendFlows, &Flow::idle),
                 field(floorFlows, &Flow::idle));
+    std::printf("%-34s %10.0f %10.0f\n", "    how many such gaps", field(sendFlows, &Flow::idleGaps),
+                field(floorFlows, &Flow::idleGaps));
+    std::printf("%-34s %10.1f %10.1f\n", "  gaps of 0.2-1 ms, in the busy time", field(sendFlows, &Flow::shortIdle),
+                field(floorFlows, &Flow::shortIdle));
     std::printf("%-34s %10.1f %10.1f\n", "  last character to the Enter (ms)", field(sendFlows, &Flow::key),
                 field(floorFlows, &Flow::key));
     std::printf("%-34s %10.1f %10.1f\n", "  chat window busy, us per message", field(sendFlows, &Flow::busyUs),
