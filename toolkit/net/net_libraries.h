@@ -15,38 +15,38 @@ namespace tk {
 inline SystemLibrary wininetLibrary{L"wininet.dll"};
 inline SystemLibrary bcryptLibrary{L"bcrypt.dll"};
 
-namespace wininet {
+// One function of one of them.
 template <typename Function>
-using Call = const SystemFunction<Function>;
-inline Call<decltype(::InternetOpenW)> InternetOpenW{wininetLibrary, "InternetOpenW", nullptr};
-inline Call<decltype(::InternetConnectW)> InternetConnectW{wininetLibrary, "InternetConnectW", nullptr};
-inline Call<decltype(::HttpOpenRequestW)> HttpOpenRequestW{wininetLibrary, "HttpOpenRequestW", nullptr};
-inline Call<decltype(::HttpSendRequestW)> HttpSendRequestW{wininetLibrary, "HttpSendRequestW", FALSE};
-inline Call<decltype(::HttpQueryInfoW)> HttpQueryInfoW{wininetLibrary, "HttpQueryInfoW", FALSE};
-inline Call<decltype(::InternetSetOptionW)> InternetSetOptionW{wininetLibrary, "InternetSetOptionW", FALSE};
-inline Call<decltype(::InternetReadFile)> InternetReadFile{wininetLibrary, "InternetReadFile", FALSE};
-inline Call<decltype(::InternetQueryDataAvailable)> InternetQueryDataAvailable{wininetLibrary,
+using LibraryCall = const SystemFunction<Function>;
+
+namespace wininet {
+inline LibraryCall<decltype(::InternetOpenW)> InternetOpenW{wininetLibrary, "InternetOpenW", nullptr};
+inline LibraryCall<decltype(::InternetConnectW)> InternetConnectW{wininetLibrary, "InternetConnectW", nullptr};
+inline LibraryCall<decltype(::HttpOpenRequestW)> HttpOpenRequestW{wininetLibrary, "HttpOpenRequestW", nullptr};
+inline LibraryCall<decltype(::HttpSendRequestW)> HttpSendRequestW{wininetLibrary, "HttpSendRequestW", FALSE};
+inline LibraryCall<decltype(::HttpQueryInfoW)> HttpQueryInfoW{wininetLibrary, "HttpQueryInfoW", FALSE};
+inline LibraryCall<decltype(::InternetSetOptionW)> InternetSetOptionW{wininetLibrary, "InternetSetOptionW", FALSE};
+inline LibraryCall<decltype(::InternetReadFile)> InternetReadFile{wininetLibrary, "InternetReadFile", FALSE};
+inline LibraryCall<decltype(::InternetQueryDataAvailable)> InternetQueryDataAvailable{wininetLibrary,
                                                                                "InternetQueryDataAvailable", FALSE};
-inline Call<decltype(::InternetCloseHandle)> InternetCloseHandle{wininetLibrary, "InternetCloseHandle", FALSE};
+inline LibraryCall<decltype(::InternetCloseHandle)> InternetCloseHandle{wininetLibrary, "InternetCloseHandle", FALSE};
 }  // namespace wininet
 
 namespace bcrypt {
 // What a call gives when BCrypt cannot be loaded: STATUS_DLL_NOT_FOUND, a failure to every
 // caller's BCRYPT_SUCCESS test.
 constexpr NTSTATUS kUnavailable = static_cast<NTSTATUS>(0xC0000135L);
-template <typename Function>
-using Call = const SystemFunction<Function>;
-inline Call<decltype(::BCryptOpenAlgorithmProvider)> BCryptOpenAlgorithmProvider{
+inline LibraryCall<decltype(::BCryptOpenAlgorithmProvider)> BCryptOpenAlgorithmProvider{
     bcryptLibrary, "BCryptOpenAlgorithmProvider", kUnavailable};
-inline Call<decltype(::BCryptCloseAlgorithmProvider)> BCryptCloseAlgorithmProvider{
+inline LibraryCall<decltype(::BCryptCloseAlgorithmProvider)> BCryptCloseAlgorithmProvider{
     bcryptLibrary, "BCryptCloseAlgorithmProvider", kUnavailable};
-inline Call<decltype(::BCryptCreateHash)> BCryptCreateHash{bcryptLibrary, "BCryptCreateHash", kUnavailable};
-inline Call<decltype(::BCryptHashData)> BCryptHashData{bcryptLibrary, "BCryptHashData", kUnavailable};
-inline Call<decltype(::BCryptFinishHash)> BCryptFinishHash{bcryptLibrary, "BCryptFinishHash", kUnavailable};
-inline Call<decltype(::BCryptDestroyHash)> BCryptDestroyHash{bcryptLibrary, "BCryptDestroyHash", kUnavailable};
-inline Call<decltype(::BCryptImportKeyPair)> BCryptImportKeyPair{bcryptLibrary, "BCryptImportKeyPair", kUnavailable};
-inline Call<decltype(::BCryptDestroyKey)> BCryptDestroyKey{bcryptLibrary, "BCryptDestroyKey", kUnavailable};
-inline Call<decltype(::BCryptVerifySignature)> BCryptVerifySignature{bcryptLibrary, "BCryptVerifySignature",
+inline LibraryCall<decltype(::BCryptCreateHash)> BCryptCreateHash{bcryptLibrary, "BCryptCreateHash", kUnavailable};
+inline LibraryCall<decltype(::BCryptHashData)> BCryptHashData{bcryptLibrary, "BCryptHashData", kUnavailable};
+inline LibraryCall<decltype(::BCryptFinishHash)> BCryptFinishHash{bcryptLibrary, "BCryptFinishHash", kUnavailable};
+inline LibraryCall<decltype(::BCryptDestroyHash)> BCryptDestroyHash{bcryptLibrary, "BCryptDestroyHash", kUnavailable};
+inline LibraryCall<decltype(::BCryptImportKeyPair)> BCryptImportKeyPair{bcryptLibrary, "BCryptImportKeyPair", kUnavailable};
+inline LibraryCall<decltype(::BCryptDestroyKey)> BCryptDestroyKey{bcryptLibrary, "BCryptDestroyKey", kUnavailable};
+inline LibraryCall<decltype(::BCryptVerifySignature)> BCryptVerifySignature{bcryptLibrary, "BCryptVerifySignature",
                                                                      kUnavailable};
 }  // namespace bcrypt
 

@@ -2,9 +2,9 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
+#include "tests/driver/driver.h"
 #include "tests/support/http_fixture.h"
 #include "toolkit/base/files.h"
 #include "toolkit/base/text.h"
@@ -67,24 +67,6 @@ struct ProbeRun {
   std::string boxTitle, boxText;
 };
 
-struct FindBox {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindBoxOfProcess(HWND w, LPARAM p) {
-  FindBox* f = reinterpret_cast<FindBox*>(p);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  char cls[32] = {};
-  GetClassNameA(w, cls, sizeof cls);
-  if (pid == f->pid && IsWindowVisible(w) && std::strcmp(cls, "#32770") == 0) {
-    f->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // Runs the probe; a message box it shows is read, then closed with its OK button.
 ProbeRun RunProbe(const std::string& folder, const std::string& call, const std::string& currentDir) {
   ProbeRun run;
@@ -98,15 +80,14 @@ ProbeRun RunProbe(const std::string& folder, const std::string& call, const std:
   }
   for (int i = 0; i < 3000; ++i) {
     if (WaitForSingleObject(pi.hProcess, 10) == WAIT_OBJECT_0) break;
-    FindBox f = {pi.dwProcessId, nullptr};
-    EnumWindows(FindBoxOfProcess, reinterpret_cast<LPARAM>(&f));
-    if (f.found && run.boxTitle.empty()) {
+    const HWND box = drv::FindTopWindow(pi.dwProcessId, drv::Match().Class("#32770"));
+    if (box && run.boxTitle.empty()) {
       char text[1024] = {};
-      GetWindowTextA(f.found, text, sizeof text);
+      GetWindowTextA(box, text, sizeof text);
       run.boxTitle = text;
-      GetDlgItemTextA(f.found, 0xFFFF, text, sizeof text);  // the box's message text
+      GetDlgItemTextA(box, 0xFFFF, text, sizeof text);  // the box's message text
       run.boxText = text;
-      PostMessageA(f.found, WM_COMMAND, IDOK, 0);
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
     }
   }
   run.ended = WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0;

@@ -40,27 +40,11 @@ bool HasStagingFolder(const std::string& dir) {
   return true;
 }
 
-struct DialogSearch {
-  DWORD process;
-  bool found;
-};
-
-BOOL CALLBACK FindDialogOf(HWND hwnd, LPARAM parameter) {
-  auto* search = reinterpret_cast<DialogSearch*>(parameter);
-  DWORD process = 0;
-  char cls[16] = "";
-  GetWindowThreadProcessId(hwnd, &process);
-  GetClassNameA(hwnd, cls, sizeof cls);
-  if (process == search->process && IsWindowVisible(hwnd) && std::string(cls) == "#32770") search->found = true;
-  return !search->found;
-}
-
 // True when the process of `window` shows a dialog (a message box).
 bool HasDialog(HWND window) {
-  DialogSearch search{0, false};
-  GetWindowThreadProcessId(window, &search.process);
-  EnumWindows(FindDialogOf, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  return drv::FindTopWindow(process, drv::Match().Class("#32770")) != nullptr;
 }
 
 // What the tampering steps below replace the published manifest with.
