@@ -5,16 +5,18 @@
 // beside the same number of bare waits timed here; then the median and worst time from the
 // chat window leaving the screen centre to the main window hidden; then the typing time of a
 // 10,000-byte reply (first to last character in the chat window) beside the same characters
-// posted bare from here, into an ANSI and into a Unicode window; then a 144,000-byte reply in
-// Enter mode: double-click to its Enter beside the same characters posted bare from here plus
-// the mode's two waits and the Enter, and the longest time the main window leaves a message
-// unanswered during the send beside a bare window of another process asked the same meanwhile,
-// and where the chat window's time went in both (the spread and each pair's ratio too, the
-// machine being shared). "long": that send alone, RUNS pairs.
+// posted bare (from a thread of the bench, beside its reading of the log), into an ANSI and
+// into a Unicode window; then a 144,000-byte reply in Enter mode: double-click to its Enter
+// beside the same characters posted bare the same way plus the mode's two waits and the Enter,
+// and the longest time the main window leaves a message unanswered during the send beside a
+// bare window of another process asked the same meanwhile, and where the chat window's time
+// went in both (the spread and each pair's ratio too, the machine being shared). "long": that
+// send alone, RUNS pairs.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +148,21 @@ struct Flow {
   double shortIdle = 0;  // gaps of 0.2 to 1 ms, counted in the busy time
 };
 
+// Runs a floor's posts on a thread of their own while this thread waits for the chat log to
+// reach `count` messages, as it does during the program's sends: both run beside the same
+// reading of the log. The floor's start is its first post (the thread's start not counted).
+// False when the messages did not all arrive in time.
+bool PostBesideTheReading(const chatwin::Process& chat, size_t count, DWORD timeoutMs, double* start,
+                          const std::function<void()>& post) {
+  std::thread poster([&] {
+    *start = NowMs();
+    post();
+  });
+  const bool whole = chat.WaitMessages(count, timeoutMs);
+  poster.join();
+  return whole;
+}
+
 Flow FlowOf(const std::vector<chatwin::Received>& got, size_t from, size_t count, double start) {
   Flow flow;
   flow.first = got[from].ms - start;
@@ -275,13 +292,17 @@ int main(int argc, char** argv) {
       typing.push_back(got[before + units - 1].ms - got[before].ms);
       Sleep(300);
     }
+    const std::vector<WPARAM> posted = app::CharacterUnits(longReply, unicode);
     for (int run = 0; run < runs; ++run) {
       const size_t before = chat.Count();
-      for (WPARAM unit : app::CharacterUnits(longReply, unicode)) {
-        if (unicode) PostMessageW(chat.Window(), WM_CHAR, unit, 0);
-        else PostMessageA(chat.Window(), WM_CHAR, unit, 0);
-      }
-      if (!chat.WaitMessages(before + units, 60000)) return 1;
+      double start = 0;
+      const bool whole = PostBesideTheReading(chat, before + units, 60000, &start, [&] {
+        for (WPARAM unit : posted) {
+          if (unicode) PostMessageW(chat.Window(), WM_CHAR, unit, 0);
+          else PostMessageA(chat.Window(), WM_CHAR, unit, 0);
+        }
+      });
+      if (!whole) return 1;
       const std::vector<chatwin::Received> got = chat.Messages();
       bare.push_back(got[before + units - 1].ms - got[before].ms);
     }
@@ -341,19 +362,13 @@ int main(int argc, char** argv) {
       // The same questions to the windows meanwhile: they go through the same Wine server.
       AnswerWatch idleMain(program.Main()), idleBare(bare);
       before = chat.Count();
-      // Posted from a thread of its own while this one waits for the log as it does for the
-      // program's send: both sends run beside the same reading of the log. The floor is timed
-      // from its first post, without the thread's start.
       double bareStart = 0;
-      std::thread poster([&] {
-        bareStart = NowMs();
+      const bool whole = PostBesideTheReading(chat, before + units, 300000, &bareStart, [&] {
         for (unsigned char byte : huge) PostMessageA(chat.Window(), WM_CHAR, byte, 0);
         tk::WaitPumped(100, 1, 0);
         tk::WaitPumped(100, 1, 0);
         PostMessageA(chat.Window(), WM_KEYDOWN, 13, 0);
       });
-      const bool whole = chat.WaitMessages(before + units, 300000);
-      poster.join();
       if (!whole) return 1;
       got = chat.Messages();
       floors.push_back(got[before + units - 1].ms - bareStart);
