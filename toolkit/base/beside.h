@@ -1,7 +1,10 @@
 #pragma once
 // Work done on a thread of its own beside the caller's: Join waits for it and passes on what
 // it threw. Without a thread (none could be made) it is done at once, on the caller's thread.
-// The object is left only after the work ended: the destructor waits too.
+// The object is left only after the work ended: the destructor waits too. A thread of its own
+// rather than the system's pool (as a save's checks use): it ends with the work and takes its
+// stack with it, where the pool's idle workers stay (1.9 MB more idle private memory after a
+// start at 100,000 entries).
 #include <windows.h>
 
 #include <exception>

@@ -95,7 +95,9 @@ SaveResult CheckWritable(const std::wstring& path) {
 namespace {
 
 // A question answered on a pool thread; Answer() waits for it. When no worker can be had,
-// it is answered on the calling thread at once.
+// it is answered on the calling thread at once. A pool thread rather than one of its own
+// (tk::Beside): under Wine a thread's start costs about 3 ms, a third of a save at 20,000
+// entries, and a save makes two of these.
 class AnswerOnWorker {
 public:
   explicit AnswerOnWorker(const std::function<bool()>& question) : question_(question) {
