@@ -38,21 +38,19 @@ bool HasLoneCr(std::string_view bytes) {
 }  // namespace
 
 bool Thesaurus::DiskHolds(const std::vector<std::string_view>& pieces) const {
-  tk::FileHandle f(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  LARGE_INTEGER size{};
-  if (!f || !GetFileSizeEx(f.get(), &size)) return false;
-  unsigned long long total = 0;
+  tk::FileHandle f;
+  size_t size = 0;
+  if (tk::OpenToReadWhole(path_, &f, &size) != tk::OpenedToRead::Open) return false;
+  size_t total = 0;
   for (std::string_view piece : pieces) total += piece.size();
-  if (static_cast<unsigned long long>(size.QuadPart) != total) return false;
+  if (size != total) return false;
   // Compared a block at a time: no copy of the whole file is made for the common answer. The
   // block lives for the call only, so that an idle program does not keep it.
   std::vector<char> block(256 << 10);
   size_t piece = 0, at = 0;
-  for (unsigned long long left = total; left > 0;) {
-    DWORD done = 0;
-    const DWORD want = static_cast<DWORD>(std::min<unsigned long long>(left, block.size()));
-    if (!ReadFile(f.get(), block.data(), want, &done, nullptr) || done == 0) return false;
+  for (size_t left = total; left > 0;) {
+    const size_t done = std::min(left, block.size());
+    if (!tk::ReadExactly(f.get(), block.data(), done)) return false;
     left -= done;
     for (size_t i = 0; i < done;) {
       while (at == pieces[piece].size()) {
