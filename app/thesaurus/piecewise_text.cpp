@@ -34,7 +34,6 @@ void PiecewiseText::ConvertPiece(size_t index) {
 }
 
 void PiecewiseText::Convert() {
-
   for (ptrdiff_t index = Take(); index >= 0; index = Take()) ConvertPiece(static_cast<size_t>(index));
 }
 

@@ -335,8 +335,6 @@ void Form::AddItem(int id, const std::string& text) {
 
 namespace {
 
-// Both lists of texts, strings or views: the keyword list is filled from views into the
-// thesaurus's bytes, so that no copy of every keyword is made on the way.
 // The rows go in with the list's drawing off and its storage reserved, then it is drawn once.
 template <typename Add>
 void AddRows(HWND h, size_t rows, size_t bytes, Add add) {
@@ -347,6 +345,8 @@ void AddRows(HWND h, size_t rows, size_t bytes, Add add) {
   InvalidateRect(h, nullptr, TRUE);
 }
 
+// Both lists of texts, strings or views: the keyword list is filled from views into the
+// thesaurus's bytes, so that no copy of every keyword is made on the way.
 template <typename Texts>
 void AddTexts(HWND h, const Texts& texts) {
   if (!h || texts.empty()) return;
